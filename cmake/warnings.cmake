@@ -1,0 +1,9 @@
+# Warning flags for every target of the project, linked PRIVATE.
+add_library(lode_warnings INTERFACE)
+target_compile_options(lode_warnings INTERFACE
+  -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion
+  -Wnon-virtual-dtor -Wold-style-cast -Wcast-align -Wunused -Woverloaded-virtual
+  -Wdouble-promotion -Wformat=2 -Wimplicit-fallthrough)
+if(LODE_WARNINGS_AS_ERRORS)
+  target_compile_options(lode_warnings INTERFACE -Werror)
+endif()

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Makes sure the build tools and libraries are installed. As root it installs what is missing
+# with apt-get; otherwise it names the packages to install and fails.
+set -euo pipefail
+
+packages=(cmake make g++ libtbb-dev libgtest-dev)
+if [[ $# -gt 0 ]]; then packages+=("$@"); fi
+
+missing=()
+for package in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$package")
+  fi
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+if [[ $(id -u) -eq 0 ]]; then
+  echo "setup: installing ${missing[*]}" >&2
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+else
+  echo "setup: please install these packages first: sudo apt-get install ${missing[*]}" >&2
+  exit 1
+fi
