@@ -1,5 +1,6 @@
 #include "miner/fp_tree.h"
 
+#include <unordered_map>
 #include <utility>
 
 namespace ARL {
@@ -37,55 +38,84 @@ void fp_init_tree(FpTree& tree, PrefixList& prefixes, TransactionList transactio
   }
 }
 
-FpTree fp_build_tree(TransactionList transactions) {
-  FpTree tree;
-  PrefixList prefixes;
-  fp_init_tree(tree, prefixes, transactions);
+// Builds the tree the way the prefix records of the literal construction dictate, with a trie
+// over the leading runs of the transactions seen so far standing in for the prefix list and the
+// comparisons with earlier transactions:
+// - the deepest match of a transaction in the trie is its longest shared beginning with an
+//   earlier transaction;
+// - each run's trie node keeps the tree node of the run's first record. The records are looked up
+//   by their items, and the root's record ["null"] comes first, so a shared beginning that is the
+//   single item "null" starts at the root instead;
+// - a transaction equal to an earlier one finds itself whole and only raises counts, which is
+//   what the duplicate shortcut of the literal construction does too.
+// The trie's children are found through one hash map keyed by (trie node, item).
+tagIdTree fp_build_id_tree(const tagItemIds& ids) {
+  tagIdTree tree;
+  const std::size_t capacity = ids.items.size() + 1;
+  tree.count.reserve(capacity);
+  tree.item.reserve(capacity);
+  tree.parent.reserve(capacity);
+  tree.count.push_back(0);
+  tree.item.push_back(ids.null_id);
+  tree.parent.push_back(kNoId);
 
-  for (std::size_t i = 1; i < transactions.size(); ++i) {
-    const ItemList& t = transactions[i];
-    if (fp_is_duplicate_trans(transactions.begin(), transactions.begin() + static_cast<std::ptrdiff_t>(i))) {
-      const auto r = fp_find_prefix(prefixes.begin(), prefixes.end(), t.begin(), t.end());
-      // An empty transaction matches no record and raises nothing.
-      if (r != prefixes.end()) fp_update_counts(r->node, tree);
-      continue;
-    }
+  std::vector<std::uint32_t> trie_node_of;  // trie node -> tree node of its first record
+  trie_node_of.reserve(capacity);
+  trie_node_of.push_back(0);
+  std::unordered_map<std::uint64_t, std::uint32_t> child;
+  child.reserve(capacity);
+  const auto key = [](std::uint32_t trie, std::uint32_t item) {
+    return (std::uint64_t{trie} << 32) | item;
+  };
 
-    ItemList shared;
-    std::size_t best = 0;
-    for (std::size_t k = i; k-- > 0;) {
-      ItemList run = fp_get_common_prefix(t, transactions[k]);
-      if (run.size() > best) {
-        best = run.size();
-        shared = std::move(run);
-      }
+  for (std::size_t j = 0; j < ids.transaction_count(); ++j) {
+    const std::span<const std::uint32_t> t = ids.transaction(j);
+    std::size_t depth = 0;
+    std::uint32_t trie = 0;
+    while (depth < t.size()) {
+      const auto at = child.find(key(trie, t[depth]));
+      if (at == child.end()) break;
+      trie = at->second;
+      ++depth;
     }
-
-    std::uint64_t n = 0;
-    if (!shared.empty()) {
-      // Every leading run of an inserted transaction has a record, so the lookup finds one.
-      const auto r = fp_find_prefix(prefixes.begin(), prefixes.end(), shared.begin(), shared.end());
-      if (r != prefixes.end()) n = r->node;
+    std::uint32_t n = trie_node_of[trie];
+    if (depth == 1 && t[0] == ids.null_id) n = 0;
+    for (std::size_t k = depth; k < t.size(); ++k) {
+      const auto node = static_cast<std::uint32_t>(tree.count.size());
+      tree.count.push_back(0);
+      tree.item.push_back(t[k]);
+      tree.parent.push_back(n);
+      n = node;
+      const auto next_trie = static_cast<std::uint32_t>(trie_node_of.size());
+      trie_node_of.push_back(node);
+      child.emplace(key(trie, t[k]), next_trie);
+      trie = next_trie;
     }
-
-    ItemList path;
-    for (std::size_t j = 0; j < t.size(); ++j) {
-      if (j >= shared.size()) n = fp_add_node(tree, n, t[j], 0);
-      path.push_back(t[j]);
-      tagFpPrefix record{n, path};
-      if (!fp_prefix_exists(prefixes.begin(), prefixes.end(), record)) {
-        prefixes.push_back(std::move(record));
-      }
-    }
-    fp_update_counts(n, tree);
+    for (; n != 0; n = tree.parent[n]) ++tree.count[n];
   }
 
-  for (std::size_t s = 0; s < tree.size(); ++s) {
-    const std::string& item = tree[s].item;
-    const auto next = std::find_if(std::execution::par_unseq,
-                                   tree.begin() + static_cast<std::ptrdiff_t>(s) + 1, tree.end(),
-                                   [&item](const tagFpTreeNode& node) { return node.item == item; });
-    if (next != tree.end()) tree[s].links.push_back(static_cast<std::uint64_t>(next - tree.begin()));
+  tree.next.assign(tree.count.size(), kNoId);
+  std::vector<std::uint32_t> last(ids.names.size(), kNoId);
+  for (std::size_t i = tree.count.size(); i-- > 0;) {
+    const std::uint32_t x = tree.item[i];
+    if (x == kNoId) continue;
+    tree.next[i] = last[x];
+    last[x] = static_cast<std::uint32_t>(i);
+  }
+  return tree;
+}
+
+FpTree fp_build_tree(TransactionList transactions) {
+  const tagItemIds ids = intern_items(transactions);
+  const tagIdTree built = fp_build_id_tree(ids);
+  FpTree tree(built.count.size());
+  for (std::size_t i = 0; i < tree.size(); ++i) {
+    tagFpTreeNode& node = tree[i];
+    node.count = built.count[i];
+    node.item = i == 0 ? std::string(kRootItem) : std::string(ids.names[built.item[i]]);
+    node.links.push_back(i == 0 ? kNoParent : built.parent[i]);
+    if (built.next[i] != kNoId) node.links.push_back(built.next[i]);
+    if (i != 0) tree[built.parent[i]].children.push_back(i);
   }
   return tree;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "miner/item_ids.h"
 #include "miner/types.h"
 
 namespace ARL {
@@ -95,6 +96,21 @@ void fp_init_tree(FpTree& tree, PrefixList& prefixes, TransactionList transactio
 // transactions that begin with its path; nodes are appended in the order the transactions first
 // need them, and each node links to the next node of its item.
 FpTree fp_build_tree(TransactionList transactions);
+
+// The FP-tree of interned transactions, one array per field; node i of every array is the node
+// that fp_build_tree makes at index i.
+struct tagIdTree {
+  std::vector<std::uint64_t> count;
+  // The root carries the id of "null" (kNoId when no transaction holds that item).
+  std::vector<std::uint32_t> item;
+  // kNoId for the root.
+  std::vector<std::uint32_t> parent;
+  // The next node by index with an equal item, or kNoId.
+  std::vector<std::uint32_t> next;
+};
+
+// Returns the tree that fp_build_tree makes of the transactions of ids, in one pass over them.
+tagIdTree fp_build_id_tree(const tagItemIds& ids);
 
 }  // namespace ARL
 

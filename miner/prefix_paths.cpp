@@ -1,116 +1,237 @@
 #include "miner/prefix_paths.h"
 
 #include <algorithm>
-#include <execution>
+#include <bit>
+#include <optional>
 
 #include "miner/fp_tree.h"
-#include "miner/item_list.h"
+#include "miner/item_ids.h"
 #include "miner/omp_errors.h"
 #include "miner/support.h"
 
 namespace ARL {
 namespace {
 
-ItemList distinct_items(const TransactionList& transactions) {
-  ItemList all;
-  for (const ItemList& t : transactions) all.insert(all.end(), t.begin(), t.end());
-  std::sort(std::execution::par_unseq, all.begin(), all.end());
-  all.erase(std::unique(std::execution::par_unseq, all.begin(), all.end()), all.end());
-  return all;
+// An occurrence of an item more than once in one transaction.
+struct tagRepeat {
+  std::uint32_t transaction;
+  std::uint32_t times;
+};
+
+// What the support tests read, made once per call and shared read-only by the loop.
+//
+// The literal test counts the transactions t for which union_vec(t, candidate) (the elements of
+// t that are in the candidate, repeats of t included) has as many elements as the candidate. The
+// candidate's items are distinct, so with m(t, y) the number of times t holds y the test is
+// sum over y in candidate of m(t, y) == size of candidate. Most transactions hold an item at most
+// once, and there m is a presence bit: one bitset per item over the transactions answers the test
+// for them. The few occurrences of an item more than once are listed per item and corrected one
+// by one.
+struct tagSupportIndex {
+  std::size_t words = 0;                        // 64-bit words per bitset
+  std::vector<std::uint64_t> present;           // item x: words [x * words, (x + 1) * words)
+  std::vector<std::vector<tagRepeat>> repeats;  // per item, ascending transaction
+  std::uint64_t last_word_mask = 0;             // bits of the last word that are transactions
+};
+
+tagSupportIndex index_supports(const tagItemIds& ids) {
+  tagSupportIndex index;
+  const std::size_t n = ids.transaction_count();
+  index.words = (n + 63) / 64;
+  index.present.assign(ids.names.size() * index.words, 0);
+  index.repeats.resize(ids.names.size());
+  index.last_word_mask = n % 64 == 0 ? ~std::uint64_t{0} : (std::uint64_t{1} << (n % 64)) - 1;
+
+  std::vector<std::uint32_t> seen_in(ids.names.size(), kNoId);
+  std::vector<std::uint32_t> times(ids.names.size(), 0);
+  std::vector<std::uint32_t> touched;
+  for (std::size_t j = 0; j < n; ++j) {
+    const auto tj = static_cast<std::uint32_t>(j);
+    touched.clear();
+    for (const std::uint32_t x : ids.transaction(j)) {
+      if (seen_in[x] != tj) {
+        seen_in[x] = tj;
+        times[x] = 0;
+        touched.push_back(x);
+        index.present[x * index.words + j / 64] |= std::uint64_t{1} << (j % 64);
+      }
+      ++times[x];
+    }
+    for (const std::uint32_t x : touched) {
+      if (times[x] > 1) index.repeats[x].push_back({tj, times[x]});
+    }
+  }
+  return index;
 }
 
-// Returns the index of the node of item with the greatest count, the lowest index among equal
-// counts, or 0 (the root) when no node of item has a count above 0.
-std::uint64_t strongest_node(const FpTree& tree, const std::string& item) {
-  std::uint64_t best = 0;
-  std::uint64_t best_count = 0;
-  auto from = tree.begin();
-  for (;;) {
-    const auto hit = std::find_if(std::execution::par_unseq, from, tree.end(),
-                                  [&item](const tagFpTreeNode& node) { return node.item == item; });
-    if (hit == tree.end()) break;
-    if (hit->count > best_count) {
-      best = static_cast<std::uint64_t>(hit - tree.begin());
-      best_count = hit->count;
+// Per-thread working space of the extraction loop.
+struct tagPathScratch {
+  std::vector<std::uint32_t> visited;   // node -> stamp of the walk that visited it
+  std::vector<std::uint32_t> on_path;   // id -> stamp of the walk whose path holds it
+  std::uint32_t stamp = 0;
+  std::vector<std::uint32_t> held;      // transaction -> sum of m(t, c) over the path's classes
+  std::vector<std::uint64_t> one_short; // transactions that lack exactly one candidate element
+  std::vector<std::uint64_t> complete;  // transactions whose classes alone fill the candidate
+  std::vector<std::uint32_t> common;
+  std::vector<std::uint32_t> others;
+  std::vector<std::uint32_t> failing;
+
+  tagPathScratch(std::size_t nodes, std::size_t items, std::size_t transactions, std::size_t words)
+      : visited(nodes, 0),
+        on_path(items, 0),
+        held(transactions, 0),
+        one_short(words, 0),
+        complete(words, 0) {}
+};
+
+// The walk from start towards the root: each item once, in visiting order. At a node whose next
+// same-item node outweighs its parent the walk steps sideways to that node. It ends at the root's
+// item, or at a node it has already visited (possible only where a transaction repeats an item).
+void walk_up(const tagIdTree& tree, std::uint32_t null_id, std::uint32_t start,
+             tagPathScratch& scratch, std::vector<std::uint32_t>& path) {
+  const std::uint32_t stamp = ++scratch.stamp;
+  for (std::uint32_t n = start; n != 0 && tree.item[n] != null_id && scratch.visited[n] != stamp;) {
+    scratch.visited[n] = stamp;
+    const std::uint32_t x = tree.item[n];
+    if (scratch.on_path[x] != stamp) {
+      scratch.on_path[x] = stamp;
+      path.push_back(x);
     }
-    from = hit + 1;
+    const std::uint32_t parent = tree.parent[n];
+    const std::uint32_t next = tree.next[n];
+    n = next != kNoId && tree.count[parent] < tree.count[next] ? next : parent;
   }
-  return best;
 }
 
-// Returns the items met on the walk from start towards the root, each once, in visiting order.
-ItemList walk_up(const FpTree& tree, std::uint64_t start) {
-  ItemList path;
-  std::vector<bool> visited(tree.size(), false);
-  for (std::uint64_t n = start; tree[n].item != kRootItem && !visited[n];) {
-    visited[n] = true;
-    const tagFpTreeNode& node = tree[n];
-    if (std::find(std::execution::par_unseq, path.begin(), path.end(), node.item) == path.end()) {
-      path.push_back(node.item);
+// Removes from path the non-class items whose candidate (the path's classes followed by the item)
+// is contained in no more than bound transactions.
+void prune_path(std::vector<std::uint32_t>& path, const std::vector<char>& is_class,
+                const tagSupportIndex& index, double bound, tagPathScratch& scratch) {
+  auto& common = scratch.common;
+  auto& others = scratch.others;
+  common.clear();
+  others.clear();
+  for (const std::uint32_t x : path) (is_class[x] != 0 ? common : others).push_back(x);
+  if (others.empty()) return;
+  std::sort(others.begin(), others.end());
+
+  const std::size_t words = index.words;
+  const std::uint32_t need = static_cast<std::uint32_t>(common.size()) + 1;
+  auto& held = scratch.held;
+  std::fill(held.begin(), held.end(), 0);
+  for (const std::uint32_t c : common) {
+    const std::uint64_t* bits = &index.present[c * words];
+    for (std::size_t w = 0; w < words; ++w) {
+      for (std::uint64_t word = bits[w]; word != 0; word &= word - 1) {
+        ++held[w * 64 + static_cast<std::size_t>(std::countr_zero(word))];
+      }
     }
-    const std::uint64_t parent = node.links[0];
-    if (node.links.size() > 1 && tree[parent].count < tree[node.links[1]].count) {
-      n = node.links[1];
-    } else {
-      n = parent;
+    for (const tagRepeat& r : index.repeats[c]) held[r.transaction] += r.times - 1;
+  }
+  for (std::size_t w = 0; w < words; ++w) {
+    std::uint64_t one_short = 0;
+    std::uint64_t complete = 0;
+    const std::size_t end = std::min(held.size(), w * 64 + 64);
+    for (std::size_t j = w * 64; j < end; ++j) {
+      const std::uint64_t bit = std::uint64_t{1} << (j % 64);
+      if (held[j] + 1 == need) one_short |= bit;
+      if (held[j] == need) complete |= bit;
     }
+    scratch.one_short[w] = one_short;
+    scratch.complete[w] = complete;
   }
-  return path;
-}
 
-// Removes from path the non-class items whose candidate (the path's classes followed by the
-// item) is contained in too few transactions.
-void prune_path(ItemList& path, const ItemList& classes, const TransactionList& transactions) {
-  const ItemList common = utils::union_vec(path, classes);
-  const ItemList others = utils::intersect_vec(path, common);
-  const double bound = kMinSupportRatio * static_cast<double>(transactions.size());
-
-  // Each test writes only its own flag; the removals follow the loop.
-  std::vector<char> fails(others.size(), 0);
-  tagOmpErrors errors;
-  const auto count = static_cast<std::ptrdiff_t>(others.size());
-#pragma omp parallel for schedule(dynamic, 4)
-  for (std::ptrdiff_t i = 0; i < count; ++i) {
-    errors.capture([&] {
-      ItemList candidate = common;
-      candidate.push_back(others[static_cast<std::size_t>(i)]);
-      const auto support = std::count_if(
-          std::execution::par_unseq, transactions.begin(), transactions.end(),
-          [&candidate](const ItemList& t) {
-            return utils::union_vec(t, candidate).size() == candidate.size();
-          });
-      fails[static_cast<std::size_t>(i)] = static_cast<double>(support) <= bound ? 1 : 0;
-    });
+  auto& failing = scratch.failing;
+  failing.clear();
+  for (const std::uint32_t x : others) {
+    const std::uint64_t* bits = &index.present[x * words];
+    // Once each: the transactions one short that hold x, and those already complete without it.
+    std::int64_t support = 0;
+    for (std::size_t w = 0; w < words; ++w) {
+      support += std::popcount(scratch.one_short[w] & bits[w]) +
+                 std::popcount(scratch.complete[w] & ~bits[w]);
+    }
+    // A transaction holding x several times was counted as holding it once.
+    for (const tagRepeat& r : index.repeats[x]) {
+      const std::uint32_t h = held[r.transaction];
+      support += (h + r.times == need ? 1 : 0) - (h + 1 == need ? 1 : 0);
+    }
+    if (static_cast<double>(support) <= bound) failing.push_back(x);
   }
-  errors.rethrow();
-
-  for (std::size_t i = 0; i < others.size(); ++i) {
-    if (fails[i] == 0) continue;
-    path.erase(std::find(std::execution::par_unseq, path.begin(), path.end(), others[i]));
-  }
+  if (failing.empty()) return;
+  std::erase_if(path, [&failing](std::uint32_t x) {
+    return std::binary_search(failing.begin(), failing.end(), x);
+  });
 }
 
 }  // namespace
 
-TransactionList fp_extract_prefix_paths(TransactionList transactions, ItemList classes) {
-  const SupportList supports = fp_get_supp_count(distinct_items(transactions), transactions);
-  fp_convert_stream(supports, transactions, classes);
-  const FpTree tree = fp_build_tree(transactions);
+tagIdPaths fp_extract_id_paths(std::span<const ItemList> transactions, const ItemList& classes) {
+  tagItemIds ids = intern_items(transactions);
+  tagIdPaths result;
+  const std::size_t items = ids.names.size();
+  result.is_class.assign(items, 0);
+  std::vector<std::uint32_t> class_ids;
+  class_ids.reserve(classes.size());
+  for (const std::string& k : classes) {
+    const std::uint32_t id = find_id(ids, k);
+    class_ids.push_back(id);
+    if (id != kNoId) result.is_class[id] = 1;
+  }
+  const tagIdOrder order = fp_order_ids(fp_count_ids(ids), class_ids);
+  fp_order_stream(ids, order.rank);
+  const tagIdTree tree = fp_build_id_tree(ids);
+  const tagSupportIndex index = index_supports(ids);
+  const double bound = kMinSupportRatio * static_cast<double>(ids.transaction_count());
+
+  // The strongest node of every item in one pass: greatest count, lowest index among equals, the
+  // root when no node of the item counts.
+  std::vector<std::uint32_t> strongest(items, 0);
+  std::vector<std::uint64_t> strongest_count(items, 0);
+  for (std::uint32_t n = 1; n < tree.count.size(); ++n) {
+    const std::uint32_t x = tree.item[n];
+    if (tree.count[n] > strongest_count[x]) {
+      strongest[x] = n;
+      strongest_count[x] = tree.count[n];
+    }
+  }
 
   // Each iteration fills the slot of its own record, so the paths stand in support order
   // whatever the team size.
-  TransactionList paths(supports.size());
+  result.paths.resize(items);
   tagOmpErrors errors;
-  const auto count = static_cast<std::ptrdiff_t>(supports.size());
-#pragma omp parallel for schedule(static)
-  for (std::ptrdiff_t r = 0; r < count; ++r) {
+  const auto count = static_cast<std::ptrdiff_t>(items);
+#pragma omp parallel
+  {
+    std::optional<tagPathScratch> scratch;
     errors.capture([&] {
-      ItemList path = walk_up(tree, strongest_node(tree, supports[static_cast<std::size_t>(r)].item));
-      prune_path(path, classes, transactions);
-      paths[static_cast<std::size_t>(r)] = std::move(path);
+      scratch.emplace(tree.count.size(), items, ids.transaction_count(), index.words);
     });
+#pragma omp for schedule(static)
+    for (std::ptrdiff_t r = 0; r < count; ++r) {
+      if (!scratch) continue;
+      errors.capture([&] {
+        const std::uint32_t x = order.supports[static_cast<std::size_t>(r)];
+        std::vector<std::uint32_t>& path = result.paths[static_cast<std::size_t>(r)];
+        walk_up(tree, ids.null_id, strongest[x], *scratch, path);
+        prune_path(path, result.is_class, index, bound, *scratch);
+      });
+    }
   }
   errors.rethrow();
+  result.names = std::move(ids.names);
+  return result;
+}
+
+TransactionList fp_extract_prefix_paths(TransactionList transactions, ItemList classes) {
+  const tagIdPaths mined = fp_extract_id_paths(transactions, classes);
+  TransactionList paths;
+  paths.reserve(mined.paths.size());
+  for (const std::vector<std::uint32_t>& path : mined.paths) {
+    ItemList& named = paths.emplace_back();
+    named.reserve(path.size());
+    for (const std::uint32_t x : path) named.emplace_back(mined.names[x]);
+  }
   return paths;
 }
 

@@ -1,6 +1,11 @@
 #ifndef LODE_MINER_PREFIX_PATHS_H_
 #define LODE_MINER_PREFIX_PATHS_H_
 
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
 #include "miner/types.h"
 
 namespace ARL {
@@ -21,6 +26,24 @@ inline constexpr double kMinSupportRatio = 0.06;
 //
 // Runs an OpenMP loop over the items with a nested loop over the tests of one path.
 TransactionList fp_extract_prefix_paths(TransactionList transactions, ItemList classes);
+
+// The prefix paths of one mining call with items as ids: id i is the item names[i], and ids
+// compare like their items.
+struct tagIdPaths {
+  // The distinct items of the transactions, ascending; the views point into the transactions.
+  std::vector<std::string_view> names;
+  // is_class[id]: whether the item is in the class list.
+  std::vector<char> is_class;
+  // The pruned paths, in the order fp_extract_prefix_paths returns them.
+  std::vector<std::vector<std::uint32_t>> paths;
+};
+
+// Returns what fp_extract_prefix_paths returns for a copy of transactions, with ids for items.
+// The result refers to the strings of transactions, which must outlive it.
+//
+// Memory: besides the tree, one bit per distinct item and transaction, for the support tests.
+// Runs the OpenMP loop over the items; called from the threads of fp_growth's slice team.
+tagIdPaths fp_extract_id_paths(std::span<const ItemList> transactions, const ItemList& classes);
 
 }  // namespace ARL
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "miner/item_ids.h"
 #include "miner/types.h"
 
 namespace ARL {
@@ -30,6 +31,30 @@ SupportList fp_get_supp_count(ItemList items, const TransactionList& transaction
 // that order, followed by the rest (repeated occurrences, items without a record). The number of
 // transactions and the length of each never change.
 void fp_convert_stream(SupportList supports, TransactionList& transactions, const ItemList& classes);
+
+// The two orders of the interned items of one mining call.
+struct tagIdOrder {
+  // Every id once, as fp_get_supp_count ranks the distinct items: count highest first, ties in
+  // ascending id (item) order.
+  std::vector<std::uint32_t> supports;
+  // rank[id]: the id's place in the order fp_convert_stream puts transactions into (the class
+  // ids first, by count and then class-list order, then the others as in supports).
+  std::vector<std::uint32_t> rank;
+};
+
+// Returns the support order and the stream order of the ids, the counts of fp_get_supp_count
+// being counts[id]. class_ids holds the ids of the class list in its order (kNoId for a class
+// that no transaction holds).
+tagIdOrder fp_order_ids(const std::vector<std::uint64_t>& counts,
+                        const std::vector<std::uint32_t>& class_ids);
+
+// Returns, per id, its number of occurrences in the transactions of ids, repeats counting.
+std::vector<std::uint64_t> fp_count_ids(const tagItemIds& ids);
+
+// Reorders every transaction of ids in place exactly as fp_convert_stream does with a support
+// list whose records are in the order of rank.
+// REQUIRES: rank has an entry for every id, and no two ids share a rank.
+void fp_order_stream(tagItemIds& ids, const std::vector<std::uint32_t>& rank);
 
 }  // namespace ARL
 
