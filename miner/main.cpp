@@ -3,6 +3,7 @@
 #include <iostream>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "miner/readers.h"
 #include "miner/rule_mining.h"
@@ -33,7 +34,8 @@ int run() {
   std::cout << "\n  Classes: " << classes.size() << " items\n"
             << "  Transactions: " << dataset.size() << " items\n\n";
 
-  const std::vector<tagFpRule> rules = ARL::fp_growth(dataset, classes);
+  // Neither list is used again, so fp_growth takes them over instead of copies.
+  const std::vector<tagFpRule> rules = ARL::fp_growth(std::move(dataset), std::move(classes));
   for (const tagFpRule& rule : rules) {
     std::cout << rule.item << " => [ ";
     for (const std::string& item : rule.items) std::cout << item << ' ';

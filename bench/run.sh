@@ -1,0 +1,140 @@
+#!/usr/bin/env bash
+# Prints the benchmark figures of lodeminer as ratios of medians, each taken over several runs:
+#   B1  time of lodeminer / plain reader on 100,000 generated transactions    (target <= 2)
+#   B2  time of lodeminer on 1,000,000 / on 100,000 generated transactions     (target <= 11)
+#   B3  peak RSS of lodeminer / plain reader on 100,000 generated transactions (target <= 1.5)
+#   B4  time of lodeminer / plain reader, 20,000 transactions of ~100 items    (target <= 3)
+#   B5  time of lodeforge writing 1,000,000 transactions / cp of its file      (target <= 3)
+# and the time and RSS ratios on the real datasets of ../shared/data that are present.
+#
+# The data is made with lodeforge from examples/classes.csv and examples/entities.csv; B4 uses a
+# class list and a 1,000-entity list made here. lodeforge is taken from the release build, or from
+# $LODEFORGE when that is set.
+#
+# Usage: bench/run.sh [runs]   (runs per figure, default 5; the work directory is $BENCH_DIR or a
+# fresh temporary directory, removed at the end unless BENCH_DIR is given)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+runs=${1:-5}
+
+scripts/setup.sh time
+cmake --preset release >/dev/null
+cmake --build --preset release -j "$(nproc)" >/dev/null
+
+miner=$root/build/release/miner/lodeminer
+reader=$root/build/release/bench/plain_reader
+forge=${LODEFORGE:-$root/build/release/generator/lodeforge}
+if [[ ! -x $forge ]]; then
+  echo "bench: no lodeforge at '$forge' (build it, or set LODEFORGE)" >&2
+  exit 1
+fi
+
+if [[ -n ${BENCH_DIR:-} ]]; then
+  work=$BENCH_DIR
+  mkdir -p "$work"
+else
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT
+fi
+
+# run_once DIR INPUT CMD...: runs CMD in DIR with standard input from the file INPUT and its output
+# thrown away; prints "seconds kilobytes", the wall time and the peak resident set size of CMD.
+run_once() {
+  local dir=$1 input=$2
+  shift 2
+  local stats
+  stats=$(mktemp)
+  (cd "$dir" && /usr/bin/time -o "$stats" -f '%M' "$@" <"$input" >/dev/null) &
+  local start end
+  start=$(date +%s%N)
+  wait $!
+  end=$(date +%s%N)
+  echo "$(((end - start) / 1000)) $(tail -n 1 "$stats")" | awk '{ printf "%.6f %d\n", $1 / 1e6, $2 }'
+  rm -f "$stats"
+}
+
+# median: the median of the numbers on standard input.
+median() {
+  sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
+# measure DIR INPUT CMD...: runs CMD $runs times as run_once does; prints "median-seconds
+# median-kilobytes".
+measure() {
+  local samples
+  samples=$(for _ in $(seq "$runs"); do run_once "$@"; done)
+  echo "$(cut -d' ' -f1 <<<"$samples" | median) $(cut -d' ' -f2 <<<"$samples" | median)"
+}
+
+# answers FILE LINE...: writes the answers to a program's prompts, one per line, to FILE.
+answers() {
+  local file=$1
+  shift
+  printf '%s\n' "$@" >"$file"
+}
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+
+echo "machine: $(nproc) cores, $(awk '/MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo)," \
+  "$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')"
+echo "runs per figure: $runs (medians)"
+
+gen=$work/generated
+mkdir -p "$gen"
+cp examples/classes.csv examples/entities.csv "$gen"
+answers "$work/forge100k" 100000 t100k.csv ""
+answers "$work/forge1m" 1000000 t1m.csv ""
+answers "$work/mine100k" t100k.csv ""
+answers "$work/mine1m" t1m.csv ""
+(cd "$gen" && "$forge" <"$work/forge100k" >/dev/null && "$forge" <"$work/forge1m" >/dev/null)
+
+read -r reader_100k_s reader_100k_kb < <(measure "$gen" /dev/null "$reader" t100k.csv)
+read -r miner_100k_s miner_100k_kb < <(measure "$gen" "$work/mine100k" "$miner")
+read -r miner_1m_s _ < <(measure "$gen" "$work/mine1m" "$miner")
+echo "B1 time lodeminer/plain reader, 100,000 transactions: $(ratio "$miner_100k_s" "$reader_100k_s")" \
+  "(${miner_100k_s} s / ${reader_100k_s} s; target <= 2, aim 1.3)"
+echo "B2 time 1,000,000/100,000 transactions: $(ratio "$miner_1m_s" "$miner_100k_s")" \
+  "(${miner_1m_s} s / ${miner_100k_s} s; target <= 11)"
+echo "B3 peak RSS lodeminer/plain reader, 100,000 transactions: $(ratio "$miner_100k_kb" "$reader_100k_kb")" \
+  "(${miner_100k_kb} KB / ${reader_100k_kb} KB; target <= 1.5)"
+
+# B4: ten classes of 100 entities each, so that a transaction draws about 100 entities.
+long=$work/long
+mkdir -p "$long"
+awk 'BEGIN { for (c = 0; c < 10; c++) printf "%sclass%d:%d", (c ? "," : ""), c, c; print "" }' \
+  >"$long/classes.csv"
+awk 'BEGIN { for (e = 0; e < 1000; e++) printf "%sentity%d:%d", (e ? "," : ""), e, e % 10; print "" }' \
+  >"$long/entities.csv"
+answers "$work/forgelong" 20000 long.csv ""
+answers "$work/minelong" long.csv ""
+(cd "$long" && "$forge" <"$work/forgelong" >/dev/null)
+read -r reader_long_s _ < <(measure "$long" /dev/null "$reader" long.csv)
+read -r miner_long_s _ < <(measure "$long" "$work/minelong" "$miner")
+items=$(awk -F, '{ n += NF } END { printf "%.0f", n / NR }' "$long/long.csv")
+echo "B4 time lodeminer/plain reader, 20,000 transactions of ~$items items: $(ratio "$miner_long_s" "$reader_long_s")" \
+  "(${miner_long_s} s / ${reader_long_s} s; target <= 3)"
+
+# B5: lodeforge writing 1,000,000 transactions against cp of the file it wrote.
+answers "$work/forged" 1000000 forged.csv ""
+read -r forge_s _ < <(measure "$gen" "$work/forged" "$forge")
+read -r cp_s _ < <(measure "$gen" /dev/null cp forged.csv copied.csv)
+echo "B5 time lodeforge/cp, 1,000,000 transactions: $(ratio "$forge_s" "$cp_s")" \
+  "(${forge_s} s / ${cp_s} s; target <= 3)"
+
+# Real datasets: the ten most frequent items of each file serve as its classes.
+for file in ../shared/data/*.csv; do
+  [[ -f $file ]] || continue
+  name=$(basename "$file" .csv)
+  dir=$work/real/$name
+  mkdir -p "$dir"
+  tr ',' '\n' <"$file" | LC_ALL=C sort | uniq -c | LC_ALL=C sort -k1,1nr -k2 | head -n 10 |
+    sed 's/^ *[0-9]* //' | awk '{ printf "%s%s:%d", (NR > 1 ? "," : ""), $0, NR - 1 } END { print "" }' \
+    >"$dir/classes.csv"
+  data=$(cd "$(dirname "$file")" && pwd)/$(basename "$file")
+  answers "$dir/answers" "$data" ""
+  read -r r_s r_kb < <(measure "$dir" /dev/null "$reader" "$data")
+  read -r m_s m_kb < <(measure "$dir" "$dir/answers" "$miner")
+  echo "real $name: time $(ratio "$m_s" "$r_s") (${m_s} s / ${r_s} s)," \
+    "peak RSS $(ratio "$m_kb" "$r_kb") (${m_kb} KB / ${r_kb} KB)"
+done
