@@ -157,6 +157,21 @@ void expect_same_tree(const TransactionList& transactions) {
   }
 }
 
+void expect_same_paths(const TransactionList& transactions, const ItemList& classes) {
+  EXPECT_EQ(ARL::fp_extract_prefix_paths(transactions, classes),
+            reference::ARL::fp_extract_prefix_paths(transactions, classes));
+}
+
+void expect_same_rules(const TransactionList& transactions, const ItemList& classes) {
+  const std::vector<tagFpRule> fast = ARL::fp_growth(transactions, classes);
+  const std::vector<tagFpRule> model = reference::ARL::fp_growth(transactions, classes);
+  ASSERT_EQ(fast.size(), model.size());
+  for (std::size_t i = 0; i < fast.size(); ++i) {
+    EXPECT_EQ(fast[i].item, model[i].item) << "rule " << i;
+    EXPECT_EQ(fast[i].items, model[i].items) << "rule " << i;
+  }
+}
+
 // The stream that fp_extract_prefix_paths builds its tree from: the transactions put into
 // support order.
 TransactionList support_ordered(const TransactionList& transactions, const ItemList& classes) {
@@ -227,10 +242,8 @@ TEST(MiningDifferential, PrefixPathsMatchTheModel) {
     std::mt19937 engine(c.seed);
     const TransactionList transactions = make_dataset(engine, c.shape);
     const ItemList classes = make_classes(engine, c.shape.vocabulary);
-    EXPECT_EQ(ARL::fp_extract_prefix_paths(transactions, classes),
-              reference::ARL::fp_extract_prefix_paths(transactions, classes));
-    EXPECT_EQ(ARL::fp_extract_prefix_paths(transactions, {}),
-              reference::ARL::fp_extract_prefix_paths(transactions, {}));
+    expect_same_paths(transactions, classes);
+    expect_same_paths(transactions, {});
   }
 }
 
@@ -240,13 +253,7 @@ TEST(MiningDifferential, RulesMatchTheModel) {
     std::mt19937 engine(c.seed);
     const TransactionList transactions = make_dataset(engine, c.shape);
     const ItemList classes = make_classes(engine, c.shape.vocabulary);
-    const std::vector<tagFpRule> fast = ARL::fp_growth(transactions, classes);
-    const std::vector<tagFpRule> model = reference::ARL::fp_growth(transactions, classes);
-    ASSERT_EQ(fast.size(), model.size());
-    for (std::size_t i = 0; i < fast.size(); ++i) {
-      EXPECT_EQ(fast[i].item, model[i].item) << "rule " << i;
-      EXPECT_EQ(fast[i].items, model[i].items) << "rule " << i;
-    }
+    expect_same_rules(transactions, classes);
   }
 }
 
@@ -268,23 +275,16 @@ TEST(MiningDifferential, SlicedDatasetsMatchTheModel) {
       const std::size_t end = std::min(transactions.size(), begin + ARL::kSliceSize);
       const TransactionList slice(transactions.begin() + static_cast<std::ptrdiff_t>(begin),
                                   transactions.begin() + static_cast<std::ptrdiff_t>(end));
-      EXPECT_EQ(ARL::fp_extract_prefix_paths(slice, classes),
-                reference::ARL::fp_extract_prefix_paths(slice, classes));
+      expect_same_paths(slice, classes);
     }
-    const std::vector<tagFpRule> fast = ARL::fp_growth(transactions, classes);
-    const std::vector<tagFpRule> model = reference::ARL::fp_growth(transactions, classes);
-    ASSERT_EQ(fast.size(), model.size());
-    for (std::size_t i = 0; i < fast.size(); ++i) {
-      EXPECT_EQ(fast[i].item, model[i].item) << "rule " << i;
-      EXPECT_EQ(fast[i].items, model[i].items) << "rule " << i;
-    }
+    expect_same_rules(transactions, classes);
   }
 }
 
 TEST(MiningDifferential, ItemListOperationsMatchTheModel) {
   std::mt19937 engine(31);
-  std::uniform_int_distribution<std::size_t> length(0, 12);
-  std::uniform_int_distribution<std::size_t> pick(0, 14);
+  std::uniform_int_distribution<std::size_t> length(0, 40);
+  std::uniform_int_distribution<std::size_t> pick(0, 30);
   const auto random_list = [&] {
     ItemList list;
     for (std::size_t k = length(engine); k > 0; --k) list.push_back(entity_name(pick(engine)));
