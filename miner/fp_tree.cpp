@@ -1,9 +1,18 @@
 #include "miner/fp_tree.h"
 
-#include <unordered_map>
 #include <utility>
 
+#include "miner/flat_map.h"
+
 namespace ARL {
+namespace {
+
+// Trie keys (trie node << 32 | item) are spread by the map's own mixing.
+struct tagTrieKeyHash {
+  std::size_t operator()(std::uint64_t key) const { return key; }
+};
+
+}  // namespace
 
 std::uint64_t fp_add_node(FpTree& tree, std::uint64_t parent, std::string item, std::uint64_t count) {
   const std::uint64_t index = tree.size();
@@ -48,7 +57,7 @@ void fp_init_tree(FpTree& tree, PrefixList& prefixes, TransactionList transactio
 //   single item "null" starts at the root instead;
 // - a transaction equal to an earlier one finds itself whole and only raises counts, which is
 //   what the duplicate shortcut of the literal construction does too.
-// The trie's children are found through one hash map keyed by (trie node, item).
+// The trie's children are found through one flat hash map keyed by (trie node, item).
 tagIdTree fp_build_id_tree(const tagItemIds& ids) {
   tagIdTree tree;
   const std::size_t capacity = ids.items.size() + 1;
@@ -62,8 +71,7 @@ tagIdTree fp_build_id_tree(const tagItemIds& ids) {
   std::vector<std::uint32_t> trie_node_of;  // trie node -> tree node of its first record
   trie_node_of.reserve(capacity);
   trie_node_of.push_back(0);
-  std::unordered_map<std::uint64_t, std::uint32_t> child;
-  child.reserve(capacity);
+  tagFlatMap<std::uint64_t, tagTrieKeyHash> child(capacity);
   const auto key = [](std::uint32_t trie, std::uint32_t item) {
     return (std::uint64_t{trie} << 32) | item;
   };
@@ -73,9 +81,9 @@ tagIdTree fp_build_id_tree(const tagItemIds& ids) {
     std::size_t depth = 0;
     std::uint32_t trie = 0;
     while (depth < t.size()) {
-      const auto at = child.find(key(trie, t[depth]));
-      if (at == child.end()) break;
-      trie = at->second;
+      const std::uint32_t found = child.find(key(trie, t[depth]));
+      if (found == decltype(child)::kEmpty) break;
+      trie = found;
       ++depth;
     }
     std::uint32_t n = trie_node_of[trie];
@@ -88,7 +96,7 @@ tagIdTree fp_build_id_tree(const tagItemIds& ids) {
       n = node;
       const auto next_trie = static_cast<std::uint32_t>(trie_node_of.size());
       trie_node_of.push_back(node);
-      child.emplace(key(trie, t[k]), next_trie);
+      child.try_emplace(key(trie, t[k]), next_trie);
       trie = next_trie;
     }
     for (; n != 0; n = tree.parent[n]) ++tree.count[n];

@@ -1,8 +1,9 @@
 #include "miner/item_ids.h"
 
 #include <algorithm>
-#include <unordered_map>
+#include <functional>
 
+#include "miner/flat_map.h"
 #include "miner/fp_tree.h"
 
 tagItemIds intern_items(std::span<const ItemList> transactions) {
@@ -13,14 +14,14 @@ tagItemIds intern_items(std::span<const ItemList> transactions) {
   ids.starts.reserve(transactions.size() + 1);
 
   // First pass: ids in order of first appearance, later renumbered into item order.
-  std::unordered_map<std::string_view, std::uint32_t> first_ids;
-  first_ids.reserve(std::min<std::size_t>(total, 1 << 16));
+  tagFlatMap<std::string_view, std::hash<std::string_view>> first_ids(
+      std::min<std::size_t>(total, 1 << 12));
   ids.starts.push_back(0);
   for (const ItemList& t : transactions) {
     for (const std::string& x : t) {
-      const auto [at, added] = first_ids.try_emplace(x, static_cast<std::uint32_t>(ids.names.size()));
+      const auto [id, added] = first_ids.try_emplace(x, static_cast<std::uint32_t>(ids.names.size()));
       if (added) ids.names.push_back(x);
-      ids.items.push_back(at->second);
+      ids.items.push_back(id);
     }
     ids.starts.push_back(ids.items.size());
   }
