@@ -128,8 +128,10 @@ for file in ../shared/data/*.csv; do
   name=$(basename "$file" .csv)
   dir=$work/real/$name
   mkdir -p "$dir"
-  tr ',' '\n' <"$file" | LC_ALL=C sort | uniq -c | LC_ALL=C sort -k1,1nr -k2 | head -n 10 |
-    sed 's/^ *[0-9]* //' | awk '{ printf "%s%s:%d", (NR > 1 ? "," : ""), $0, NR - 1 } END { print "" }' \
+  # awk reads to the end, where head would close the pipe early and fail it under pipefail.
+  tr ',' '\n' <"$file" | LC_ALL=C sort | uniq -c | LC_ALL=C sort -k1,1nr -k2 |
+    sed 's/^ *[0-9]* //' |
+    awk 'NR <= 10 { printf "%s%s:%d", (NR > 1 ? "," : ""), $0, NR - 1 } END { print "" }' \
     >"$dir/classes.csv"
   data=$(cd "$(dirname "$file")" && pwd)/$(basename "$file")
   answers "$dir/answers" "$data" ""
