@@ -52,9 +52,10 @@ void fp_init_tree(FpTree& tree, PrefixList& prefixes, TransactionList transactio
 // comparisons with earlier transactions:
 // - the deepest match of a transaction in the trie is its longest shared beginning with an
 //   earlier transaction;
-// - each run's trie node keeps the tree node of the run's first record. The records are looked up
-//   by their items, and the root's record ["null"] comes first, so a shared beginning that is the
-//   single item "null" starts at the root instead;
+// - every trie node is made together with the tree node of the run's first record, so both share
+//   one index. The records are looked up by their items, and the root's record ["null"] comes
+//   first, so a shared beginning that is the single item "null" starts at the root instead: only
+//   there does a trie node's tree node differ from its own index;
 // - a transaction equal to an earlier one finds itself whole and only raises counts, which is
 //   what the duplicate shortcut of the literal construction does too.
 // The trie's children are found through one flat hash map keyed by (trie node, item).
@@ -68,9 +69,6 @@ tagIdTree fp_build_id_tree(const tagItemIds& ids) {
   tree.item.push_back(ids.null_id);
   tree.parent.push_back(kNoId);
 
-  std::vector<std::uint32_t> trie_node_of;  // trie node -> tree node of its first record
-  trie_node_of.reserve(capacity);
-  trie_node_of.push_back(0);
   tagFlatMap<std::uint64_t, tagTrieKeyHash> child(capacity);
   const auto key = [](std::uint32_t trie, std::uint32_t item) {
     return (std::uint64_t{trie} << 32) | item;
@@ -86,7 +84,7 @@ tagIdTree fp_build_id_tree(const tagItemIds& ids) {
       trie = found;
       ++depth;
     }
-    std::uint32_t n = trie_node_of[trie];
+    std::uint32_t n = trie;
     if (depth == 1 && t[0] == ids.null_id) n = 0;
     for (std::size_t k = depth; k < t.size(); ++k) {
       const auto node = static_cast<std::uint32_t>(tree.count.size());
@@ -94,10 +92,8 @@ tagIdTree fp_build_id_tree(const tagItemIds& ids) {
       tree.item.push_back(t[k]);
       tree.parent.push_back(n);
       n = node;
-      const auto next_trie = static_cast<std::uint32_t>(trie_node_of.size());
-      trie_node_of.push_back(node);
-      child.try_emplace(key(trie, t[k]), next_trie);
-      trie = next_trie;
+      child.try_emplace(key(trie, t[k]), node);
+      trie = node;
     }
     for (; n != 0; n = tree.parent[n]) ++tree.count[n];
   }
