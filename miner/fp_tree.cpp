@@ -58,7 +58,11 @@ void fp_init_tree(FpTree& tree, PrefixList& prefixes, TransactionList transactio
 //   there does a trie node's tree node differ from its own index;
 // - a transaction equal to an earlier one finds itself whole and only raises counts, which is
 //   what the duplicate shortcut of the literal construction does too.
-// The trie's children are found through one flat hash map keyed by (trie node, item).
+// The trie's children are found through one flat hash map keyed by (trie node, item), except for
+// the child made right after its parent, whose index is the parent's plus one: the rest of a new
+// transaction forms such a chain, so most nodes need no map entry. A node whose tree parent is the
+// node just before it is that node's trie child too: the two parents differ only for a node hung
+// under the root after "null", and the node after the root is the first one made, never such.
 tagIdTree fp_build_id_tree(const tagItemIds& ids) {
   tagIdTree tree;
   const std::size_t capacity = ids.items.size() + 1;
@@ -69,7 +73,9 @@ tagIdTree fp_build_id_tree(const tagItemIds& ids) {
   tree.item.push_back(ids.null_id);
   tree.parent.push_back(kNoId);
 
-  tagFlatMap<std::uint64_t, tagTrieKeyHash> child(capacity);
+  // Mostly the first new node of each transaction goes into the map (see above), so it starts with
+  // room for one entry per transaction and grows when branching needs more.
+  tagFlatMap<std::uint64_t, tagTrieKeyHash> child(ids.transaction_count());
   const auto key = [](std::uint32_t trie, std::uint32_t item) {
     return (std::uint64_t{trie} << 32) | item;
   };
@@ -79,8 +85,11 @@ tagIdTree fp_build_id_tree(const tagItemIds& ids) {
     std::size_t depth = 0;
     std::uint32_t trie = 0;
     while (depth < t.size()) {
-      const std::uint32_t found = child.find(key(trie, t[depth]));
-      if (found == decltype(child)::kEmpty) break;
+      std::uint32_t found = trie + 1;
+      if (found >= tree.count.size() || tree.parent[found] != trie || tree.item[found] != t[depth]) {
+        found = child.find(key(trie, t[depth]));
+        if (found == decltype(child)::kEmpty) break;
+      }
       trie = found;
       ++depth;
     }
@@ -91,8 +100,8 @@ tagIdTree fp_build_id_tree(const tagItemIds& ids) {
       tree.count.push_back(0);
       tree.item.push_back(t[k]);
       tree.parent.push_back(n);
+      if (node != trie + 1 || n != trie) child.try_emplace(key(trie, t[k]), node);
       n = node;
-      child.try_emplace(key(trie, t[k]), node);
       trie = node;
     }
     for (; n != 0; n = tree.parent[n]) ++tree.count[n];

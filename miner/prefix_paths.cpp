@@ -117,29 +117,53 @@ void prune_path(std::vector<std::uint32_t>& path, const std::vector<char>& is_cl
 
   const std::size_t words = index.words;
   const std::uint32_t need = static_cast<std::uint32_t>(common.size()) + 1;
+  // held(t), the sum of m(t, c) over the path's classes c, decides what t still needs: one short
+  // of the candidate size, t counts when it holds x once; already at it, when it lacks x.
+  const bool classes_once = std::all_of(common.begin(), common.end(), [&index](std::uint32_t c) {
+    return index.repeats[c].empty();
+  });
   auto& held = scratch.held;
-  std::fill(held.begin(), held.end(), 0);
-  for (const std::uint32_t c : common) {
-    const std::uint64_t* bits = &index.present[c * words];
-    for (std::size_t w = 0; w < words; ++w) {
-      for (std::uint64_t word = bits[w]; word != 0; word &= word - 1) {
-        ++held[w * 64 + static_cast<std::size_t>(std::countr_zero(word))];
+  if (classes_once) {
+    // No class of the path occurs twice in a transaction: held(t) counts the classes t holds, so
+    // t is one short exactly when it holds them all, and never complete.
+    std::fill(scratch.one_short.begin(), scratch.one_short.end(), ~std::uint64_t{0});
+    scratch.one_short.back() &= index.last_word_mask;
+    for (const std::uint32_t c : common) {
+      const std::uint64_t* bits = &index.present[c * words];
+      for (std::size_t w = 0; w < words; ++w) scratch.one_short[w] &= bits[w];
+    }
+  } else {
+    std::fill(held.begin(), held.end(), 0);
+    for (const std::uint32_t c : common) {
+      const std::uint64_t* bits = &index.present[c * words];
+      for (std::size_t w = 0; w < words; ++w) {
+        for (std::uint64_t word = bits[w]; word != 0; word &= word - 1) {
+          ++held[w * 64 + static_cast<std::size_t>(std::countr_zero(word))];
+        }
       }
+      for (const tagRepeat& r : index.repeats[c]) held[r.transaction] += r.times - 1;
     }
-    for (const tagRepeat& r : index.repeats[c]) held[r.transaction] += r.times - 1;
-  }
-  for (std::size_t w = 0; w < words; ++w) {
-    std::uint64_t one_short = 0;
-    std::uint64_t complete = 0;
-    const std::size_t end = std::min(held.size(), w * 64 + 64);
-    for (std::size_t j = w * 64; j < end; ++j) {
-      const std::uint64_t bit = std::uint64_t{1} << (j % 64);
-      if (held[j] + 1 == need) one_short |= bit;
-      if (held[j] == need) complete |= bit;
+    for (std::size_t w = 0; w < words; ++w) {
+      std::uint64_t one_short = 0;
+      std::uint64_t complete = 0;
+      const std::size_t end = std::min(held.size(), w * 64 + 64);
+      for (std::size_t j = w * 64; j < end; ++j) {
+        const std::uint64_t bit = std::uint64_t{1} << (j % 64);
+        if (held[j] + 1 == need) one_short |= bit;
+        if (held[j] == need) complete |= bit;
+      }
+      scratch.one_short[w] = one_short;
+      scratch.complete[w] = complete;
     }
-    scratch.one_short[w] = one_short;
-    scratch.complete[w] = complete;
   }
+  const auto held_of = [&](std::uint32_t t) {
+    if (!classes_once) return held[t];
+    std::uint32_t h = 0;
+    for (const std::uint32_t c : common) {
+      h += static_cast<std::uint32_t>((index.present[c * words + t / 64] >> (t % 64)) & 1);
+    }
+    return h;
+  };
 
   auto& failing = scratch.failing;
   failing.clear();
@@ -148,16 +172,21 @@ void prune_path(std::vector<std::uint32_t>& path, const std::vector<char>& is_cl
     // Once each: the transactions one short that hold x, and those already complete without it.
     std::int64_t support = 0;
     for (std::size_t w = 0; w < words; ++w) {
-      support += std::popcount(scratch.one_short[w] & bits[w]) +
-                 std::popcount(scratch.complete[w] & ~bits[w]);
+      support += std::popcount(scratch.one_short[w] & bits[w]);
+    }
+    if (!classes_once) {
+      for (std::size_t w = 0; w < words; ++w) {
+        support += std::popcount(scratch.complete[w] & ~bits[w]);
+      }
     }
     // A transaction holding x several times was counted as holding it once.
     for (const tagRepeat& r : index.repeats[x]) {
-      const std::uint32_t h = held[r.transaction];
+      const std::uint32_t h = held_of(r.transaction);
       support += (h + r.times == need ? 1 : 0) - (h + 1 == need ? 1 : 0);
     }
     if (static_cast<double>(support) <= bound) failing.push_back(x);
   }
+
   if (failing.empty()) return;
   std::erase_if(path, [&failing](std::uint32_t x) {
     return std::binary_search(failing.begin(), failing.end(), x);
