@@ -12,6 +12,10 @@
 namespace ARL {
 namespace {
 
+// Below this many items a call's paths take less time than starting a thread team, so the
+// extraction loop runs on the calling thread alone.
+constexpr std::ptrdiff_t kParallelPaths = 256;
+
 // An occurrence of an item more than once in one transaction.
 struct tagRepeat {
   std::uint32_t transaction;
@@ -230,7 +234,7 @@ tagIdPaths fp_extract_id_paths(std::span<const ItemList> transactions, const Ite
   result.paths.resize(items);
   tagOmpErrors errors;
   const auto count = static_cast<std::ptrdiff_t>(items);
-#pragma omp parallel
+#pragma omp parallel if (count >= kParallelPaths)
   {
     std::optional<tagPathScratch> scratch;
     errors.capture([&] {

@@ -137,7 +137,8 @@ std::vector<tagFpRule> fp_growth(TransactionList transactions, ItemList classes)
   std::vector<std::optional<tagFpRule>> per_class(classes.size());
   tagOmpErrors errors;
   const auto count = static_cast<std::ptrdiff_t>(classes.size());
-#pragma omp parallel for schedule(static)
+  // The rules of a single call's paths are folded faster than a thread team starts.
+#pragma omp parallel for schedule(static) if (slices.size() > 1)
   for (std::ptrdiff_t k = 1; k < count; ++k) {
     errors.capture([&] {
       const auto position = static_cast<std::size_t>(k);
