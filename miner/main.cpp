@@ -3,6 +3,7 @@
 #include <iostream>
 #include <new>
 #include <string>
+#include <string_view>
 
 #include "miner/readers.h"
 #include "miner/rule_mining.h"
@@ -10,6 +11,22 @@
 namespace {
 
 const std::string kClassListFile = "classes.csv";
+
+constexpr std::string_view kUsage =
+    "Usage: lodeminer [--help | --version]\n"
+    "\n"
+    "Asks on standard input for the name of a dataset file, reads the class list classes.csv\n"
+    "from the working directory and the dataset, and prints one rule per class after the\n"
+    "first: class => [ items ]. Then it waits for Enter.\n"
+    "\n"
+    "Files:\n"
+    "  classes.csv  first line only: comma-separated entries name:number\n"
+    "  dataset      one transaction per line, items separated by commas\n"
+    "\n"
+    "Answers can be piped:  printf 'data.csv\\n\\n' | lodeminer\n"
+    "\n"
+    "Exit status: 0 when the rules were printed; 1 when a file cannot be read, no file name\n"
+    "was given, or memory ran out (one line on standard error says which).\n";
 
 int fail(const std::string& message) {
   std::cout.flush();
@@ -48,7 +65,19 @@ int run() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  // --help and --version are the only options; any other argument is ignored.
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--help") {
+      std::cout << kUsage;
+      return 0;
+    }
+    if (arg == "--version") {
+      std::cout << "lodeminer " LODE_VERSION "\n";
+      return 0;
+    }
+  }
   try {
     return run();
   } catch (const std::bad_alloc&) {
