@@ -112,15 +112,6 @@ TEST_F(LodeminerTest, UnreadableFilesStopTheRun) {
   }
 }
 
-TEST_F(LodeminerTest, FileWithoutReadPermission) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
-  dir_.write("classes.csv", "z:0,m:1\n");
-  ::chmod(dir_.write("secret.csv", kExampleData).c_str(), 0);
-  const tagRunResult r = mine("secret.csv\n\n");
-  EXPECT_EQ(r.err, "lodeminer: cannot read 'secret.csv': Permission denied\n");
-  EXPECT_EQ(r.status, 1);
-}
-
 TEST_F(LodeminerTest, DatasetShapes) {
   const std::string long_line = "big," + std::string(9992, 'x') + ",a,m";  // 10,000 characters
   ASSERT_EQ(long_line.size(), 10000u);
