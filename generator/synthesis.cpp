@@ -17,8 +17,22 @@ bool read_list(const std::string& path, std::vector<tagListEntry>& list, std::st
   return false;
 }
 
-bool contains(const Transaction& transaction, std::string_view name) {
-  return std::find(transaction.begin(), transaction.end(), name) != transaction.end();
+// Fills weights with the m weights of gen_make_weights, reusing its storage.
+void make_weights(std::uint64_t m, std::vector<double>& weights) {
+  weights.clear();
+  double lower = 0.0;
+  double upper = 1.0;
+  for (std::uint64_t i = 0; i < m; ++i) {
+    const std::uint64_t still_to_come = m - 1 - i;
+    const double point = std::uniform_real_distribution<double>(lower, upper)(gen_engine);
+    if (still_to_come == 0) {
+      weights.push_back(1.0 - lower);
+      break;
+    }
+    weights.push_back(point - lower);
+    upper = point + (1.0 - point) / static_cast<double>(still_to_come);
+    lower = point;
+  }
 }
 
 }  // namespace
@@ -38,33 +52,20 @@ tagGenLists gen_group_lists(const std::vector<tagListEntry>& classes,
 
 std::vector<double> gen_make_weights(std::uint64_t m) {
   std::vector<double> weights;
-  weights.reserve(m);
-  double lower = 0.0;
-  double upper = 1.0;
-  for (std::uint64_t i = 0; i < m; ++i) {
-    const std::uint64_t still_to_come = m - 1 - i;
-    const double point = std::uniform_real_distribution<double>(lower, upper)(gen_engine);
-    if (still_to_come == 0) {
-      weights.push_back(1.0 - lower);
-      break;
-    }
-    weights.push_back(point - lower);
-    upper = point + (1.0 - point) / static_cast<double>(still_to_come);
-    lower = point;
-  }
+  make_weights(m, weights);
   return weights;
 }
 
-Transaction gen_make_transaction(const tagGenLists& lists) {
+void gen_make_transaction(const tagGenLists& lists, tagAttempt& attempt) {
   const std::uint64_t class_count = lists.class_names.size();
   const std::uint64_t m = class_count - 2;
-  std::vector<double> weights = gen_make_weights(m);
-  std::sort(weights.begin(), weights.end(), std::greater<>());
+  make_weights(m, attempt.weights);
+  std::sort(attempt.weights.begin(), attempt.weights.end(), std::greater<>());
 
   // Class ids are positions, so the drawn position is the chosen id.
   std::uniform_int_distribution<std::uint64_t> class_position(0, class_count - 1);
-  std::vector<std::uint64_t> chosen;
-  chosen.reserve(m);
+  std::vector<std::uint64_t>& chosen = attempt.chosen;
+  chosen.clear();
   while (chosen.size() < m) {
     std::uint64_t id = class_position(gen_engine);
     while (std::find(chosen.begin(), chosen.end(), id) != chosen.end()) {
@@ -73,34 +74,39 @@ Transaction gen_make_transaction(const tagGenLists& lists) {
     chosen.push_back(id);
   }
 
-  Transaction transaction{lists.class_names[chosen.front()]};
+  Transaction& transaction = attempt.transaction;
+  transaction.assign(1, lists.class_names[chosen.front()]);
   for (std::size_t a = 0; a < chosen.size(); ++a) {
     const std::vector<std::string>& group = lists.entities_by_class[chosen[a]];
     if (group.empty()) continue;
-    // A weight is at most 1, so the rounded-up share never exceeds the group and, names being
-    // distinct, the draws below always find a name not yet taken.
+    // A weight is at most 1, so the rounded-up share never exceeds the group, and the draws below
+    // always find a position not yet taken.
     const auto picks =
-        static_cast<std::size_t>(std::ceil(static_cast<double>(group.size()) * weights[a]));
+        static_cast<std::size_t>(std::ceil(static_cast<double>(group.size()) * attempt.weights[a]));
     std::uniform_int_distribution<std::size_t> entity_position(0, group.size() - 1);
+    // Names are distinct, so an entity is already in the transaction exactly when its position
+    // was drawn before for this class: marking positions gives the same draws as comparing names.
+    attempt.taken.assign(group.size(), 0);
     for (std::size_t pick = 0; pick < picks; ++pick) {
-      std::string_view name = group[entity_position(gen_engine)];
-      while (contains(transaction, name)) name = group[entity_position(gen_engine)];
-      transaction.push_back(name);
+      std::size_t position = entity_position(gen_engine);
+      while (attempt.taken[position] != 0) position = entity_position(gen_engine);
+      attempt.taken[position] = 1;
+      transaction.push_back(group[position]);
     }
   }
-  if (!contains(transaction, lists.class_names.front())) {
-    transaction.push_back(lists.class_names.front());
-  }
-  return transaction;
+  // Class 0's name stands in the transaction only when class 0 was picked first: the other
+  // picked classes contribute entity names alone.
+  if (chosen.front() != 0) transaction.push_back(lists.class_names.front());
 }
 
 bool gen_write_transactions(std::ostream& out, std::uint64_t size, const tagGenLists& lists) {
   std::uint64_t remaining = size > kMaxDatasetSize ? 0 : size;
+  tagAttempt attempt;
   while (remaining > 0) {
-    const Transaction transaction = gen_make_transaction(lists);
-    if (transaction.size() < 3) continue;
+    gen_make_transaction(lists, attempt);
+    if (attempt.transaction.size() < 3) continue;
     --remaining;
-    gen_write_transaction(out, transaction, remaining == 0);
+    gen_write_transaction(out, attempt.transaction, remaining == 0);
     if (!out) return false;
   }
   return true;

@@ -31,13 +31,23 @@ tagGenLists gen_group_lists(const std::vector<tagListEntry>& classes,
 // becomes [f, f + (1 - f) / r) with r weights still to come; the last weight is 1 - lower.
 std::vector<double> gen_make_weights(std::uint64_t m);
 
-// Returns one attempt at a transaction, drawn from gen_engine: with n classes it picks n - 2
-// distinct classes, gives them the weights of gen_make_weights sorted largest first, and holds
-// the name of the first picked class, then for every picked class in picking order
-// ceil(entities * weight) of its entities drawn without repeats, then the name of class 0 unless
-// that class was picked first. Its names point into lists. It may hold fewer than 3 names.
+// The storage of one attempt at a transaction, kept from one attempt to the next so that a
+// large dataset does not allocate for every line.
+struct tagAttempt {
+  std::vector<double> weights;
+  std::vector<std::uint64_t> chosen;
+  std::vector<char> taken;
+  Transaction transaction;
+};
+
+// Makes one attempt at a transaction, drawn from gen_engine, into attempt.transaction: with n
+// classes it picks n - 2 distinct classes, gives them the weights of gen_make_weights sorted
+// largest first, and takes the name of the first picked class, then for every picked class in
+// picking order ceil(entities * weight) of its entities drawn without repeats, then the name of
+// class 0 unless that class was picked first. The names point into lists. The attempt may hold
+// fewer than 3 names.
 // REQUIRES: lists has at least 3 classes and no name occurs twice in it.
-Transaction gen_make_transaction(const tagGenLists& lists);
+void gen_make_transaction(const tagGenLists& lists, tagAttempt& attempt);
 
 // Writes size transactions to out, each the next attempt of gen_make_transaction that holds at
 // least 3 names, the last one without a line end; sizes above kMaxDatasetSize write nothing.
