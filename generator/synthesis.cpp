@@ -62,15 +62,16 @@ void gen_make_transaction(const tagGenLists& lists, tagAttempt& attempt) {
   make_weights(m, attempt.weights);
   std::sort(attempt.weights.begin(), attempt.weights.end(), std::greater<>());
 
-  // Class ids are positions, so the drawn position is the chosen id.
+  // Class ids are positions, so the drawn position is the chosen id, and a mark per position
+  // tells whether it is among the chosen ids.
   std::uniform_int_distribution<std::uint64_t> class_position(0, class_count - 1);
   std::vector<std::uint64_t>& chosen = attempt.chosen;
   chosen.clear();
+  attempt.taken.assign(class_count, 0);
   while (chosen.size() < m) {
     std::uint64_t id = class_position(gen_engine);
-    while (std::find(chosen.begin(), chosen.end(), id) != chosen.end()) {
-      id = class_position(gen_engine);
-    }
+    while (attempt.taken[id] != 0) id = class_position(gen_engine);
+    attempt.taken[id] = 1;
     chosen.push_back(id);
   }
 

@@ -36,6 +36,7 @@ std::vector<double> gen_make_weights(std::uint64_t m);
 struct tagAttempt {
   std::vector<double> weights;
   std::vector<std::uint64_t> chosen;
+  // Marks of the positions drawn so far, of classes or of one class's entities.
   std::vector<char> taken;
   Transaction transaction;
 };

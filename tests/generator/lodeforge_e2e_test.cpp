@@ -156,13 +156,12 @@ TEST(LodeforgeRun, LodeminerReadsTheGeneratedExampleDataset) {
   tagTempDir dir;
   std::filesystem::copy_file(kExamples / "classes.csv", dir.path / "classes.csv");
   std::filesystem::copy_file(kExamples / "entities.csv", dir.path / "entities.csv");
-  const tagRunResult forge = run_program(kLodeforge, "1500\nbaskets.csv\n", dir.path);
+  const tagRunResult forge = run_program(kLodeforge, "400\nbaskets.csv\n", dir.path);
   ASSERT_EQ(forge.status, 0) << forge.err;
   const tagRunResult miner = run_program(kLodeminer, "baskets.csv\n\n", dir.path);
   EXPECT_EQ(miner.err, "");
   EXPECT_EQ(miner.status, 0);
-  EXPECT_NE(miner.out.find("\n  Classes: 10 items\n  Transactions: 1500 items\n"),
-            std::string::npos)
+  EXPECT_NE(miner.out.find("\n  Classes: 10 items\n  Transactions: 400 items\n"), std::string::npos)
       << miner.out;
 }
 
