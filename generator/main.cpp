@@ -5,6 +5,7 @@
 #include <iostream>
 #include <new>
 #include <string>
+#include <string_view>
 
 #include "generator/synthesis.h"
 
@@ -12,6 +13,23 @@ namespace {
 
 const std::string kClassListFile = "classes.csv";
 const std::string kEntityListFile = "entities.csv";
+
+constexpr std::string_view kUsage =
+    "Usage: lodeforge [--help | --version]\n"
+    "\n"
+    "Asks on standard input for a dataset size and an output file name, reads classes.csv and\n"
+    "entities.csv from the working directory, and writes that many random transactions to the\n"
+    "output file, one per line: a class name, entities of several classes, the first class's name.\n"
+    "\n"
+    "Files:\n"
+    "  classes.csv   first line only: comma-separated entries name:id, ids 0, 1, 2, ... in order\n"
+    "  entities.csv  first line only: comma-separated entries name:class id\n"
+    "\n"
+    "Answers can be piped:  printf '1000\\ndata.csv\\n' | lodeforge\n"
+    "\n"
+    "Exit status: 0 when the dataset was written; 1 when an answer or a list is refused, or the\n"
+    "output cannot be written (one line on standard error says why; no file is changed then,\n"
+    "except an output that fails while being written).\n";
 
 int fail(const std::string& message) {
   std::cout.flush();
@@ -45,7 +63,19 @@ int run() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  // --help and --version are the only options; any other argument is ignored.
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--help") {
+      std::cout << kUsage;
+      return 0;
+    }
+    if (arg == "--version") {
+      std::cout << "lodeforge " LODE_VERSION "\n";
+      return 0;
+    }
+  }
   try {
     return run();
   } catch (const std::bad_alloc&) {

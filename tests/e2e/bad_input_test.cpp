@@ -28,15 +28,6 @@ std::string all_bytes() {
   return bytes;
 }
 
-// The regular files of dir with their contents.
-std::map<std::string, std::string> snapshot(const std::filesystem::path& dir) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    if (entry.is_regular_file()) files[entry.path().filename()] = read_file(entry.path());
-  }
-  return files;
-}
-
 struct MinerCase {
   const char* name;
   std::string classes;
@@ -85,7 +76,7 @@ TEST(BadInput, LodeminerTable) {
     }
     dir.write("data.csv", c.data);
     ::mkfifo((dir.path / "fifo").c_str(), 0600);
-    const auto before = snapshot(dir.path);
+    const auto before = snapshot_dir(dir.path);
     const tagRunResult r = run_program(LODEMINER_EXE, c.input, dir.path);
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.err, c.err);
@@ -95,7 +86,7 @@ TEST(BadInput, LodeminerTable) {
     } else {
       EXPECT_EQ(r.out, kMinerHead);
     }
-    EXPECT_EQ(snapshot(dir.path), before);
+    EXPECT_EQ(snapshot_dir(dir.path), before);
   }
 }
 

@@ -24,18 +24,6 @@ const std::string kBothPrompts = kBanner + kSizePrompt + kNamePrompt;
 const std::string kClasses = "everyday:0,breakfast:1,baking:2,party:3\n";
 const std::string kEntities = "milk:0,eggs:0,granola:1,bagels:1,flour:2,sugar:2,balloons:3\n";
 
-// Every file of dir with its bytes, so a run can be shown to have changed nothing.
-std::map<std::string, std::string> snapshot(const std::filesystem::path& dir) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    files[entry.path().filename().string()] =
-        entry.is_symlink()     ? "-> " + std::filesystem::read_symlink(entry).string()
-        : entry.is_directory() ? "<directory>"
-                               : read_file(entry.path());
-  }
-  return files;
-}
-
 std::size_t count_lines(const std::string& dataset) {
   return dataset.empty()
              ? 0
@@ -143,12 +131,12 @@ TEST(LodeforgeRun, RefusalsSayWhyExitWithOneAndChangeNoFile) {
     dir.write("out.csv", "a dataset to keep\n");
     std::filesystem::create_directory(dir.path / "sub");
     std::filesystem::create_symlink("classes.csv", dir.path / "link.csv");
-    const auto before = snapshot(dir.path);
+    const auto before = snapshot_dir(dir.path);
     const tagRunResult run = run_program(kLodeforge, c.input, dir.path);
     EXPECT_EQ(run.out, c.out);
     EXPECT_EQ(run.err, c.err);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(snapshot(dir.path), before);
+    EXPECT_EQ(snapshot_dir(dir.path), before);
   }
 }
 
