@@ -15,14 +15,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(fd >= 0);
   FUZZ_CHECK(::write(fd, data, size) == static_cast<ssize_t>(size));
   tagReadStatus status;
-  const TransactionList transactions =
-      read_dataset("/proc/self/fd/" + std::to_string(fd), &status);
+  const TransactionList transactions = read_dataset("/proc/self/fd/" + std::to_string(fd), &status);
   ::close(fd);
   FUZZ_CHECK(status.ok);
 
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const std::vector<std::string_view> lines = model_lines(text);
   FUZZ_CHECK(transactions.size() == lines.size());
-  for (std::size_t i = 0; i < lines.size(); ++i) FUZZ_CHECK(transactions[i] == model_tokens(lines[i]));
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    FUZZ_CHECK(transactions[i] == model_tokens(lines[i]));
   return 0;
 }

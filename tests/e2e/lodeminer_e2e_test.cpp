@@ -18,8 +18,8 @@ const std::string kHead =
 
 // The whole standard output of a run that mines classes and transactions into rules.
 std::string dialogue(std::size_t classes, std::size_t transactions, const std::string& rules) {
-  return kHead + "\n  Classes: " + std::to_string(classes) + " items\n  Transactions: " +
-         std::to_string(transactions) + " items\n\n" + rules + "*\n";
+  return kHead + "\n  Classes: " + std::to_string(classes) +
+         " items\n  Transactions: " + std::to_string(transactions) + " items\n\n" + rules + "*\n";
 }
 
 class LodeminerTest : public ::testing::Test {
@@ -126,7 +126,8 @@ TEST_F(LodeminerTest, DatasetShapes) {
   const Case cases[] = {
       {"empty files", "", "", 0, 0, ""},
       {"empty lines count", "z:0,m:1", "m,a\n\n\nm\n\n", 2, 5, "m => [ a m  ]\n"},
-      {"crlf reads like lf", "z:0,m:1\r\n", "m,a\r\nm,a\r\nm,b\r\na\r\n", 2, 4, "m => [ a b m  ]\n"},
+      {"crlf reads like lf", "z:0,m:1\r\n", "m,a\r\nm,a\r\nm,b\r\na\r\n", 2, 4,
+       "m => [ a b m  ]\n"},
       // The walk over the two a nodes ends; a keeps only itself.
       {"repeated item", "z:0,a:1", "a,a\n", 2, 1, "a => [ a  ]\n"},
       {"long line then more lines", "z:0,m:1,big:2", long_line + "\nm,a\nm,b\n", 3, 3,
@@ -174,7 +175,8 @@ TEST_F(LodeminerTest, SameOutputOnOneThreadAndOnTheDefaultTeam) {
 }
 
 TEST_F(LodeminerTest, RealBasketsMineAlike) {
-  const std::filesystem::path groceries = std::filesystem::path(LODE_SHARED_DATA_DIR) / "groceries.csv";
+  const std::filesystem::path groceries =
+      std::filesystem::path(LODE_SHARED_DATA_DIR) / "groceries.csv";
   if (!std::filesystem::exists(groceries)) GTEST_SKIP() << "no groceries data at " << groceries;
   std::string slice;
   {
@@ -183,7 +185,8 @@ TEST_F(LodeminerTest, RealBasketsMineAlike) {
     for (int line = 0; line < 1200; ++line) end = all.find('\n', end) + 1;
     slice = all.substr(0, end);
   }
-  dir_.write("classes.csv", "whole milk:0,other vegetables:1,rolls/buns:2,soda:3,yogurt:4,beef:5\n");
+  dir_.write("classes.csv",
+             "whole milk:0,other vegetables:1,rolls/buns:2,soda:3,yogurt:4,beef:5\n");
   dir_.write("data.csv", slice);
   const tagRunResult one = mine("data.csv\n\n", {"OMP_NUM_THREADS=1"});
   const tagRunResult team = mine("data.csv\n\n");

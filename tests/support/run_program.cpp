@@ -46,7 +46,8 @@ tagRunResult run_program(const std::filesystem::path& exe, const std::string& in
     const std::string_view existing(*entry);
     const std::string_view name = existing.substr(0, existing.find('='));
     bool replaced = false;
-    for (const std::string& mine : env) replaced = replaced || mine.starts_with(std::string(name) + "=");
+    for (const std::string& mine : env)
+      replaced = replaced || mine.starts_with(std::string(name) + "=");
     if (!replaced) environment.emplace_back(existing);
   }
   std::vector<char*> envp;
