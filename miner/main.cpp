@@ -1,5 +1,7 @@
 // lodeminer: asks for a dataset file, mines it against classes.csv and prints one rule per class.
 
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 #include <new>
 #include <string>
@@ -34,12 +36,21 @@ int fail(const std::string& message) {
   return 1;
 }
 
+int fail_output() {
+  const int error = errno != 0 ? errno : EIO;
+  std::cerr << "lodeminer: cannot write standard output: " << std::strerror(error) << '\n';
+  return 1;
+}
+
 int run() {
   std::cout << "lodeminer - class-centred association rule miner\n"
             << "================================================\n\n"
             << "\n  Enter dataset filename (*.csv): ";
   std::string dataset_file;
-  if (!(std::cin >> dataset_file)) return fail("no dataset file name given");
+  const bool named = static_cast<bool>(std::cin >> dataset_file);
+  // Reading flushed the prompt; a standard output that cannot take it will not take the rules.
+  if (!std::cout) return fail_output();
+  if (!named) return fail("no dataset file name given");
 
   tagReadStatus status;
   ItemList classes = read_class_list(kClassListFile, &status);
@@ -51,6 +62,7 @@ int run() {
             << "  Transactions: " << dataset.size() << " items\n\n";
 
   const std::vector<tagFpRule> rules = ARL::fp_growth(dataset, classes);
+  errno = 0;
   for (const tagFpRule& rule : rules) {
     std::cout << rule.item << " => [ ";
     for (const std::string& item : rule.items) std::cout << item << ' ';
@@ -60,6 +72,9 @@ int run() {
   std::cin.get();
   std::cin.get();
   std::cout << "*\n";
+  // Rules that never reached their file are a failed run, not a finished one. A stream that
+  // failed earlier makes no further system call, so errno still holds that failure's reason.
+  if (!std::cout.flush()) return fail_output();
   return 0;
 }
 

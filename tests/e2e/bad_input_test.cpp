@@ -98,6 +98,18 @@ TEST(BadInput, LodeminerTable) {
   }
 }
 
+TEST(BadInput, LodeminerOutputToAFullDevice) {
+  tagTempDir dir;
+  dir.write("classes.csv", "z:0,m:1\n");
+  dir.write("data.csv", "m,a\n");
+  // The shell opens /dev/full as standard output; the rules cannot be written there.
+  tagRunOptions options;
+  options.args = {"-c", std::string("exec '") + LODEMINER_EXE + "' >/dev/full"};
+  const tagRunResult r = run_program("/bin/sh", "data.csv\n\n", dir.path, options);
+  EXPECT_EQ(r.err, "lodeminer: cannot write standard output: No space left on device\n");
+  EXPECT_EQ(r.status, 1);
+}
+
 TEST(BadInput, LodeminerWithStandardInputClosed) {
   tagTempDir dir;
   dir.write("classes.csv", "z:0,m:1\n");
