@@ -28,7 +28,8 @@ constexpr std::string_view kUsage =
     "Answers can be piped:  printf 'data.csv\\n\\n' | lodeminer\n"
     "\n"
     "Exit status: 0 when the rules were printed; 1 when a file cannot be read, no file name\n"
-    "was given, or memory ran out (one line on standard error says which).\n";
+    "was given, the rules cannot be written, or memory ran out (one line on standard error\n"
+    "says which).\n";
 
 int fail(const std::string& message) {
   std::cout.flush();
