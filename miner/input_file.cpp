@@ -6,7 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 namespace {
 
@@ -44,15 +44,15 @@ bool read_file_chunks(const std::string& path,
     reason = "not a regular file";
     return false;
   }
-  std::vector<char> buffer(kChunkSize);
+  const auto buffer = std::make_unique_for_overwrite<char[]>(kChunkSize);
   for (;;) {
-    const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+    const ssize_t got = ::read(fd, buffer.get(), kChunkSize);
     if (got < 0) {
       if (errno == EINTR) continue;
       reason = std::strerror(errno);
       return false;
     }
     if (got == 0) return true;
-    if (!on_chunk(std::string_view(buffer.data(), static_cast<std::size_t>(got)))) return true;
+    if (!on_chunk(std::string_view(buffer.get(), static_cast<std::size_t>(got)))) return true;
   }
 }

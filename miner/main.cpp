@@ -1,8 +1,11 @@
 // lodeminer: asks for a dataset file, mines it against classes.csv and prints one rule per class.
 
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 #include <new>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "miner/readers.h"
@@ -12,9 +15,32 @@ namespace {
 
 const std::string kClassListFile = "classes.csv";
 
+constexpr std::string_view kUsage =
+    "Usage: lodeminer [--help | --version]\n"
+    "\n"
+    "Asks on standard input for the name of a dataset file, reads the class list classes.csv\n"
+    "from the working directory and the dataset, and prints one rule per class after the\n"
+    "first: class => [ items ]. Then it waits for Enter.\n"
+    "\n"
+    "Files:\n"
+    "  classes.csv  first line only: comma-separated entries name:number\n"
+    "  dataset      one transaction per line, items separated by commas\n"
+    "\n"
+    "Answers can be piped:  printf 'data.csv\\n\\n' | lodeminer\n"
+    "\n"
+    "Exit status: 0 when the rules were printed; 1 when a file cannot be read, no file name\n"
+    "was given, the rules cannot be written, or memory ran out (one line on standard error\n"
+    "says which).\n";
+
 int fail(const std::string& message) {
   std::cout.flush();
   std::cerr << "lodeminer: " << message << '\n';
+  return 1;
+}
+
+int fail_output() {
+  const int error = errno != 0 ? errno : EIO;
+  std::cerr << "lodeminer: cannot write standard output: " << std::strerror(error) << '\n';
   return 1;
 }
 
@@ -23,7 +49,10 @@ int run() {
             << "================================================\n\n"
             << "\n  Enter dataset filename (*.csv): ";
   std::string dataset_file;
-  if (!(std::cin >> dataset_file)) return fail("no dataset file name given");
+  const bool named = static_cast<bool>(std::cin >> dataset_file);
+  // Reading flushed the prompt; a standard output that cannot take it will not take the rules.
+  if (!std::cout) return fail_output();
+  if (!named) return fail("no dataset file name given");
 
   tagReadStatus status;
   ItemList classes = read_class_list(kClassListFile, &status);
@@ -36,6 +65,7 @@ int run() {
 
   // Neither list is used again, so fp_growth takes them over instead of copies.
   const std::vector<tagFpRule> rules = ARL::fp_growth(std::move(dataset), std::move(classes));
+  errno = 0;
   for (const tagFpRule& rule : rules) {
     std::cout << rule.item << " => [ ";
     for (const std::string& item : rule.items) std::cout << item << ' ';
@@ -45,12 +75,27 @@ int run() {
   std::cin.get();
   std::cin.get();
   std::cout << "*\n";
+  // Rules that never reached their file are a failed run, not a finished one. A stream that
+  // failed earlier makes no further system call, so errno still holds that failure's reason.
+  if (!std::cout.flush()) return fail_output();
   return 0;
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  // --help and --version are the only options; any other argument is ignored.
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--help") {
+      std::cout << kUsage;
+      return 0;
+    }
+    if (arg == "--version") {
+      std::cout << "lodeminer " LODE_VERSION "\n";
+      return 0;
+    }
+  }
   try {
     return run();
   } catch (const std::bad_alloc&) {

@@ -13,9 +13,10 @@ void report(tagReadStatus* status, std::string reason) {
   status->reason = std::move(reason);
 }
 
-// Appends the transaction of one dataset line. line holds no line feed.
-void add_transaction(std::string_view line, TransactionList& result) {
-  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+// Appends the transaction of one dataset line. line holds no line feed; ended_by_lf says whether
+// one followed it, since only a carriage return just before a line feed is part of the line end.
+void add_transaction(std::string_view line, bool ended_by_lf, TransactionList& result) {
+  if (ended_by_lf && !line.empty() && line.back() == '\r') line.remove_suffix(1);
   ItemList transaction;
   for_each_token(line, [&transaction](std::string_view token) { transaction.emplace_back(token); });
   result.push_back(std::move(transaction));
@@ -54,11 +55,11 @@ TransactionList read_dataset(std::string file_name, tagReadStatus* status) {
           }
           if (pending) {
             partial.append(chunk.substr(0, end));
-            add_transaction(partial, result);
+            add_transaction(partial, true, result);
             partial.clear();
             pending = false;
           } else {
-            add_transaction(chunk.substr(0, end), result);
+            add_transaction(chunk.substr(0, end), true, result);
           }
           chunk.remove_prefix(end + 1);
         }
@@ -68,6 +69,6 @@ TransactionList read_dataset(std::string file_name, tagReadStatus* status) {
     report(status, std::move(reason));
     return {};
   }
-  if (pending) add_transaction(partial, result);
+  if (pending) add_transaction(partial, false, result);
   return result;
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds lodeminer and mines the example dataset, answering its prompts from a pipe, so the
-# whole dialogue and the rules appear on the terminal.
+# Builds lodeforge and lodeminer, lets lodeforge make a dataset from the example class and entity
+# lists in a temporary directory and mines it with lodeminer, answering both programs' prompts
+# from a pipe, so both dialogues and the rules appear on the terminal.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -8,5 +9,14 @@ scripts/setup.sh
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$(nproc)" >/dev/null
 
-cd examples
-printf 'baskets.csv\n\n' | ../build/release/miner/lodeminer
+bin=$PWD/build/release
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp examples/classes.csv examples/entities.csv "$work"
+cd "$work"
+
+printf '2000\nbaskets.csv\n' | "$bin/generator/lodeforge"
+# lodeforge ends on its second prompt, without a line end.
+echo
+echo
+printf 'baskets.csv\n\n' | "$bin/miner/lodeminer"

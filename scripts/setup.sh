@@ -3,7 +3,7 @@
 # with apt-get; otherwise it names the packages to install and fails.
 set -euo pipefail
 
-packages=(cmake make g++ libtbb-dev libgtest-dev)
+packages=(cmake make g++ libtbb-dev libgtest-dev groff-base)
 if [[ $# -gt 0 ]]; then packages+=("$@"); fi
 
 missing=()

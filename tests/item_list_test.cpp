@@ -32,7 +32,10 @@ TEST(ItemList, IntersectVecIsSortedSymmetricDifference) {
       {"list and itself", {"b", "a"}, {"b", "a"}, {}},
       {"worked example", {"b", "a", "c"}, {"c", "d"}, {"a", "b", "d"}},
       {"repeats in one list", {"a", "a"}, {"b"}, {"a", "b"}},
-      {"unsigned byte order", {"a", "Z", "\xc3\xa9"}, {"10", "9"}, {"10", "9", "Z", "a", "\xc3\xa9"}},
+      {"unsigned byte order",
+       {"a", "Z", "\xc3\xa9"},
+       {"10", "9"},
+       {"10", "9", "Z", "a", "\xc3\xa9"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

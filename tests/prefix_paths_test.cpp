@@ -27,10 +27,16 @@ TEST(PrefixPaths, OnePrunedPathPerItemInSupportOrder) {
       {"only empty transactions", {{}, {}}, {"m"}, {}},
       // Supports a 3, m 3, b 1; at node 2 (a) the parent m outweighs the other a, so the walk
       // climbs.
-      {"class example", {{"m", "a"}, {"m", "a"}, {"m", "b"}, {"a"}}, {"m"}, {{"a", "m"}, {"m"}, {"b", "m"}}},
+      {"class example",
+       {{"m", "a"}, {"m", "a"}, {"m", "b"}, {"a"}},
+       {"m"},
+       {{"a", "m"}, {"m"}, {"b", "m"}}},
       // From node 1 (a) the root's count 0 is below the other a's count, so the walk steps
       // sideways to node 4 and climbs from there to z.
-      {"sideways example", {{"a", "b"}, {"z", "a"}, {"z"}, {"z"}}, {}, {{"z"}, {"a", "z"}, {"b", "a", "z"}}},
+      {"sideways example",
+       {{"a", "b"}, {"z", "a"}, {"z"}, {"z"}},
+       {},
+       {{"z"}, {"a", "z"}, {"b", "a", "z"}}},
       // 50 transactions bound the test at 3.0: y with 4 stays, x with 3 leaves.
       {"bound of fifty",
        concat({repeat(3, {"c", "x"}), repeat(4, {"c", "y"}), repeat(43, {"c"})}),

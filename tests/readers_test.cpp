@@ -47,6 +47,7 @@ TEST(Readers, DatasetHasOneTransactionPerLine) {
       {"single final line feed", "a\nb\n", {{"a"}, {"b"}}},
       {"two final line feeds", "a\n\n", {{"a"}, {}}},
       {"crlf", "a,b\r\n\r\nc\r\n", {{"a", "b"}, {}, {"c"}}},
+      {"carriage return without line feed", "a\r\nb\r", {{"a"}, {"b\r"}}},
       {"commas only", ",,,\n,a,,b,", {{}, {"a", "b"}}},
       {"blanks are an item", "  \n", {{"  "}}},
       {"colons are ordinary", "a:1,b\n", {{"a:1", "b"}}},

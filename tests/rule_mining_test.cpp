@@ -35,7 +35,10 @@ TEST(RuleMining, RulesOfSmallInputs) {
       {"worked example", kExample, {"z", "m"}, {{"m", {"a", "b", "m"}}}},
       {"absent class has no rule", kExample, {"z", "q", "m"}, {{"m", {"a", "b", "m"}}}},
       // k lies on the single path [k, c], which it keeps unsorted; c lies on [c] and [k, c].
-      {"one path kept as it is", {{"c", "k"}, {"c"}}, {"z", "c", "k"}, {{"c", {"c", "k"}}, {"k", {"k", "c"}}}},
+      {"one path kept as it is",
+       {{"c", "k"}, {"c"}},
+       {"z", "c", "k"},
+       {{"c", {"c", "k"}}, {"k", {"k", "c"}}}},
       {"first class never a rule", kExample, {"m", "a"}, {{"a", {"a", "m"}}}},
   };
   for (const Case& c : cases) {

@@ -25,7 +25,9 @@ TEST(Support, CountsEveryOccurrenceAndRanksHighestFirst) {
   const Case cases[] = {
       {"no items", {}, {{"x"}}, {}},
       {"no transactions", {"a", "b"}, {}, {{0, "a"}, {0, "b"}}},
-      {"falling support", {"x", "y", "z"}, {{"z"}, {"y", "z"}, {"x", "y", "z"}},
+      {"falling support",
+       {"x", "y", "z"},
+       {{"z"}, {"y", "z"}, {"x", "y", "z"}},
        {{3, "z"}, {2, "y"}, {1, "x"}}},
       // A repeat within a transaction counts twice; equal counts keep the order of items.
       {"repeats and ties", {"x", "y"}, {{"x", "y", "x"}, {"y"}, {}}, {{2, "x"}, {2, "y"}}},
@@ -55,8 +57,11 @@ TEST(Support, ConvertStreamPutsClassesFirstThenSupportOrder) {
       {"repeat after reordering", {{2, "y"}, {1, "x"}}, {}, {{"x", "y", "x"}}, {{"y", "x", "x"}}},
       {"empty transaction", zyx, {"y"}, {{}, {"x"}}, {{}, {"x"}}},
       // Classes rank by their own support, ties in class-list order.
-      {"class ties", {{5, "p"}, {2, "a"}, {2, "b"}, {1, "c"}}, {"c", "b", "a"},
-       {{"p", "a", "b", "c"}}, {{"b", "a", "c", "p"}}},
+      {"class ties",
+       {{5, "p"}, {2, "a"}, {2, "b"}, {1, "c"}},
+       {"c", "b", "a"},
+       {{"p", "a", "b", "c"}},
+       {{"b", "a", "c", "p"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

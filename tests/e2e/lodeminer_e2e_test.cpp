@@ -1,1 +1,199 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+const std::string kHead =
+    "lodeminer - class-centred association rule miner\n"
+    "================================================\n\n"
+    "\n  Enter dataset filename (*.csv): ";
+
+// The whole standard output of a run that mines classes and transactions into rules.
+std::string dialogue(std::size_t classes, std::size_t transactions, const std::string& rules) {
+  return kHead + "\n  Classes: " + std::to_string(classes) +
+         " items\n  Transactions: " + std::to_string(transactions) + " items\n\n" + rules + "*\n";
+}
+
+class LodeminerTest : public ::testing::Test {
+ protected:
+  tagRunResult mine(const std::string& input, const std::vector<std::string>& env = {}) {
+    return run_program(LODEMINER_EXE, input, dir_.path, env);
+  }
+
+  tagTempDir dir_;
+};
+
+const char* const kExampleData = "m,a\nm,a\nm,b\na\n";
+
+TEST_F(LodeminerTest, WholeDialogueByteForByte) {
+  dir_.write("classes.csv", "z:0,m:1\n");
+  dir_.write("data.csv", kExampleData);
+  const tagRunResult r = mine("data.csv\n\n");
+  EXPECT_EQ(r.out,
+            "lodeminer - class-centred association rule miner\n"
+            "================================================\n"
+            "\n"
+            "\n"
+            "  Enter dataset filename (*.csv): \n"
+            "  Classes: 2 items\n"
+            "  Transactions: 4 items\n"
+            "\n"
+            "m => [ a b m  ]\n"
+            "*\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
+}
+
+TEST_F(LodeminerTest, AnswersInAnyLayoutAndEndOfInputAtEachRead) {
+  dir_.write("classes.csv", "z:0,m:1\n");
+  dir_.write("data.csv", kExampleData);
+  const char* const inputs[] = {
+      "data.csv\n\n",          // name, then Enter once more
+      "data.csv \n",           // trailing blank: the two reads take the blank and the line feed
+      "data.csv extra words",  // the rest of the line serves the two reads
+      "\n\n \t data.csv\n\n",  // blank lines and blanks before the name
+      "data.csv\n",            // input ends at the second read
+      "data.csv",              // input ends at the first read
+  };
+  for (const char* input : inputs) {
+    SCOPED_TRACE(input);
+    const tagRunResult r = mine(input);
+    EXPECT_EQ(r.out, dialogue(2, 4, "m => [ a b m  ]\n"));
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+  }
+}
+
+TEST_F(LodeminerTest, NoFileNameBeforeEndOfInput) {
+  dir_.write("classes.csv", "z:0,m:1\n");
+  for (const char* input : {"", " \n\n\t"}) {
+    SCOPED_TRACE(testing::PrintToString(input));
+    const tagRunResult r = mine(input);
+    EXPECT_EQ(r.out, kHead);
+    EXPECT_EQ(r.err, "lodeminer: no dataset file name given\n");
+    EXPECT_EQ(r.status, 1);
+  }
+}
+
+TEST_F(LodeminerTest, UnreadableFilesStopTheRun) {
+  dir_.write("data.csv", kExampleData);
+  std::filesystem::create_directory(dir_.path / "folder");
+  ::mkfifo((dir_.path / "pipe").c_str(), 0600);
+  struct Case {
+    const char* name;
+    bool with_classes;
+    const char* input;
+    const char* err;
+  };
+  const Case cases[] = {
+      {"no class list", false, "data.csv\n\n",
+       "lodeminer: cannot read 'classes.csv': No such file or directory\n"},
+      {"missing dataset", true, "nothere.csv\n\n",
+       "lodeminer: cannot read 'nothere.csv': No such file or directory\n"},
+      {"directory", true, "folder\n\n", "lodeminer: cannot read 'folder': Is a directory\n"},
+      {"fifo", true, "pipe\n\n", "lodeminer: cannot read 'pipe': not a regular file\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(dir_.path / "classes.csv");
+    if (c.with_classes) dir_.write("classes.csv", "z:0,m:1\n");
+    const tagRunResult r = mine(c.input);
+    EXPECT_EQ(r.out, kHead);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.status, 1);
+  }
+}
+
+TEST_F(LodeminerTest, DatasetShapes) {
+  const std::string long_line = "big," + std::string(9992, 'x') + ",a,m";  // 10,000 characters
+  ASSERT_EQ(long_line.size(), 10000u);
+  struct Case {
+    const char* name;
+    std::string classes;
+    std::string data;
+    std::size_t class_count;
+    std::size_t transactions;
+    std::string rules;
+  };
+  const Case cases[] = {
+      {"empty files", "", "", 0, 0, ""},
+      {"empty lines count", "z:0,m:1", "m,a\n\n\nm\n\n", 2, 5, "m => [ a m  ]\n"},
+      {"crlf reads like lf", "z:0,m:1\r\n", "m,a\r\nm,a\r\nm,b\r\na\r\n", 2, 4,
+       "m => [ a b m  ]\n"},
+      // The walk over the two a nodes ends; a keeps only itself.
+      {"repeated item", "z:0,a:1", "a,a\n", 2, 1, "a => [ a  ]\n"},
+      {"long line then more lines", "z:0,m:1,big:2", long_line + "\nm,a\nm,b\n", 3, 3,
+       "m => [ a b big m " + std::string(9992, 'x') + "  ]\nbig => [ a big m " +
+           std::string(9992, 'x') + "  ]\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir_.write("classes.csv", c.classes);
+    dir_.write("data.csv", c.data);
+    const tagRunResult r = mine("data.csv\n\n");
+    EXPECT_EQ(r.out, dialogue(c.class_count, c.transactions, c.rules));
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+  }
+}
+
+// 2,500 transactions take three slices, the last one short.
+std::string make_dataset(std::size_t n) {
+  std::mt19937 engine(2024);
+  std::uniform_int_distribution<int> klass(1, 4);
+  std::uniform_int_distribution<int> length(0, 5);
+  std::uniform_int_distribution<int> entity(0, 11);
+  std::string data;
+  for (std::size_t i = 0; i < n; ++i) {
+    data += "class" + std::to_string(klass(engine));
+    for (int k = length(engine); k > 0; --k) data += ",item" + std::to_string(entity(engine));
+    data += ",class0\n";
+  }
+  return data;
+}
+
+TEST_F(LodeminerTest, SameOutputOnOneThreadAndOnTheDefaultTeam) {
+  dir_.write("classes.csv", "class0:0,class1:1,class2:2,class3:3,class4:4,item3:5\n");
+  dir_.write("data.csv", make_dataset(2500));
+  const tagRunResult one = mine("data.csv\n\n", {"OMP_NUM_THREADS=1"});
+  const tagRunResult team = mine("data.csv\n\n");
+  const tagRunResult four = mine("data.csv\n\n", {"OMP_NUM_THREADS=4"});
+  EXPECT_EQ(one.status, 0);
+  EXPECT_EQ(one.err, "");
+  EXPECT_NE(one.out.find("  Transactions: 2500 items\n\n"), std::string::npos);
+  EXPECT_NE(one.out.find("\nitem3 => [ "), std::string::npos);
+  EXPECT_EQ(team.out, one.out);
+  EXPECT_EQ(four.out, one.out);
+}
+
+TEST_F(LodeminerTest, RealBasketsMineAlike) {
+  const std::filesystem::path groceries =
+      std::filesystem::path(LODE_SHARED_DATA_DIR) / "groceries.csv";
+  if (!std::filesystem::exists(groceries)) GTEST_SKIP() << "no groceries data at " << groceries;
+  std::string slice;
+  {
+    const std::string all = read_file(groceries);
+    std::size_t end = 0;
+    for (int line = 0; line < 1200; ++line) end = all.find('\n', end) + 1;
+    slice = all.substr(0, end);
+  }
+  dir_.write("classes.csv",
+             "whole milk:0,other vegetables:1,rolls/buns:2,soda:3,yogurt:4,beef:5\n");
+  dir_.write("data.csv", slice);
+  const tagRunResult one = mine("data.csv\n\n", {"OMP_NUM_THREADS=1"});
+  const tagRunResult team = mine("data.csv\n\n");
+  EXPECT_EQ(one.status, 0);
+  EXPECT_NE(one.out.find("  Transactions: 1200 items\n\n"), std::string::npos);
+  EXPECT_NE(one.out.find("\nbeef => [ "), std::string::npos);
+  EXPECT_EQ(team.out, one.out);
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 #include "tests/support/run_program.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -22,6 +23,14 @@ void check(bool ok, const char* what) {
 tagRunResult run_program(const std::filesystem::path& exe, const std::string& input,
                          const std::filesystem::path& workdir,
                          const std::vector<std::string>& env) {
+  tagRunOptions options;
+  options.env = env;
+  return run_program(exe, input, workdir, options);
+}
+
+tagRunResult run_program(const std::filesystem::path& exe, const std::string& input,
+                         const std::filesystem::path& workdir, const tagRunOptions& options) {
+  const std::vector<std::string>& env = options.env;
   int in_pipe[2];
   int out_pipe[2];
   int err_pipe[2];
@@ -37,23 +46,35 @@ tagRunResult run_program(const std::filesystem::path& exe, const std::string& in
     const std::string_view existing(*entry);
     const std::string_view name = existing.substr(0, existing.find('='));
     bool replaced = false;
-    for (const std::string& mine : env) replaced = replaced || mine.starts_with(std::string(name) + "=");
+    for (const std::string& mine : env)
+      replaced = replaced || mine.starts_with(std::string(name) + "=");
     if (!replaced) environment.emplace_back(existing);
   }
   std::vector<char*> envp;
   for (std::string& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);
   std::string program = exe.string();
-  char* argv[] = {program.data(), nullptr};
+  std::vector<std::string> words = options.args;
+  std::vector<char*> argv = {program.data()};
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
 
   const pid_t pid = ::fork();
   check(pid >= 0, "fork failed");
   if (pid == 0) {
-    ::dup2(in_pipe[0], 0);
+    if (options.close_stdin) {
+      ::close(0);
+    } else {
+      ::dup2(in_pipe[0], 0);
+    }
     ::dup2(out_pipe[1], 1);
     ::dup2(err_pipe[1], 2);
+    if (options.uid != 0 && (::setgroups(0, nullptr) != 0 || ::setgid(options.gid) != 0 ||
+                             ::setuid(options.uid) != 0)) {
+      ::_exit(125);
+    }
     if (::chdir(workdir.c_str()) != 0) ::_exit(126);
-    ::execve(program.c_str(), argv, envp.data());
+    ::execve(program.c_str(), argv.data(), envp.data());
     ::_exit(127);
   }
   ::close(in_pipe[0]);

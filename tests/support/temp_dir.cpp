@@ -33,3 +33,18 @@ std::string read_file(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
+
+std::map<std::string, std::string> snapshot_dir(const std::filesystem::path& dir) {
+  std::map<std::string, std::string> entries;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    std::string& held = entries[entry.path().filename().string()];
+    if (entry.is_symlink()) {
+      held = "-> " + std::filesystem::read_symlink(entry).string();
+    } else if (entry.is_regular_file()) {
+      held = read_file(entry.path());
+    } else {
+      held = entry.is_directory() ? "<directory>" : "<other>";
+    }
+  }
+  return entries;
+}

@@ -2,6 +2,7 @@
 #define LODE_TESTS_SUPPORT_TEMP_DIR_H_
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -24,5 +25,9 @@ struct tagTempDir {
 
 // Returns the bytes of the file at path (empty when it cannot be read).
 std::string read_file(const std::filesystem::path& path);
+
+// Returns every entry of dir by name with what it holds: a file's bytes, a link's target, or a
+// mark for anything else, so a run can be shown to have changed nothing there.
+std::map<std::string, std::string> snapshot_dir(const std::filesystem::path& dir);
 
 #endif  // LODE_TESTS_SUPPORT_TEMP_DIR_H_

@@ -1,0 +1,28 @@
+// Reads the input as a dataset file and compares the transactions with a plain model of the
+// format: one transaction per line, comma-separated items.
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <string>
+
+#include "fuzz/fuzz_check.h"
+#include "miner/readers.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const int fd = ::memfd_create("dataset", MFD_CLOEXEC);
+  FUZZ_CHECK(fd >= 0);
+  FUZZ_CHECK(::write(fd, data, size) == static_cast<ssize_t>(size));
+  tagReadStatus status;
+  const TransactionList transactions = read_dataset("/proc/self/fd/" + std::to_string(fd), &status);
+  ::close(fd);
+  FUZZ_CHECK(status.ok);
+
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  const std::vector<std::string_view> lines = model_lines(text);
+  FUZZ_CHECK(transactions.size() == lines.size());
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    FUZZ_CHECK(transactions[i] == model_tokens(lines[i]));
+  return 0;
+}

@@ -1,0 +1,283 @@
+// Inputs that real files and terminals can hand the programs: each must work as documented or end
+// with its one-line error and exit status, never with a crash or a hang, and no input file may
+// change.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+const std::string kMinerHead =
+    "lodeminer - class-centred association rule miner\n"
+    "================================================\n\n"
+    "\n  Enter dataset filename (*.csv): ";
+
+const std::string kForgeHead =
+    "lodeforge - random test dataset maker for lodeminer\n"
+    "===================================================\n\n"
+    "  Enter the dataset size |T|: ";
+const std::string kForgeBoth = kForgeHead + "\n  Enter output filename (*.csv): ";
+
+std::string all_bytes() {
+  std::string bytes;
+  for (int c = 0; c < 256; ++c) bytes += static_cast<char>(c);
+  return bytes;
+}
+
+struct MinerCase {
+  const char* name;
+  std::string classes;
+  std::string data;
+  std::string input;
+  int status;
+  // The error line, or empty for a run that mines; then counts says what the run loaded.
+  std::string err;
+  std::string counts;
+};
+
+TEST(BadInput, LodeminerTable) {
+  std::string class_list;
+  for (int i = 0; i < 100000; ++i)
+    class_list += (i ? ",c" : "c") + std::to_string(i) + ":" + std::to_string(i);
+  const std::string ok_classes = "z:0,m:1\n";
+  const MinerCase cases[] = {
+      // Every byte value, the line feed among them, so each copy spans two lines.
+      {"binary and nul bytes", "z:0,\0m:1,n\0ul:2"s, all_bytes() + "\n" + all_bytes(),
+       "data.csv\n\n", 0, "", "  Classes: 3 items\n  Transactions: 4 items\n"},
+      {"invalid utf-8", "\xff\xfe:0,\xc3(:1,\xed\xa0\x80:2", "\xc3(,\xff\n\xed\xa0\x80,\xc3(\n",
+       "data.csv\n\n", 0, "", "  Classes: 3 items\n  Transactions: 2 items\n"},
+      {"one line of 50 MB", ok_classes, std::string(50u << 20, 'x') + "\nm\n", "data.csv\n\n", 0,
+       "", "  Classes: 2 items\n  Transactions: 2 items\n"},
+      {"commas only", ",,,,\n", std::string(1000, ',') + "\n,\n", "data.csv\n\n", 0, "",
+       "  Classes: 0 items\n  Transactions: 2 items\n"},
+      {"colons only", ":::\n", ":::\n::\n", "data.csv\n\n", 0, "",
+       "  Classes: 0 items\n  Transactions: 2 items\n"},
+      {"100,000 classes", class_list, "c1,c2,x\nc2,c99999\nc3\n", "data.csv\n\n", 0, "",
+       "  Classes: 100000 items\n  Transactions: 3 items\n"},
+      {"class list is a directory", "", "m\n", "data.csv\n\n", 1,
+       "lodeminer: cannot read 'classes.csv': Is a directory\n", ""},
+      {"dataset is a fifo", ok_classes, "", "fifo\n\n", 1,
+       "lodeminer: cannot read 'fifo': not a regular file\n", ""},
+      {"dataset is a device", ok_classes, "", "/dev/null\n\n", 1,
+       "lodeminer: cannot read '/dev/null': not a regular file\n", ""},
+      {"dataset names a file under a regular file", ok_classes, "m\n", "data.csv/x\n\n", 1,
+       "lodeminer: cannot read 'data.csv/x': Not a directory\n", ""},
+  };
+  for (const MinerCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    tagTempDir dir;
+    if (std::string(c.name) == "class list is a directory") {
+      std::filesystem::create_directory(dir.path / "classes.csv");
+    } else {
+      dir.write("classes.csv", c.classes);
+    }
+    dir.write("data.csv", c.data);
+    ::mkfifo((dir.path / "fifo").c_str(), 0600);
+    const auto before = snapshot_dir(dir.path);
+    const tagRunResult r = run_program(LODEMINER_EXE, c.input, dir.path);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, c.err);
+    if (c.err.empty()) {
+      EXPECT_TRUE(r.out.starts_with(kMinerHead + "\n" + c.counts + "\n")) << r.out.substr(0, 300);
+      EXPECT_TRUE(r.out.ends_with("*\n"));
+    } else {
+      EXPECT_EQ(r.out, kMinerHead);
+    }
+    EXPECT_EQ(snapshot_dir(dir.path), before);
+  }
+}
+
+TEST(BadInput, LodeminerOutputToAFullDevice) {
+  tagTempDir dir;
+  dir.write("classes.csv", "z:0,m:1\n");
+  dir.write("data.csv", "m,a\n");
+  // The shell opens /dev/full as standard output; the rules cannot be written there.
+  tagRunOptions options;
+  options.args = {"-c", std::string("exec '") + LODEMINER_EXE + "' >/dev/full"};
+  const tagRunResult r = run_program("/bin/sh", "data.csv\n\n", dir.path, options);
+  EXPECT_EQ(r.err, "lodeminer: cannot write standard output: No space left on device\n");
+  EXPECT_EQ(r.status, 1);
+}
+
+TEST(BadInput, LodeminerWithStandardInputClosed) {
+  tagTempDir dir;
+  dir.write("classes.csv", "z:0,m:1\n");
+  tagRunOptions options;
+  options.close_stdin = true;
+  const tagRunResult r = run_program(LODEMINER_EXE, "", dir.path, options);
+  EXPECT_EQ(r.out, kMinerHead);
+  EXPECT_EQ(r.err, "lodeminer: no dataset file name given\n");
+  EXPECT_EQ(r.status, 1);
+}
+
+// Makes dir reachable for the user nobody and returns options that run a program as nobody when
+// the tests run as root, who reads and writes every file; otherwise the tests' own user is used.
+tagRunOptions as_unprivileged(const tagTempDir& dir) {
+  tagRunOptions options;
+  if (::geteuid() != 0) return options;
+  ::chmod(dir.path.c_str(), 0755);
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path)) {
+    if (entry.is_regular_file()) ::chmod(entry.path().c_str(), 0644);
+  }
+  options.uid = 65534;
+  options.gid = 65534;
+  return options;
+}
+
+// 125 to 127: the child could not become nobody, reach the directory or run the binary.
+bool could_not_run(const tagRunOptions& options, const tagRunResult& r) {
+  return options.uid != 0 && r.status >= 125 && r.status <= 127;
+}
+
+TEST(BadInput, LodeminerUnreadableFile) {
+  tagTempDir dir;
+  dir.write("classes.csv", "z:0,m:1\n");
+  const std::filesystem::path secret = dir.write("secret.csv", "m,a\n");
+  const tagRunOptions options = as_unprivileged(dir);
+  ::chmod(secret.c_str(), 0);
+  const tagRunResult r = run_program(LODEMINER_EXE, "secret.csv\n\n", dir.path, options);
+  if (could_not_run(options, r)) GTEST_SKIP() << "the program cannot run as nobody from here";
+  EXPECT_EQ(r.out, kMinerHead);
+  EXPECT_EQ(r.err, "lodeminer: cannot read 'secret.csv': Permission denied\n");
+  EXPECT_EQ(r.status, 1);
+}
+
+struct ForgeCase {
+  const char* name;
+  std::string classes;
+  std::string entities;
+  std::string input;
+  int status;
+  std::string err;
+  // The number of lines the output file gets when the run succeeds.
+  std::size_t lines;
+};
+
+TEST(BadInput, LodeforgeTable) {
+  std::string many_classes;
+  for (int i = 0; i < 100000; ++i)
+    many_classes += "c" + std::to_string(i) + ":" + std::to_string(i) + ",";
+  const std::string three = "everyday:0,breakfast:1,baking:2\n";
+  const std::string few = "bread:0,milk:0,granola:1,honey:1,yeast:2\n";
+  const ForgeCase cases[] = {
+      {"binary and nul bytes", "c\0a:0,b\xff:1,\x01\x02:2"s, "e\0:1,\xfe\xfe:2,\t:0,\x7f:1"s,
+       "4\nout.csv\n", 0, "", 4},
+      {"a name of 50 MB", three, std::string(50u << 20, 'x') + ":1,e:2,f:0", "2\nout.csv\n", 0, "",
+       2},
+      {"100,000 classes", many_classes, "bread:0,granola:1,yeast:99999\n", "3\nout.csv\n", 0, "",
+       3},
+      {"classes of commas only", ",,,,\n", few, "3\nout.csv\n", 1,
+       "lodeforge: 'classes.csv' holds 0 classes; at least 3 are needed\n", 0},
+      {"entities of colons only", three, ":::,::\n", "3\nout.csv\n", 1,
+       "lodeforge: 'entities.csv' gives no transaction of 3 names: with 3 classes one class "
+       "needs 2 entities, or 1 if it is not the first class\n",
+       0},
+      {"class list is a directory", "", few, "3\nout.csv\n", 1,
+       "lodeforge: cannot read 'classes.csv': Is a directory\n", 0},
+      {"entity list is a fifo", three, "", "3\nout.csv\n", 1,
+       "lodeforge: cannot read 'entities.csv': not a regular file\n", 0},
+      {"output is a directory", three, few, "3\nfolder\n", 1,
+       "lodeforge: cannot write 'folder': Is a directory\n", 0},
+  };
+  for (const ForgeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    tagTempDir dir;
+    std::filesystem::create_directory(dir.path / "folder");
+    if (std::string(c.name) == "class list is a directory") {
+      std::filesystem::create_directory(dir.path / "classes.csv");
+    } else {
+      dir.write("classes.csv", c.classes);
+    }
+    if (std::string(c.name) == "entity list is a fifo") {
+      ::mkfifo((dir.path / "entities.csv").c_str(), 0600);
+    } else {
+      dir.write("entities.csv", c.entities);
+    }
+    const auto before = snapshot_dir(dir.path);
+    const tagRunResult r = run_program(LODEFORGE_EXE, c.input, dir.path);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.out, kForgeBoth);
+    auto after = snapshot_dir(dir.path);
+    if (c.status == 0) {
+      const std::string written = after["out.csv"];
+      EXPECT_EQ(static_cast<std::size_t>(std::count(written.begin(), written.end(), '\n')) + 1,
+                c.lines);
+      after.erase("out.csv");
+    }
+    EXPECT_EQ(after, before);
+  }
+}
+
+TEST(BadInput, LodeforgeWritesIntoAFifoWithAReader) {
+  tagTempDir dir;
+  dir.write("classes.csv", "everyday:0,breakfast:1,baking:2\n");
+  dir.write("entities.csv", "bread:0,milk:0,granola:1,honey:1,yeast:2\n");
+  const std::filesystem::path fifo = dir.path / "pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // The read end is open before the program starts, so its open for writing does not wait;
+  // three short lines fit in the pipe.
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  const tagRunResult r = run_program(LODEFORGE_EXE, "3\npipe\n", dir.path);
+  char buffer[4096];
+  const ssize_t got = ::read(reader, buffer, sizeof buffer);
+  ::close(reader);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  ASSERT_GT(got, 0);
+  EXPECT_EQ(std::count(buffer, buffer + got, '\n'), 2);
+}
+
+TEST(BadInput, LodeforgeWithStandardInputClosedAtEachPrompt) {
+  tagTempDir dir;
+  dir.write("classes.csv", "everyday:0,breakfast:1,baking:2\n");
+  dir.write("entities.csv", "bread:0,milk:0,granola:1,honey:1,yeast:2\n");
+  tagRunOptions closed;
+  closed.close_stdin = true;
+  const tagRunResult none = run_program(LODEFORGE_EXE, "", dir.path, closed);
+  EXPECT_EQ(none.out, kForgeHead);
+  EXPECT_EQ(none.err, "lodeforge: no dataset size given\n");
+  EXPECT_EQ(none.status, 1);
+  const tagRunResult after_size = run_program(LODEFORGE_EXE, "3", dir.path);
+  EXPECT_EQ(after_size.out, kForgeBoth);
+  EXPECT_EQ(after_size.err, "lodeforge: no output file name given\n");
+  EXPECT_EQ(after_size.status, 1);
+  const tagRunResult after_name = run_program(LODEFORGE_EXE, "3 out.csv", dir.path);
+  EXPECT_EQ(after_name.err, "");
+  EXPECT_EQ(after_name.status, 0);
+}
+
+TEST(BadInput, LodeforgeWithoutPermissions) {
+  tagTempDir dir;
+  dir.write("classes.csv", "everyday:0,breakfast:1,baking:2\n");
+  dir.write("entities.csv", "bread:0,milk:0,granola:1,honey:1,yeast:2\n");
+  std::filesystem::create_directory(dir.path / "locked");
+  const tagRunOptions options = as_unprivileged(dir);
+  ::chmod((dir.path / "locked").c_str(), 0555);
+  const tagRunResult no_write =
+      run_program(LODEFORGE_EXE, "3\nlocked/out.csv\n", dir.path, options);
+  if (could_not_run(options, no_write))
+    GTEST_SKIP() << "the program cannot run as nobody from here";
+  EXPECT_EQ(no_write.err, "lodeforge: cannot write 'locked/out.csv': Permission denied\n");
+  EXPECT_EQ(no_write.status, 1);
+
+  ::chmod((dir.path / "classes.csv").c_str(), 0);
+  const tagRunResult no_read = run_program(LODEFORGE_EXE, "3\nout.csv\n", dir.path, options);
+  EXPECT_EQ(no_read.err, "lodeforge: cannot read 'classes.csv': Permission denied\n");
+  EXPECT_EQ(no_read.status, 1);
+  EXPECT_FALSE(std::filesystem::exists(dir.path / "out.csv"));
+}
+
+}  // namespace

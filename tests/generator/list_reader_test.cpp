@@ -1,0 +1,68 @@
+#include "generator/list_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+struct tagEntry {
+  std::uint64_t class_id;
+  std::string name;
+  bool operator==(const tagEntry&) const = default;
+};
+
+std::vector<tagEntry> plain(const std::vector<tagListEntry>& list) {
+  std::vector<tagEntry> result;
+  for (const tagListEntry& entry : list) result.push_back({entry.class_id, entry.name});
+  return result;
+}
+
+TEST(GenReadList, ReadsTheNamesAndNumbersOfTheFirstLine) {
+  struct Case {
+    const char* name;
+    std::string content;
+    std::vector<tagEntry> entries;
+  };
+  const Case cases[] = {
+      {"first line only",
+       "milk:1,eggs:1,flour:2\nsugar:3\n",
+       {{1, "milk"}, {1, "eggs"}, {2, "flour"}}},
+      {"extra commas", ",milk:1,,eggs:2,", {{1, "milk"}, {2, "eggs"}}},
+      {"number missing", "milk,eggs:,flour:x", {{0, "milk"}, {0, "eggs"}, {0, "flour"}}},
+      {"text after the digits",
+       "milk:12kg,eggs:3:4,flour: \t5",
+       {{12, "milk"}, {3, "eggs"}, {5, "flour"}}},
+      {"blanks kept", " ice cream :4", {{4, " ice cream "}}},
+      {"token without a name", ":7,eggs:2", {{2, "eggs"}}},
+      {"negative keeps its 32 bits",
+       "milk:-1,eggs:-2147483648",
+       {{4294967295u, "milk"}, {2147483648u, "eggs"}}},
+      {"crlf", "milk:1\r\neggs:2\r\n", {{1, "milk"}}},
+      {"duplicates stay", "milk:1,milk:1", {{1, "milk"}, {1, "milk"}}},
+      {"empty first line", "\nmilk:1\n", {}},
+      {"empty file", "", {}},
+  };
+  tagTempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<tagListEntry> list{{9, "stale"}};
+    std::string reason;
+    ASSERT_TRUE(gen_read_list(dir.write("list.csv", c.content).string(), list, reason));
+    EXPECT_EQ(plain(list), c.entries);
+  }
+}
+
+TEST(GenReadList, UnreadableFileFailsWithTheSystemReason) {
+  tagTempDir dir;
+  std::vector<tagListEntry> list{{9, "stale"}};
+  std::string reason;
+  EXPECT_FALSE(gen_read_list((dir.path / "missing.csv").string(), list, reason));
+  EXPECT_TRUE(list.empty());
+  EXPECT_EQ(reason, "No such file or directory");
+}
+
+}  // namespace

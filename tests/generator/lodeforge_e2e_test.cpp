@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+const std::filesystem::path kLodeforge = LODEFORGE_EXE;
+const std::filesystem::path kLodeminer = LODEMINER_EXE;
+const std::filesystem::path kExamples = LODE_EXAMPLES_DIR;
+
+const std::string kBanner =
+    "lodeforge - random test dataset maker for lodeminer\n"
+    "===================================================\n\n";
+const std::string kSizePrompt = "  Enter the dataset size |T|: ";
+const std::string kNamePrompt = "\n  Enter output filename (*.csv): ";
+const std::string kBothPrompts = kBanner + kSizePrompt + kNamePrompt;
+
+const std::string kClasses = "everyday:0,breakfast:1,baking:2,party:3\n";
+const std::string kEntities = "milk:0,eggs:0,granola:1,bagels:1,flour:2,sugar:2,balloons:3\n";
+
+std::size_t count_lines(const std::string& dataset) {
+  return dataset.empty()
+             ? 0
+             : 1 + static_cast<std::size_t>(std::count(dataset.begin(), dataset.end(), '\n'));
+}
+
+TEST(LodeforgeRun, AcceptedAnswersWriteTheDatasetAfterTheDialogue) {
+  struct Case {
+    const char* name;
+    std::string input;
+  };
+  const Case cases[] = {
+      {"one answer per line", "25\nout.csv\n"},
+      {"both answers on one line", "25 out.csv\n"},
+      {"no final line end", "25\nout.csv"},
+      {"blank lines before the answers", "\n\n25\n\nout.csv\n"},
+      {"name cut at the first blank", "25\nout.csv and more\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tagTempDir dir;
+    dir.write("classes.csv", kClasses);
+    dir.write("entities.csv", kEntities);
+    const tagRunResult run = run_program(kLodeforge, c.input, dir.path);
+    EXPECT_EQ(run.out, kBothPrompts);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.status, 0);
+    const std::string dataset = dir.read("out.csv");
+    EXPECT_EQ(count_lines(dataset), 25u);
+    EXPECT_NE(dataset.back(), '\n');
+  }
+}
+
+TEST(LodeforgeRun, SizeZeroEmptiesTheOutputFile) {
+  tagTempDir dir;
+  dir.write("classes.csv", kClasses);
+  dir.write("entities.csv", kEntities);
+  dir.write("out.csv", "an old dataset\n");
+  const tagRunResult run = run_program(kLodeforge, "0\nout.csv\n", dir.path);
+  EXPECT_EQ(run.out, kBothPrompts);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.status, 0);
+  ASSERT_TRUE(std::filesystem::exists(dir.path / "out.csv"));
+  EXPECT_EQ(dir.read("out.csv"), "");
+}
+
+TEST(LodeforgeRun, RefusalsSayWhyExitWithOneAndChangeNoFile) {
+  struct Case {
+    const char* name;
+    std::string input;
+    const char* classes;   // nullptr leaves the file out
+    const char* entities;  // nullptr leaves the file out
+    std::string out;
+    std::string err;
+  };
+  const std::string size_prompt = kBanner + kSizePrompt;
+  const std::string bad_size =
+      "lodeforge: the dataset size must be a whole number from 0 to 9223372036854775808\n";
+  const Case cases[] = {
+      {"letters for the size", "many\nout.csv\n", kClasses.c_str(), kEntities.c_str(), size_prompt,
+       bad_size},
+      {"negative size", "-3\nout.csv\n", kClasses.c_str(), kEntities.c_str(), size_prompt,
+       bad_size},
+      {"size above 2^63", "9223372036854775809\nout.csv\n", kClasses.c_str(), kEntities.c_str(),
+       size_prompt, bad_size},
+      {"size beyond 64 bits", "99999999999999999999\nout.csv\n", kClasses.c_str(),
+       kEntities.c_str(), size_prompt, bad_size},
+      {"no input at all", "", kClasses.c_str(), kEntities.c_str(), size_prompt,
+       "lodeforge: no dataset size given\n"},
+      {"no file name", "5\n", kClasses.c_str(), kEntities.c_str(), kBothPrompts,
+       "lodeforge: no output file name given\n"},
+      {"class list missing", "5\nout.csv\n", nullptr, kEntities.c_str(), kBothPrompts,
+       "lodeforge: cannot read 'classes.csv': No such file or directory\n"},
+      {"entity list missing", "5\nout.csv\n", kClasses.c_str(), nullptr, kBothPrompts,
+       "lodeforge: cannot read 'entities.csv': No such file or directory\n"},
+      {"two classes", "5\nout.csv\n", "everyday:0,breakfast:1", kEntities.c_str(), kBothPrompts,
+       "lodeforge: 'classes.csv' holds 2 classes; at least 3 are needed\n"},
+      {"ids not positions", "5\nout.csv\n", "everyday:0,breakfast:3,baking:2,party:1",
+       kEntities.c_str(), kBothPrompts,
+       "lodeforge: 'classes.csv': class 'breakfast' has id 3 at position 1; class ids must be "
+       "the positions 0, 1, 2, ...\n"},
+      {"name twice", "5\nout.csv\n", kClasses.c_str(), "milk:0,eggs:1,milk:2", kBothPrompts,
+       "lodeforge: 'entities.csv': the name 'milk' occurs twice among the classes and entities\n"},
+      {"no attempt reaches 3 names", "5\nout.csv\n", "everyday:0,breakfast:1,baking:2", "milk:0",
+       kBothPrompts,
+       "lodeforge: 'entities.csv' gives no transaction of 3 names: with 3 classes one class needs "
+       "2 entities, or 1 if it is not the first class\n"},
+      {"output is the class list", "5\nclasses.csv\n", kClasses.c_str(), kEntities.c_str(),
+       kBothPrompts, "lodeforge: output file 'classes.csv' is the list file 'classes.csv'\n"},
+      {"output is the entity list by another name", "5\n./sub/../entities.csv\n", kClasses.c_str(),
+       kEntities.c_str(), kBothPrompts,
+       "lodeforge: output file './sub/../entities.csv' is the list file 'entities.csv'\n"},
+      {"output links to the class list", "5\nlink.csv\n", kClasses.c_str(), kEntities.c_str(),
+       kBothPrompts, "lodeforge: output file 'link.csv' is the list file 'classes.csv'\n"},
+      {"output directory missing", "5\nnowhere/out.csv\n", kClasses.c_str(), kEntities.c_str(),
+       kBothPrompts, "lodeforge: cannot write 'nowhere/out.csv': No such file or directory\n"},
+      {"disk full", "5\n/dev/full\n", kClasses.c_str(), kEntities.c_str(), kBothPrompts,
+       "lodeforge: cannot write '/dev/full': No space left on device\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tagTempDir dir;
+    if (c.classes != nullptr) dir.write("classes.csv", c.classes);
+    if (c.entities != nullptr) dir.write("entities.csv", c.entities);
+    dir.write("out.csv", "a dataset to keep\n");
+    std::filesystem::create_directory(dir.path / "sub");
+    std::filesystem::create_symlink("classes.csv", dir.path / "link.csv");
+    const auto before = snapshot_dir(dir.path);
+    const tagRunResult run = run_program(kLodeforge, c.input, dir.path);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(snapshot_dir(dir.path), before);
+  }
+}
+
+TEST(LodeforgeRun, LodeminerReadsTheGeneratedExampleDataset) {
+  tagTempDir dir;
+  std::filesystem::copy_file(kExamples / "classes.csv", dir.path / "classes.csv");
+  std::filesystem::copy_file(kExamples / "entities.csv", dir.path / "entities.csv");
+  const tagRunResult forge = run_program(kLodeforge, "400\nbaskets.csv\n", dir.path);
+  ASSERT_EQ(forge.status, 0) << forge.err;
+  const tagRunResult miner = run_program(kLodeminer, "baskets.csv\n\n", dir.path);
+  EXPECT_EQ(miner.err, "");
+  EXPECT_EQ(miner.status, 0);
+  EXPECT_NE(miner.out.find("\n  Classes: 10 items\n  Transactions: 400 items\n"), std::string::npos)
+      << miner.out;
+}
+
+}  // namespace

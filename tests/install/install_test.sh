@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary root and runs both programs from there on the examples;
+# then builds the Debian package and checks its contents and run-time dependencies.
+# Usage: install_test.sh BUILD_DIR
+set -euo pipefail
+
+build=$1
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+fail() {
+  echo "install test: $*" >&2
+  exit 1
+}
+
+DESTDIR="$tmp/root" cmake --install "$build" --prefix /usr >/dev/null
+root="$tmp/root/usr"
+for file in bin/lodeminer bin/lodeforge share/man/man1/lodeminer.1 share/man/man1/lodeforge.1 \
+    share/doc/lodeminer/examples/classes.csv share/doc/lodeminer/examples/entities.csv; do
+  [[ -f "$root/$file" ]] || fail "$file is not installed"
+done
+
+mkdir "$tmp/work"
+cp "$root/share/doc/lodeminer/examples/classes.csv" "$root/share/doc/lodeminer/examples/entities.csv" "$tmp/work"
+cd "$tmp/work"
+printf '300\nbaskets.csv\n' | "$root/bin/lodeforge" >/dev/null || fail "installed lodeforge failed"
+out=$(printf 'baskets.csv\n\n' | "$root/bin/lodeminer") || fail "installed lodeminer failed"
+grep -qx '  Transactions: 300 items' <<<"$out" || fail "lodeminer did not read the generated dataset"
+grep -q ' => \[ ' <<<"$out" || fail "lodeminer printed no rule"
+for program in lodeminer lodeforge; do
+  "$root/bin/$program" --version </dev/null | grep -q "^$program " || fail "$program --version"
+  "$root/bin/$program" --help </dev/null | grep -q "Usage" || fail "$program --help"
+done
+
+cd "$build"
+cpack -G DEB -B "$tmp/package" >/dev/null || fail "cpack failed"
+deb=$(ls "$tmp"/package/*.deb)
+contents=$(dpkg-deb -c "$deb")
+for file in ./usr/bin/lodeminer ./usr/bin/lodeforge ./usr/share/man/man1/lodeminer.1 \
+    ./usr/share/man/man1/lodeforge.1 ./usr/share/doc/lodeminer/examples/classes.csv; do
+  grep -q " $file\$" <<<"$contents" || fail "the package lacks $file"
+done
+depends=$(dpkg-deb -f "$deb" Depends)
+for library in libtbb12 libgomp1; do
+  grep -q "$library" <<<"$depends" || fail "the package does not depend on $library"
+done
+echo "install test: ok ($(basename "$deb"))"
