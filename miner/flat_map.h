@@ -45,7 +45,7 @@ struct tagFlatMap {
 
   std::size_t slot_of(const Key& key) const {
     // Fibonacci hashing spreads the bits of a weak hash over the slot index.
-    return static_cast<std::size_t>((Hash{}(key) * 0x9E3779B97F4A7C15ull) >> shift);
+    return static_cast<std::size_t>((Hash{}(key)*0x9E3779B97F4A7C15ull) >> shift);
   }
 
   void rehash(std::size_t capacity) {

@@ -14,7 +14,8 @@ struct tagTrieKeyHash {
 
 }  // namespace
 
-std::uint64_t fp_add_node(FpTree& tree, std::uint64_t parent, std::string item, std::uint64_t count) {
+std::uint64_t fp_add_node(FpTree& tree, std::uint64_t parent, std::string item,
+                          std::uint64_t count) {
   const std::uint64_t index = tree.size();
   tree.push_back({count, std::move(item), {parent}, {}});
   tree[parent].children.push_back(index);
@@ -86,7 +87,8 @@ tagIdTree fp_build_id_tree(const tagItemIds& ids) {
     std::uint32_t trie = 0;
     while (depth < t.size()) {
       std::uint32_t found = trie + 1;
-      if (found >= tree.count.size() || tree.parent[found] != trie || tree.item[found] != t[depth]) {
+      if (found >= tree.count.size() || tree.parent[found] != trie ||
+          tree.item[found] != t[depth]) {
         found = child.find(key(trie, t[depth]));
         if (found == decltype(child)::kEmpty) break;
       }

@@ -19,7 +19,8 @@ tagItemIds intern_items(std::span<const ItemList> transactions) {
   ids.starts.push_back(0);
   for (const ItemList& t : transactions) {
     for (const std::string& x : t) {
-      const auto [id, added] = first_ids.try_emplace(x, static_cast<std::uint32_t>(ids.names.size()));
+      const auto [id, added] =
+          first_ids.try_emplace(x, static_cast<std::uint32_t>(ids.names.size()));
       if (added) ids.names.push_back(x);
       ids.items.push_back(id);
     }

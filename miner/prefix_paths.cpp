@@ -70,12 +70,12 @@ tagSupportIndex index_supports(const tagItemIds& ids) {
 
 // Per-thread working space of the extraction loop.
 struct tagPathScratch {
-  std::vector<std::uint32_t> visited;   // node -> stamp of the walk that visited it
-  std::vector<std::uint32_t> on_path;   // id -> stamp of the walk whose path holds it
+  std::vector<std::uint32_t> visited;  // node -> stamp of the walk that visited it
+  std::vector<std::uint32_t> on_path;  // id -> stamp of the walk whose path holds it
   std::uint32_t stamp = 0;
-  std::vector<std::uint32_t> held;      // transaction -> sum of m(t, c) over the path's classes
-  std::vector<std::uint64_t> one_short; // transactions that lack exactly one candidate element
-  std::vector<std::uint64_t> complete;  // transactions whose classes alone fill the candidate
+  std::vector<std::uint32_t> held;       // transaction -> sum of m(t, c) over the path's classes
+  std::vector<std::uint64_t> one_short;  // transactions that lack exactly one candidate element
+  std::vector<std::uint64_t> complete;   // transactions whose classes alone fill the candidate
   std::vector<std::uint32_t> common;
   std::vector<std::uint32_t> others;
   std::vector<std::uint32_t> failing;
@@ -123,9 +123,8 @@ void prune_path(std::vector<std::uint32_t>& path, const std::vector<char>& is_cl
   const std::uint32_t need = static_cast<std::uint32_t>(common.size()) + 1;
   // held(t), the sum of m(t, c) over the path's classes c, decides what t still needs: one short
   // of the candidate size, t counts when it holds x once; already at it, when it lacks x.
-  const bool classes_once = std::all_of(common.begin(), common.end(), [&index](std::uint32_t c) {
-    return index.repeats[c].empty();
-  });
+  const bool classes_once = std::all_of(
+      common.begin(), common.end(), [&index](std::uint32_t c) { return index.repeats[c].empty(); });
   auto& held = scratch.held;
   if (classes_once) {
     // No class of the path occurs twice in a transaction: held(t) counts the classes t holds, so
@@ -237,9 +236,8 @@ tagIdPaths fp_extract_id_paths(std::span<const ItemList> transactions, const Ite
 #pragma omp parallel if (count >= kParallelPaths)
   {
     std::optional<tagPathScratch> scratch;
-    errors.capture([&] {
-      scratch.emplace(tree.count.size(), items, ids.transaction_count(), index.words);
-    });
+    errors.capture(
+        [&] { scratch.emplace(tree.count.size(), items, ids.transaction_count(), index.words); });
 #pragma omp for schedule(static)
     for (std::ptrdiff_t r = 0; r < count; ++r) {
       if (!scratch) continue;

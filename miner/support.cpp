@@ -14,8 +14,9 @@ constexpr std::uint32_t kNoGroup = kNoId;
 // Ranks records by count, highest first; the stable sort keeps the given order among equal
 // counts, so the ranking is the same on every run and thread count.
 void rank_by_count(SupportList& records) {
-  std::stable_sort(records.begin(), records.end(),
-                   [](const tagFpSuppCount& a, const tagFpSuppCount& b) { return a.count > b.count; });
+  std::stable_sort(
+      records.begin(), records.end(),
+      [](const tagFpSuppCount& a, const tagFpSuppCount& b) { return a.count > b.count; });
 }
 
 // Scratch space of reorder_by_rank, kept between transactions to spare allocations.
@@ -134,7 +135,8 @@ SupportList fp_get_supp_count(ItemList items, const TransactionList& transaction
   return supports;
 }
 
-void fp_convert_stream(SupportList supports, TransactionList& transactions, const ItemList& classes) {
+void fp_convert_stream(SupportList supports, TransactionList& transactions,
+                       const ItemList& classes) {
   // Step one picks, for each class entry, the first record of that item not picked before.
   std::unordered_map<std::string_view, std::vector<std::size_t>> records_of;
   for (std::size_t i = supports.size(); i-- > 0;) records_of[supports[i].item].push_back(i);
@@ -165,12 +167,13 @@ void fp_convert_stream(SupportList supports, TransactionList& transactions, cons
   }
   tagReorderScratch scratch;
   for (ItemList& t : transactions) {
-    reorder_by_rank(std::span<std::string>(t),
-                    [&rank](const std::string& x) {
-                      const auto at = rank.find(x);
-                      return at == rank.end() ? kNoRank : at->second;
-                    },
-                    scratch);
+    reorder_by_rank(
+        std::span<std::string>(t),
+        [&rank](const std::string& x) {
+          const auto at = rank.find(x);
+          return at == rank.end() ? kNoRank : at->second;
+        },
+        scratch);
   }
 }
 
@@ -209,7 +212,8 @@ tagIdOrder fp_order_ids(const std::vector<std::uint64_t>& counts,
 void fp_order_stream(tagItemIds& ids, const std::vector<std::uint32_t>& rank) {
   tagReorderScratch scratch;
   for (std::size_t j = 0; j < ids.transaction_count(); ++j) {
-    reorder_by_rank(ids.transaction(j), [&rank](std::uint32_t x) { return rank[x]; }, scratch);
+    reorder_by_rank(
+        ids.transaction(j), [&rank](std::uint32_t x) { return rank[x]; }, scratch);
   }
 }
 

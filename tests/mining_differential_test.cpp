@@ -209,8 +209,8 @@ TEST(MiningDifferential, SupportOrderOfUnusualSupportListsMatchesTheModel) {
       {{5, "c"}, {5, "c"}, {5, "c"}},
       {{2, "z"}, {1, "a"}},
   };
-  const TransactionList transactions = {{"a", "b", "a", "c"}, {"c", "c", "b"}, {}, {"d", "a"},
-                                        {"a"},                {"b", "a", "a", "a"}};
+  const TransactionList transactions = {
+      {"a", "b", "a", "c"}, {"c", "c", "b"}, {}, {"d", "a"}, {"a"}, {"b", "a", "a", "a"}};
   for (const ItemList& classes : {ItemList{}, ItemList{"c", "a"}}) {
     for (const ARL::SupportList& supports : lists) {
       reference::ARL::SupportList model;

@@ -4,7 +4,8 @@
 
 namespace reference::ARL {
 
-std::uint64_t fp_add_node(FpTree& tree, std::uint64_t parent, std::string item, std::uint64_t count) {
+std::uint64_t fp_add_node(FpTree& tree, std::uint64_t parent, std::string item,
+                          std::uint64_t count) {
   const std::uint64_t index = tree.size();
   tree.push_back({count, std::move(item), {parent}, {}});
   tree[parent].children.push_back(index);
@@ -44,7 +45,8 @@ FpTree fp_build_tree(TransactionList transactions) {
 
   for (std::size_t i = 1; i < transactions.size(); ++i) {
     const ItemList& t = transactions[i];
-    if (fp_is_duplicate_trans(transactions.begin(), transactions.begin() + static_cast<std::ptrdiff_t>(i))) {
+    if (fp_is_duplicate_trans(transactions.begin(),
+                              transactions.begin() + static_cast<std::ptrdiff_t>(i))) {
       const auto r = fp_find_prefix(prefixes.begin(), prefixes.end(), t.begin(), t.end());
       // An empty transaction matches no record and raises nothing.
       if (r != prefixes.end()) fp_update_counts(r->node, tree);
@@ -82,10 +84,11 @@ FpTree fp_build_tree(TransactionList transactions) {
 
   for (std::size_t s = 0; s < tree.size(); ++s) {
     const std::string& item = tree[s].item;
-    const auto next = std::find_if(std::execution::par_unseq,
-                                   tree.begin() + static_cast<std::ptrdiff_t>(s) + 1, tree.end(),
-                                   [&item](const tagFpTreeNode& node) { return node.item == item; });
-    if (next != tree.end()) tree[s].links.push_back(static_cast<std::uint64_t>(next - tree.begin()));
+    const auto next =
+        std::find_if(std::execution::par_unseq, tree.begin() + static_cast<std::ptrdiff_t>(s) + 1,
+                     tree.end(), [&item](const tagFpTreeNode& node) { return node.item == item; });
+    if (next != tree.end())
+      tree[s].links.push_back(static_cast<std::uint64_t>(next - tree.begin()));
   }
   return tree;
 }

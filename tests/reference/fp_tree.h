@@ -43,7 +43,8 @@ using PrefixList = std::vector<tagFpPrefix>;
 
 // Returns whether two item lists have the same length and equal items position by position.
 inline bool fp_equal_items(const ItemList& a, const ItemList& b) {
-  return a.size() == b.size() && std::equal(std::execution::par_unseq, a.begin(), a.end(), b.begin());
+  return a.size() == b.size() &&
+         std::equal(std::execution::par_unseq, a.begin(), a.end(), b.begin());
 }
 
 // Returns whether a transaction in [first, last - 1) equals the one at last. The transaction
@@ -79,7 +80,8 @@ bool fp_prefix_exists(PrefixIt first, PrefixIt last, tagFpPrefix prefix) {
 
 // Appends a node with item and count under parent, records it among the parent's children and
 // returns its index.
-std::uint64_t fp_add_node(FpTree& tree, std::uint64_t parent, std::string item, std::uint64_t count);
+std::uint64_t fp_add_node(FpTree& tree, std::uint64_t parent, std::string item,
+                          std::uint64_t count);
 
 // Adds 1 to the count of node and of each of its ancestors below the root.
 void fp_update_counts(std::uint64_t node, FpTree& tree);

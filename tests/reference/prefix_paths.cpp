@@ -74,11 +74,11 @@ void prune_path(ItemList& path, const ItemList& classes, const TransactionList& 
     errors.capture([&] {
       ItemList candidate = common;
       candidate.push_back(others[static_cast<std::size_t>(i)]);
-      const auto support = std::count_if(
-          std::execution::par_unseq, transactions.begin(), transactions.end(),
-          [&candidate](const ItemList& t) {
-            return utils::union_vec(t, candidate).size() == candidate.size();
-          });
+      const auto support =
+          std::count_if(std::execution::par_unseq, transactions.begin(), transactions.end(),
+                        [&candidate](const ItemList& t) {
+                          return utils::union_vec(t, candidate).size() == candidate.size();
+                        });
       fails[static_cast<std::size_t>(i)] = static_cast<double>(support) <= bound ? 1 : 0;
     });
   }
@@ -105,7 +105,8 @@ TransactionList fp_extract_prefix_paths(TransactionList transactions, ItemList c
 #pragma omp parallel for schedule(static)
   for (std::ptrdiff_t r = 0; r < count; ++r) {
     errors.capture([&] {
-      ItemList path = walk_up(tree, strongest_node(tree, supports[static_cast<std::size_t>(r)].item));
+      ItemList path =
+          walk_up(tree, strongest_node(tree, supports[static_cast<std::size_t>(r)].item));
       prune_path(path, classes, transactions);
       paths[static_cast<std::size_t>(r)] = std::move(path);
     });

@@ -10,8 +10,9 @@ namespace {
 // Ranks records by count, highest first; the stable sort keeps the given order among equal
 // counts, so the ranking is the same on every run and thread count.
 void rank_by_count(SupportList& records) {
-  std::stable_sort(std::execution::par_unseq, records.begin(), records.end(),
-                   [](const tagFpSuppCount& a, const tagFpSuppCount& b) { return a.count > b.count; });
+  std::stable_sort(
+      std::execution::par_unseq, records.begin(), records.end(),
+      [](const tagFpSuppCount& a, const tagFpSuppCount& b) { return a.count > b.count; });
 }
 
 }  // namespace
@@ -22,7 +23,8 @@ SupportList fp_get_supp_count(ItemList items, const TransactionList& transaction
   for (std::string& x : items) {
     std::uint64_t total = 0;
     for (const ItemList& t : transactions) {
-      total += static_cast<std::uint64_t>(std::count(std::execution::par_unseq, t.begin(), t.end(), x));
+      total +=
+          static_cast<std::uint64_t>(std::count(std::execution::par_unseq, t.begin(), t.end(), x));
     }
     supports.push_back({total, std::move(x)});
   }
@@ -30,7 +32,8 @@ SupportList fp_get_supp_count(ItemList items, const TransactionList& transaction
   return supports;
 }
 
-void fp_convert_stream(SupportList supports, TransactionList& transactions, const ItemList& classes) {
+void fp_convert_stream(SupportList supports, TransactionList& transactions,
+                       const ItemList& classes) {
   SupportList class_records;
   for (const std::string& k : classes) {
     const auto found = std::find_if(std::execution::par_unseq, supports.begin(), supports.end(),

@@ -29,7 +29,8 @@ SupportList fp_get_supp_count(ItemList items, const TransactionList& transaction
 // when found, is swapped into the next place, so it starts with its items that have a record, in
 // that order, followed by the rest (repeated occurrences, items without a record). The number of
 // transactions and the length of each never change.
-void fp_convert_stream(SupportList supports, TransactionList& transactions, const ItemList& classes);
+void fp_convert_stream(SupportList supports, TransactionList& transactions,
+                       const ItemList& classes);
 
 }  // namespace reference::ARL
 
