@@ -43,8 +43,8 @@ tagItemIds intern_items(std::span<const ItemList> transactions) {
   return ids;
 }
 
-std::uint32_t find_id_in(const std::vector<std::string_view>& names, std::string_view item) {
-  const auto at = std::lower_bound(names.begin(), names.end(), item);
-  if (at == names.end() || *at != item) return kNoId;
-  return static_cast<std::uint32_t>(at - names.begin());
+std::uint32_t find_id(const tagItemIds& ids, std::string_view item) {
+  const auto at = std::lower_bound(ids.names.begin(), ids.names.end(), item);
+  if (at == ids.names.end() || *at != item) return kNoId;
+  return static_cast<std::uint32_t>(at - ids.names.begin());
 }

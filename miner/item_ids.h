@@ -39,12 +39,7 @@ struct tagItemIds {
 // Called from several threads at once, on distinct or shared read-only transactions.
 tagItemIds intern_items(std::span<const ItemList> transactions);
 
-// Returns the id of item among names (ascending, as in tagItemIds), or kNoId when it is not there.
-std::uint32_t find_id_in(const std::vector<std::string_view>& names, std::string_view item);
-
 // Returns the id of item in ids, or kNoId when no transaction holds it.
-inline std::uint32_t find_id(const tagItemIds& ids, std::string_view item) {
-  return find_id_in(ids.names, item);
-}
+std::uint32_t find_id(const tagItemIds& ids, std::string_view item);
 
 #endif  // LODE_MINER_ITEM_IDS_H_

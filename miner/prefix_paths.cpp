@@ -198,18 +198,34 @@ void prune_path(std::vector<std::uint32_t>& path, const std::vector<char>& is_cl
 
 }  // namespace
 
-tagIdPaths fp_extract_id_paths(std::span<const ItemList> transactions, const ItemList& classes) {
+tagClassIndex fp_index_classes(const ItemList& classes) {
+  tagClassIndex index;
+  index.first_position = decltype(index.first_position)(classes.size());
+  for (std::size_t k = 0; k < classes.size(); ++k) {
+    index.first_position.try_emplace(classes[k], static_cast<std::uint32_t>(k));
+  }
+  return index;
+}
+
+tagIdPaths fp_extract_id_paths(std::span<const ItemList> transactions,
+                               const tagClassIndex& classes) {
   tagItemIds ids = intern_items(transactions);
   tagIdPaths result;
   const std::size_t items = ids.names.size();
   result.is_class.assign(items, 0);
-  std::vector<std::uint32_t> class_ids;
-  class_ids.reserve(classes.size());
-  for (const std::string& k : classes) {
-    const std::uint32_t id = find_id(ids, k);
-    class_ids.push_back(id);
-    if (id != kNoId) result.is_class[id] = 1;
+  // The classes that occur here, in the order of their first entries in the class list: looked
+  // up once per item of the call rather than once per entry of the class list.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> found;  // (class position, id)
+  for (std::uint32_t id = 0; id < items; ++id) {
+    const std::uint32_t position = classes.first_position.find(ids.names[id]);
+    if (position == decltype(classes.first_position)::kEmpty) continue;
+    found.emplace_back(position, id);
+    result.is_class[id] = 1;
   }
+  std::sort(found.begin(), found.end());
+  std::vector<std::uint32_t> class_ids;
+  class_ids.reserve(found.size());
+  for (const auto& [position, id] : found) class_ids.push_back(id);
   const tagIdOrder order = fp_order_ids(fp_count_ids(ids), class_ids);
   fp_order_stream(ids, order.rank);
   const tagIdTree tree = fp_build_id_tree(ids);
@@ -255,7 +271,7 @@ tagIdPaths fp_extract_id_paths(std::span<const ItemList> transactions, const Ite
 }
 
 TransactionList fp_extract_prefix_paths(TransactionList transactions, ItemList classes) {
-  const tagIdPaths mined = fp_extract_id_paths(transactions, classes);
+  const tagIdPaths mined = fp_extract_id_paths(transactions, fp_index_classes(classes));
   TransactionList paths;
   paths.reserve(mined.paths.size());
   for (const std::vector<std::uint32_t>& path : mined.paths) {

@@ -2,10 +2,12 @@
 #define LODE_MINER_PREFIX_PATHS_H_
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string_view>
 #include <vector>
 
+#include "miner/flat_map.h"
 #include "miner/types.h"
 
 namespace ARL {
@@ -24,8 +26,17 @@ inline constexpr double kMinSupportRatio = 0.06;
 // then tested: the classes of the path followed by x must be contained in more than
 // kMinSupportRatio times the number of transactions, or x leaves the path.
 //
-// Runs an OpenMP loop over the items with a nested loop over the tests of one path.
+// Runs an OpenMP loop over the items (on the calling thread alone for a few items).
 TransactionList fp_extract_prefix_paths(TransactionList transactions, ItemList classes);
+
+// The class list made ready for many mining calls: each distinct class with the position of its
+// first entry. The views point into the class list, which must outlive the index.
+struct tagClassIndex {
+  tagFlatMap<std::string_view, std::hash<std::string_view>> first_position{0};
+};
+
+// Returns the index of classes. Read-only afterwards, so calls on many threads may share it.
+tagClassIndex fp_index_classes(const ItemList& classes);
 
 // The prefix paths of one mining call with items as ids: id i is the item names[i], and ids
 // compare like their items.
@@ -43,7 +54,8 @@ struct tagIdPaths {
 //
 // Memory: besides the tree, one bit per distinct item and transaction, for the support tests.
 // Runs the OpenMP loop over the items; called from the threads of fp_growth's slice team.
-tagIdPaths fp_extract_id_paths(std::span<const ItemList> transactions, const ItemList& classes);
+tagIdPaths fp_extract_id_paths(std::span<const ItemList> transactions,
+                               const tagClassIndex& classes);
 
 }  // namespace ARL
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <unordered_map>
 
 #include "miner/item_ids.h"
 #include "miner/omp_errors.h"
@@ -15,37 +16,33 @@ namespace ARL {
 namespace {
 
 // What the paths of one slice give the rule of one class: how many of them hold the class, the
-// first of them, and the sorted, duplicate-free union of them all.
+// first of them, and the sorted, duplicate-free union of them all. The views point into the
+// dataset.
 struct tagClassShare {
+  std::string_view item;
   std::uint64_t paths = 0;
   std::vector<std::string_view> first;
   std::vector<std::string_view> items;
 };
 
-// The part of one slice's paths that the rules need; the views point into the dataset.
-struct tagSliceShares {
-  // share_at[k]: the share of the class at position k of the class list, or kNoId when no path of
-  // the slice holds that class.
-  std::vector<std::uint32_t> share_at;
-  std::vector<tagClassShare> shares;
-};
-
-tagSliceShares mine_slice(std::span<const ItemList> slice, const ItemList& classes) {
+// Returns the shares of the classes that some path of the slice holds.
+std::vector<tagClassShare> mine_slice(std::span<const ItemList> slice,
+                                      const tagClassIndex& classes) {
   const tagIdPaths mined = fp_extract_id_paths(slice, classes);
   std::vector<std::uint32_t> share_of(mined.names.size(), kNoId);
-  tagSliceShares result;
-  result.share_at.assign(classes.size(), kNoId);
+  std::vector<tagClassShare> shares;
   std::vector<std::vector<std::uint32_t>> unions;
   for (const std::vector<std::uint32_t>& path : mined.paths) {
     for (const std::uint32_t x : path) {
       if (mined.is_class[x] == 0) continue;
       if (share_of[x] == kNoId) {
-        share_of[x] = static_cast<std::uint32_t>(result.shares.size());
-        tagClassShare& share = result.shares.emplace_back();
+        share_of[x] = static_cast<std::uint32_t>(shares.size());
+        tagClassShare& share = shares.emplace_back();
+        share.item = mined.names[x];
         for (const std::uint32_t y : path) share.first.push_back(mined.names[y]);
         unions.emplace_back();
       }
-      ++result.shares[share_of[x]].paths;
+      ++shares[share_of[x]].paths;
       std::vector<std::uint32_t>& all = unions[share_of[x]];
       all.insert(all.end(), path.begin(), path.end());
     }
@@ -55,21 +52,18 @@ tagSliceShares mine_slice(std::span<const ItemList> slice, const ItemList& class
     std::vector<std::uint32_t>& all = unions[s];
     std::sort(all.begin(), all.end());
     all.erase(std::unique(all.begin(), all.end()), all.end());
-    result.shares[s].items.reserve(all.size());
-    for (const std::uint32_t y : all) result.shares[s].items.push_back(mined.names[y]);
+    shares[s].items.reserve(all.size());
+    for (const std::uint32_t y : all) shares[s].items.push_back(mined.names[y]);
   }
-  for (std::size_t k = 0; k < classes.size(); ++k) {
-    const std::uint32_t id = find_id_in(mined.names, classes[k]);
-    if (id != kNoId) result.share_at[k] = share_of[id];
-  }
-  return result;
+  return shares;
 }
 
-std::vector<tagSliceShares> collect_shares(const TransactionList& transactions,
-                                           const ItemList& classes) {
+// Returns the shares of every slice, slice after slice.
+std::vector<std::vector<tagClassShare>> collect_shares(const TransactionList& transactions,
+                                                       const tagClassIndex& classes) {
   const std::size_t n = transactions.size();
   if (n <= kSliceSize) {
-    std::vector<tagSliceShares> all;
+    std::vector<std::vector<tagClassShare>> all;
     all.push_back(mine_slice(transactions, classes));
     return all;
   }
@@ -81,7 +75,7 @@ std::vector<tagSliceShares> collect_shares(const TransactionList& transactions,
 
   // Every slice keeps its shares in a slot of its own; reading the slots in slice order makes the
   // rules the same for every team size.
-  std::vector<tagSliceShares> per_slice(slices);
+  std::vector<std::vector<tagClassShare>> per_slice(slices);
   tagOmpErrors errors;
   const auto count = static_cast<std::ptrdiff_t>(slices);
 #pragma omp parallel for schedule(dynamic, 1)
@@ -97,32 +91,27 @@ std::vector<tagSliceShares> collect_shares(const TransactionList& transactions,
   return per_slice;
 }
 
+using ShareList = std::vector<const tagClassShare*>;
+
 ItemList to_items(std::span<const std::string_view> views) {
   return ItemList(views.begin(), views.end());
 }
 
-// Returns the fold of the paths that hold the class at position k, or nothing when none does:
-// the single path as it is, or the sorted, duplicate-free union of several.
-std::optional<ItemList> fold_class(const std::vector<tagSliceShares>& slices, std::size_t k) {
-  const tagClassShare* first = nullptr;
+// Returns the fold of the paths of the shares of one class, in slice order: the single path as it
+// is, or the sorted, duplicate-free union of several.
+ItemList fold_shares(const ShareList& shares) {
   std::uint64_t paths = 0;
   std::size_t total = 0;
-  for (const tagSliceShares& slice : slices) {
-    if (slice.share_at[k] == kNoId) continue;
-    const tagClassShare& share = slice.shares[slice.share_at[k]];
-    if (first == nullptr) first = &share;
-    paths += share.paths;
-    total += share.items.size();
+  for (const tagClassShare* share : shares) {
+    paths += share->paths;
+    total += share->items.size();
   }
-  if (first == nullptr) return std::nullopt;
-  if (paths == 1) return to_items(first->first);
+  if (paths == 1) return to_items(shares.front()->first);
 
   std::vector<std::string_view> all;
   all.reserve(total);
-  for (const tagSliceShares& slice : slices) {
-    if (slice.share_at[k] == kNoId) continue;
-    const std::vector<std::string_view>& items = slice.shares[slice.share_at[k]].items;
-    all.insert(all.end(), items.begin(), items.end());
+  for (const tagClassShare* share : shares) {
+    all.insert(all.end(), share->items.begin(), share->items.end());
   }
   std::sort(all.begin(), all.end());
   all.erase(std::unique(all.begin(), all.end()), all.end());
@@ -132,7 +121,14 @@ std::optional<ItemList> fold_class(const std::vector<tagSliceShares>& slices, st
 }  // namespace
 
 std::vector<tagFpRule> fp_growth(TransactionList transactions, ItemList classes) {
-  const std::vector<tagSliceShares> slices = collect_shares(transactions, classes);
+  const tagClassIndex index = fp_index_classes(classes);
+  const std::vector<std::vector<tagClassShare>> slices = collect_shares(transactions, index);
+
+  // The shares of every class, in slice order; a class that no path holds has none.
+  std::unordered_map<std::string_view, ShareList> shares_of;
+  for (const std::vector<tagClassShare>& slice : slices) {
+    for (const tagClassShare& share : slice) shares_of[share.item].push_back(&share);
+  }
 
   std::vector<std::optional<tagFpRule>> per_class(classes.size());
   tagOmpErrors errors;
@@ -142,9 +138,9 @@ std::vector<tagFpRule> fp_growth(TransactionList transactions, ItemList classes)
   for (std::ptrdiff_t k = 1; k < count; ++k) {
     errors.capture([&] {
       const auto position = static_cast<std::size_t>(k);
-      if (std::optional<ItemList> items = fold_class(slices, position)) {
-        per_class[position] = tagFpRule{classes[position], std::move(*items)};
-      }
+      const auto found = shares_of.find(classes[position]);
+      if (found == shares_of.end()) return;
+      per_class[position] = tagFpRule{classes[position], fold_shares(found->second)};
     });
   }
   errors.rethrow();
