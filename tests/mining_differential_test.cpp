@@ -99,6 +99,20 @@ struct Case {
   tagShape shape;
 };
 
+// The dataset and the class list of one case, both drawn from the case's seed.
+struct tagCaseData {
+  TransactionList transactions;
+  ItemList classes;
+};
+
+tagCaseData make_case(const Case& c) {
+  std::mt19937 engine(c.seed);
+  tagCaseData data;
+  data.transactions = make_dataset(engine, c.shape);
+  data.classes = make_classes(engine, c.shape.vocabulary);
+  return data;
+}
+
 // Small and medium shapes: many of them, each quick for the reference.
 const Case kSmallCases[] = {
     {"one transaction", 1, {1, 5, 4, 0.0, 0.0, 0.0, 0.0}},
@@ -185,17 +199,15 @@ TransactionList support_ordered(const TransactionList& transactions, const ItemL
 TEST(MiningDifferential, SupportsMatchTheModel) {
   for (const Case& c : kSmallCases) {
     SCOPED_TRACE(c.name);
-    std::mt19937 engine(c.seed);
-    expect_same_supports(make_dataset(engine, c.shape));
+    expect_same_supports(make_case(c).transactions);
   }
 }
 
 TEST(MiningDifferential, SupportOrderMatchesTheModel) {
   for (const Case& c : kSmallCases) {
     SCOPED_TRACE(c.name);
-    std::mt19937 engine(c.seed);
-    const TransactionList transactions = make_dataset(engine, c.shape);
-    expect_same_order(transactions, make_classes(engine, c.shape.vocabulary));
+    const auto [transactions, classes] = make_case(c);
+    expect_same_order(transactions, classes);
     expect_same_order(transactions, {});
   }
 }
@@ -227,9 +239,7 @@ TEST(MiningDifferential, SupportOrderOfUnusualSupportListsMatchesTheModel) {
 TEST(MiningDifferential, TreesMatchTheModel) {
   for (const Case& c : kSmallCases) {
     SCOPED_TRACE(c.name);
-    std::mt19937 engine(c.seed);
-    const TransactionList transactions = make_dataset(engine, c.shape);
-    const ItemList classes = make_classes(engine, c.shape.vocabulary);
+    const auto [transactions, classes] = make_case(c);
     // Both the raw transactions and their support-ordered form, as the miner hands them over.
     expect_same_tree(transactions);
     expect_same_tree(support_ordered(transactions, classes));
@@ -239,9 +249,7 @@ TEST(MiningDifferential, TreesMatchTheModel) {
 TEST(MiningDifferential, PrefixPathsMatchTheModel) {
   for (const Case& c : kSmallCases) {
     SCOPED_TRACE(c.name);
-    std::mt19937 engine(c.seed);
-    const TransactionList transactions = make_dataset(engine, c.shape);
-    const ItemList classes = make_classes(engine, c.shape.vocabulary);
+    const auto [transactions, classes] = make_case(c);
     expect_same_paths(transactions, classes);
     expect_same_paths(transactions, {});
   }
@@ -250,9 +258,7 @@ TEST(MiningDifferential, PrefixPathsMatchTheModel) {
 TEST(MiningDifferential, RulesMatchTheModel) {
   for (const Case& c : kSmallCases) {
     SCOPED_TRACE(c.name);
-    std::mt19937 engine(c.seed);
-    const TransactionList transactions = make_dataset(engine, c.shape);
-    const ItemList classes = make_classes(engine, c.shape.vocabulary);
+    const auto [transactions, classes] = make_case(c);
     expect_same_rules(transactions, classes);
   }
 }
@@ -267,9 +273,7 @@ TEST(MiningDifferential, SlicedDatasetsMatchTheModel) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::mt19937 engine(c.seed);
-    const TransactionList transactions = make_dataset(engine, c.shape);
-    const ItemList classes = make_classes(engine, c.shape.vocabulary);
+    const auto [transactions, classes] = make_case(c);
     for (std::size_t begin = 0; begin < transactions.size(); begin += ARL::kSliceSize) {
       SCOPED_TRACE("slice at " + std::to_string(begin));
       const std::size_t end = std::min(transactions.size(), begin + ARL::kSliceSize);
