@@ -1,7 +1,6 @@
 #include "miner/item_ids.h"
 
 #include <algorithm>
-#include <functional>
 
 #include "miner/flat_map.h"
 #include "miner/fp_tree.h"
@@ -14,8 +13,7 @@ tagItemIds intern_items(std::span<const ItemList> transactions) {
   ids.starts.reserve(transactions.size() + 1);
 
   // First pass: ids in order of first appearance, later renumbered into item order.
-  tagFlatMap<std::string_view, std::hash<std::string_view>> first_ids(
-      std::min<std::size_t>(total, 1 << 12));
+  tagFlatMap<std::string_view, tagNameHash> first_ids(std::min<std::size_t>(total, 1 << 12));
   ids.starts.push_back(0);
   for (const ItemList& t : transactions) {
     for (const std::string& x : t) {

@@ -2,6 +2,7 @@
 #define LODE_MINER_ITEM_IDS_H_
 
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -10,6 +11,29 @@
 
 // The transactions of one mining call with their items replaced by small integers, so that the
 // mining compares, counts and indexes integers instead of strings.
+
+// Hashes an item name by 8-byte words: names are short, and this inlines where the library's
+// string hash is a call per name.
+struct tagNameHash {
+  std::size_t operator()(std::string_view name) const {
+    constexpr std::uint64_t kMix = 0xbf58476d1ce4e5b9ull;
+    std::uint64_t h = name.size();
+    std::size_t i = 0;
+    for (; i + 8 <= name.size(); i += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, name.data() + i, 8);
+      h = (h ^ word) * kMix;
+      h ^= h >> 31;
+    }
+    if (i < name.size()) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, name.data() + i, name.size() - i);
+      h = (h ^ word) * kMix;
+      h ^= h >> 31;
+    }
+    return static_cast<std::size_t>(h);
+  }
+};
 
 // Marks "no item" and "no node" wherever an id or a node index is expected.
 inline constexpr std::uint32_t kNoId = ~std::uint32_t{0};

@@ -2,12 +2,12 @@
 #define LODE_MINER_PREFIX_PATHS_H_
 
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <string_view>
 #include <vector>
 
 #include "miner/flat_map.h"
+#include "miner/item_ids.h"
 #include "miner/types.h"
 
 namespace ARL {
@@ -32,7 +32,7 @@ TransactionList fp_extract_prefix_paths(TransactionList transactions, ItemList c
 // The class list made ready for many mining calls: each distinct class with the position of its
 // first entry. The views point into the class list, which must outlive the index.
 struct tagClassIndex {
-  tagFlatMap<std::string_view, std::hash<std::string_view>> first_position{0};
+  tagFlatMap<std::string_view, tagNameHash> first_position{0};
 };
 
 // Returns the index of classes. Read-only afterwards, so calls on many threads may share it.

@@ -20,11 +20,18 @@ void rank_by_count(SupportList& records) {
 }
 
 // Scratch space of reorder_by_rank, kept between transactions to spare allocations.
+template <typename T>
 struct tagReorderScratch {
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> entries;  // (rank, position)
-  std::vector<std::uint32_t> group_at;                           // group of the item at a position
+  // One entry per ranked element: rank << 32 | position, so that sorting them sorts by rank and
+  // then position.
+  std::vector<std::uint64_t> entries;
+  std::vector<std::uint32_t> group_at;  // group of the item at a position
   std::vector<std::uint32_t> group_start;
+  std::vector<T> sorted;
 };
+
+std::uint32_t rank_of_entry(std::uint64_t e) { return static_cast<std::uint32_t>(e >> 32); }
+std::uint32_t position_of_entry(std::uint64_t e) { return static_cast<std::uint32_t>(e); }
 
 // Gives t the order that the swap walk of fp_convert_stream leaves: for each ranked item of t in
 // rank order, its first occurrence is swapped into the next place. rank_of(x) is the rank of x or
@@ -35,25 +42,27 @@ struct tagReorderScratch {
 // first occurrence of its item (every earlier place already holds a placed item), so its heap
 // loses the fill position and gains the one it is moved to.
 template <typename T, typename RankFn>
-void reorder_by_rank(std::span<T> t, RankFn rank_of, tagReorderScratch& scratch) {
+void reorder_by_rank(std::span<T> t, RankFn rank_of, tagReorderScratch<T>& scratch) {
   auto& entries = scratch.entries;
   entries.clear();
   for (std::size_t p = 0; p < t.size(); ++p) {
     const std::uint32_t r = rank_of(t[p]);
-    if (r != kNoRank) entries.emplace_back(r, static_cast<std::uint32_t>(p));
+    if (r != kNoRank) entries.push_back(std::uint64_t{r} << 32 | p);
   }
   std::sort(entries.begin(), entries.end());
   bool distinct = entries.size() == t.size();
   for (std::size_t i = 1; distinct && i < entries.size(); ++i) {
-    distinct = entries[i - 1].first != entries[i].first;
+    distinct = rank_of_entry(entries[i - 1]) != rank_of_entry(entries[i]);
   }
   if (distinct) {
     bool in_place = true;
-    for (std::size_t i = 0; in_place && i < entries.size(); ++i) in_place = entries[i].second == i;
+    for (std::size_t i = 0; in_place && i < entries.size(); ++i) {
+      in_place = position_of_entry(entries[i]) == i;
+    }
     if (in_place) return;
-    std::vector<T> sorted;
-    sorted.reserve(t.size());
-    for (const auto& e : entries) sorted.push_back(std::move(t[e.second]));
+    auto& sorted = scratch.sorted;
+    sorted.clear();
+    for (const std::uint64_t e : entries) sorted.push_back(std::move(t[position_of_entry(e)]));
     std::move(sorted.begin(), sorted.end(), t.begin());
     return;
   }
@@ -63,21 +72,20 @@ void reorder_by_rank(std::span<T> t, RankFn rank_of, tagReorderScratch& scratch)
   group_at.assign(t.size(), kNoGroup);
   group_start.clear();
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (i == 0 || entries[i - 1].first != entries[i].first) {
+    if (i == 0 || rank_of_entry(entries[i - 1]) != rank_of_entry(entries[i])) {
       group_start.push_back(static_cast<std::uint32_t>(i));
     }
-    group_at[entries[i].second] = static_cast<std::uint32_t>(group_start.size() - 1);
+    group_at[position_of_entry(entries[i])] = static_cast<std::uint32_t>(group_start.size() - 1);
   }
   const auto groups = static_cast<std::uint32_t>(group_start.size());
   group_start.push_back(static_cast<std::uint32_t>(entries.size()));
   // Positions within a group are ascending, which makes each group a valid min-heap already.
-  const auto later = [](const std::pair<std::uint32_t, std::uint32_t>& a,
-                        const std::pair<std::uint32_t, std::uint32_t>& b) {
-    return a.second > b.second;
+  const auto later = [](std::uint64_t a, std::uint64_t b) {
+    return position_of_entry(a) > position_of_entry(b);
   };
   std::uint32_t fill = 0;
   for (std::uint32_t g = 0; g < groups; ++g) {
-    const std::uint32_t p = entries[group_start[g]].second;
+    const std::uint32_t p = position_of_entry(entries[group_start[g]]);
     if (p != fill) {
       const std::uint32_t moved = group_at[fill];
       std::swap(t[p], t[fill]);
@@ -86,7 +94,7 @@ void reorder_by_rank(std::span<T> t, RankFn rank_of, tagReorderScratch& scratch)
         const auto first = entries.begin() + group_start[moved];
         const auto last = entries.begin() + group_start[moved + 1];
         std::pop_heap(first, last, later);
-        (last - 1)->second = p;
+        *(last - 1) = (*(last - 1) & ~std::uint64_t{0xffffffff}) | p;
         std::push_heap(first, last, later);
       }
     }
@@ -165,7 +173,7 @@ void fp_convert_stream(SupportList supports, TransactionList& transactions,
   for (std::size_t i = 0; i < ordered.size(); ++i) {
     rank.emplace(ordered[i].item, static_cast<std::uint32_t>(i));
   }
-  tagReorderScratch scratch;
+  tagReorderScratch<std::string> scratch;
   for (ItemList& t : transactions) {
     reorder_by_rank(
         std::span<std::string>(t),
@@ -210,7 +218,7 @@ tagIdOrder fp_order_ids(const std::vector<std::uint64_t>& counts,
 }
 
 void fp_order_stream(tagItemIds& ids, const std::vector<std::uint32_t>& rank) {
-  tagReorderScratch scratch;
+  tagReorderScratch<std::uint32_t> scratch;
   for (std::size_t j = 0; j < ids.transaction_count(); ++j) {
     reorder_by_rank(
         ids.transaction(j), [&rank](std::uint32_t x) { return rank[x]; }, scratch);
