@@ -202,7 +202,10 @@ tagClassIndex fp_index_classes(const ItemList& classes) {
   tagClassIndex index;
   index.first_position = decltype(index.first_position)(classes.size());
   for (std::size_t k = 0; k < classes.size(); ++k) {
-    index.first_position.try_emplace(classes[k], static_cast<std::uint32_t>(k));
+    const auto position = static_cast<std::uint32_t>(k);
+    if (index.first_position.try_emplace(classes[k], position).second) {
+      index.distinct.emplace_back(classes[k], position);
+    }
   }
   return index;
 }
@@ -213,15 +216,23 @@ tagIdPaths fp_extract_id_paths(std::span<const ItemList> transactions,
   tagIdPaths result;
   const std::size_t items = ids.names.size();
   result.is_class.assign(items, 0);
-  // The classes that occur here, in the order of their first entries in the class list: looked
-  // up once per item of the call rather than once per entry of the class list.
+  // The classes that occur here, in the order of their first entries in the class list. With few
+  // classes each is looked up among the sorted items; otherwise each item is looked up in the
+  // class index. The item names lie all over the dataset, so the cheaper side is the one with
+  // fewer reads of them.
   std::vector<std::pair<std::uint32_t, std::uint32_t>> found;  // (class position, id)
-  for (std::uint32_t id = 0; id < items; ++id) {
-    const std::uint32_t position = classes.first_position.find(ids.names[id]);
-    if (position == decltype(classes.first_position)::kEmpty) continue;
-    found.emplace_back(position, id);
-    result.is_class[id] = 1;
+  if (classes.distinct.size() * (std::bit_width(items) + 1) < items) {
+    for (const auto& [name, position] : classes.distinct) {
+      const std::uint32_t id = find_id(ids, name);
+      if (id != kNoId) found.emplace_back(position, id);
+    }
+  } else {
+    for (std::uint32_t id = 0; id < items; ++id) {
+      const std::uint32_t position = classes.first_position.find(ids.names[id]);
+      if (position != decltype(classes.first_position)::kEmpty) found.emplace_back(position, id);
+    }
   }
+  for (const auto& [position, id] : found) result.is_class[id] = 1;
   std::sort(found.begin(), found.end());
   std::vector<std::uint32_t> class_ids;
   class_ids.reserve(found.size());

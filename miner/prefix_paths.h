@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "miner/flat_map.h"
@@ -33,6 +34,8 @@ TransactionList fp_extract_prefix_paths(TransactionList transactions, ItemList c
 // first entry. The views point into the class list, which must outlive the index.
 struct tagClassIndex {
   tagFlatMap<std::string_view, tagNameHash> first_position{0};
+  // The same pairs (class, position of its first entry) in class-list order.
+  std::vector<std::pair<std::string_view, std::uint32_t>> distinct;
 };
 
 // Returns the index of classes. Read-only afterwards, so calls on many threads may share it.
