@@ -48,9 +48,10 @@ void fp_init_tree(FpTree& tree, PrefixList& prefixes, TransactionList transactio
   }
 }
 
-// Builds the tree the way the prefix records of the literal construction dictate, with a trie
-// over the leading runs of the transactions seen so far standing in for the prefix list and the
-// comparisons with earlier transactions:
+// Builds the tree that the construction by prefix records (fp_init_tree, fp_find_prefix and the
+// comparisons with every earlier transaction) makes, with a trie over the leading runs of the
+// transactions seen so far standing in for the prefix list and the comparisons with earlier
+// transactions:
 // - the deepest match of a transaction in the trie is its longest shared beginning with an
 //   earlier transaction;
 // - every trie node is made together with the tree node of the run's first record, so both share
@@ -58,7 +59,7 @@ void fp_init_tree(FpTree& tree, PrefixList& prefixes, TransactionList transactio
 //   first, so a shared beginning that is the single item "null" starts at the root instead: only
 //   there does a trie node's tree node differ from its own index;
 // - a transaction equal to an earlier one finds itself whole and only raises counts, which is
-//   what the duplicate shortcut of the literal construction does too.
+//   what the duplicate shortcut of that construction does too.
 // The trie's children are found through one flat hash map keyed by (trie node, item), except for
 // the child made right after its parent, whose index is the parent's plus one: the rest of a new
 // transaction forms such a chain, so most nodes need no map entry. A node whose tree parent is the

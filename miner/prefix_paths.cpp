@@ -24,7 +24,7 @@ struct tagRepeat {
 
 // What the support tests read, made once per call and shared read-only by the loop.
 //
-// The literal test counts the transactions t for which union_vec(t, candidate) (the elements of
+// The pruning test counts the transactions t for which union_vec(t, candidate) (the elements of
 // t that are in the candidate, repeats of t included) has as many elements as the candidate. The
 // candidate's items are distinct, so with m(t, y) the number of times t holds y the test is
 // sum over y in candidate of m(t, y) == size of candidate. Most transactions hold an item at most
