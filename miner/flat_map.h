@@ -9,7 +9,7 @@
 // An open-addressing hash map from keys to 32-bit values, for the per-call indexes of the miner
 // (item names to ids, trie children). Keys and values sit in two flat arrays probed linearly, so
 // an insert allocates nothing until the table grows, where a node-based map allocates per entry.
-// Values must not be kEmpty. Each map belongs to one thread.
+// Values must not be kEmpty. One thread inserts; once filled, a map may be read from many.
 template <typename Key, typename Hash>
 struct tagFlatMap {
   static constexpr std::uint32_t kEmpty = ~std::uint32_t{0};
