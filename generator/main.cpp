@@ -1,6 +1,7 @@
 // lodeforge: asks for a dataset size and an output file name, then writes that many random
 // transactions built from classes.csv and entities.csv.
 
+#include <cctype>
 #include <cstdint>
 #include <iostream>
 #include <new>
@@ -46,7 +47,12 @@ int run() {
   // before it gets there.
   if ((std::cin >> std::ws).eof()) return fail("no dataset size given");
   std::uint64_t size = 0;
-  if (std::cin.peek() == '-' || !(std::cin >> size) || size > kMaxDatasetSize) {
+  // The number must be the whole word: "12abc" is a typing slip, not 12 and a file name.
+  const auto ends_word = [] {
+    const int next = std::cin.peek();
+    return next == std::char_traits<char>::eof() || std::isspace(next) != 0;
+  };
+  if (std::cin.peek() == '-' || !(std::cin >> size) || size > kMaxDatasetSize || !ends_word()) {
     return fail("the dataset size must be a whole number from 0 to " +
                 std::to_string(kMaxDatasetSize));
   }

@@ -91,6 +91,8 @@ TEST(LodeforgeRun, RefusalsSayWhyExitWithOneAndChangeNoFile) {
        size_prompt, bad_size},
       {"size beyond 64 bits", "99999999999999999999\nout.csv\n", kClasses.c_str(),
        kEntities.c_str(), size_prompt, bad_size},
+      {"letters after the digits", "12abc\nout.csv\n", kClasses.c_str(), kEntities.c_str(),
+       size_prompt, bad_size},
       {"no input at all", "", kClasses.c_str(), kEntities.c_str(), size_prompt,
        "lodeforge: no dataset size given\n"},
       {"no file name", "5\n", kClasses.c_str(), kEntities.c_str(), kBothPrompts,
