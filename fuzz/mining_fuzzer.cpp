@@ -1,5 +1,9 @@
 // Mines a small dataset made from the input: its first line is the class list, the following
-// lines are the transactions. Checks what every result must satisfy.
+// lines are the transactions. Checks what every result must satisfy. Built with
+// LODE_FUZZ_AGAINST_REFERENCE, it also checks on the smaller inputs that the paths and rules equal
+// those of the literal reference routines, which are far slower.
+
+#include <omp.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -9,14 +13,27 @@
 #include "miner/list_file.h"
 #include "miner/prefix_paths.h"
 #include "miner/rule_mining.h"
+#if LODE_FUZZ_AGAINST_REFERENCE
+#include "tests/reference/prefix_paths.h"
+#include "tests/reference/rule_mining.h"
+#endif
 
 namespace {
 
 // Keeps each run to a fraction of a millisecond.
 constexpr std::size_t kMaxTransactions = 64;
 constexpr std::size_t kMaxItems = 16;
+// The reference is slow; it checks the inputs up to this many transactions.
+constexpr std::size_t kMaxReferenceTransactions = 12;
 
 }  // namespace
+
+// Inputs with many items mine on a thread team; a team of two keeps that path covered while a
+// run stays short, where waking a team of every core would cost more than the mining.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  omp_set_num_threads(2);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -55,5 +72,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     last_position = static_cast<std::size_t>(at - classes.begin());
     FUZZ_CHECK(std::find(rule.items.begin(), rule.items.end(), rule.item) != rule.items.end());
   }
+
+#if LODE_FUZZ_AGAINST_REFERENCE
+  if (transactions.size() <= kMaxReferenceTransactions) {
+    FUZZ_CHECK(paths == reference::ARL::fp_extract_prefix_paths(transactions, classes));
+    const std::vector<tagFpRule> expected = reference::ARL::fp_growth(transactions, classes);
+    FUZZ_CHECK(rules.size() == expected.size());
+    for (std::size_t i = 0; i < rules.size(); ++i) {
+      FUZZ_CHECK(rules[i].item == expected[i].item && rules[i].items == expected[i].items);
+    }
+  }
+#endif
   return 0;
 }

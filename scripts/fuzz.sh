@@ -12,13 +12,15 @@ cmake --build --preset fuzz -j "$(nproc)" >/dev/null
 
 artifacts=build/fuzz/artifacts
 mkdir -p "$artifacts"
-for target in list_file dataset mining; do
+# The reference target starts from the mining seeds.
+for target in list_file dataset mining mining_reference; do
+  seeds=fuzz/corpus/${target%_reference}
   # New inputs go to a scratch corpus so the seed corpus in the repository stays as it is.
   scratch=build/fuzz/corpus/$target
   mkdir -p "$scratch"
   log=build/fuzz/$target.log
   if ! build/fuzz/fuzz/${target}_fuzzer -max_total_time="$seconds" -print_final_stats=1 \
-      -artifact_prefix="$artifacts/$target-" "$scratch" "fuzz/corpus/$target" >"$log" 2>&1; then
+      -artifact_prefix="$artifacts/$target-" "$scratch" "$seeds" >"$log" 2>&1; then
     tail -n 40 "$log" >&2
     echo "fuzz: $target failed; the input is in $artifacts" >&2
     exit 1
