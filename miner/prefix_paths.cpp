@@ -35,6 +35,7 @@ struct tagSupportIndex {
   std::size_t words = 0;                        // 64-bit words per bitset
   std::vector<std::uint64_t> present;           // item x: words [x * words, (x + 1) * words)
   std::vector<std::vector<tagRepeat>> repeats;  // per item, ascending transaction
+  std::vector<std::uint32_t> holding;           // per item, the transactions that hold it
   std::uint64_t last_word_mask = 0;             // bits of the last word that are transactions
 };
 
@@ -44,6 +45,7 @@ tagSupportIndex index_supports(const tagItemIds& ids) {
   index.words = (n + 63) / 64;
   index.present.assign(ids.names.size() * index.words, 0);
   index.repeats.resize(ids.names.size());
+  index.holding.assign(ids.names.size(), 0);
   index.last_word_mask = n % 64 == 0 ? ~std::uint64_t{0} : (std::uint64_t{1} << (n % 64)) - 1;
 
   std::vector<std::uint32_t> seen_in(ids.names.size(), kNoId);
@@ -57,6 +59,7 @@ tagSupportIndex index_supports(const tagItemIds& ids) {
         seen_in[x] = tj;
         times[x] = 0;
         touched.push_back(x);
+        ++index.holding[x];
         index.present[x * index.words + j / 64] |= std::uint64_t{1} << (j % 64);
       }
       ++times[x];
@@ -79,6 +82,9 @@ struct tagPathScratch {
   std::vector<std::uint32_t> common;
   std::vector<std::uint32_t> others;
   std::vector<std::uint32_t> failing;
+  // The path under construction: walked and pruned here, then copied to its slot at its final
+  // length, so that a long walk pruned to a few items does not keep its memory.
+  std::vector<std::uint32_t> path;
 
   tagPathScratch(std::size_t nodes, std::size_t items, std::size_t transactions, std::size_t words)
       : visited(nodes, 0),
@@ -171,6 +177,12 @@ void prune_path(std::vector<std::uint32_t>& path, const std::vector<char>& is_cl
   auto& failing = scratch.failing;
   failing.clear();
   for (const std::uint32_t x : others) {
+    // Without a repeated class only transactions that hold x can count, so an item held by too
+    // few fails at once: the common case of the many rare items of long transactions.
+    if (classes_once && static_cast<double>(index.holding[x]) <= bound) {
+      failing.push_back(x);
+      continue;
+    }
     const std::uint64_t* bits = &index.present[x * words];
     // Once each: the transactions one short that hold x, and those already complete without it.
     std::int64_t support = 0;
@@ -270,9 +282,11 @@ tagIdPaths fp_extract_id_paths(std::span<const ItemList> transactions,
       if (!scratch) continue;
       errors.capture([&] {
         const std::uint32_t x = order.supports[static_cast<std::size_t>(r)];
-        std::vector<std::uint32_t>& path = result.paths[static_cast<std::size_t>(r)];
+        std::vector<std::uint32_t>& path = scratch->path;
+        path.clear();
         walk_up(tree, ids.null_id, strongest[x], *scratch, path);
         prune_path(path, result.is_class, index, bound, *scratch);
+        result.paths[static_cast<std::size_t>(r)].assign(path.begin(), path.end());
       });
     }
   }
