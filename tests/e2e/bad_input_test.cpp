@@ -29,6 +29,10 @@ const std::string kForgeHead =
     "  Enter the dataset size |T|: ";
 const std::string kForgeBoth = kForgeHead + "\n  Enter output filename (*.csv): ";
 
+// Lists that lodeforge accepts: three classes, entities in each.
+const std::string kForgeClasses = "everyday:0,breakfast:1,baking:2\n";
+const std::string kForgeEntities = "bread:0,milk:0,granola:1,honey:1,yeast:2\n";
+
 std::string all_bytes() {
   std::string bytes;
   for (int c = 0; c < 256; ++c) bytes += static_cast<char>(c);
@@ -168,8 +172,8 @@ TEST(BadInput, LodeforgeTable) {
   std::string many_classes;
   for (int i = 0; i < 100000; ++i)
     many_classes += "c" + std::to_string(i) + ":" + std::to_string(i) + ",";
-  const std::string three = "everyday:0,breakfast:1,baking:2\n";
-  const std::string few = "bread:0,milk:0,granola:1,honey:1,yeast:2\n";
+  const std::string& three = kForgeClasses;
+  const std::string& few = kForgeEntities;
   const ForgeCase cases[] = {
       {"binary and nul bytes", "c\0a:0,b\xff:1,\x01\x02:2"s, "e\0:1,\xfe\xfe:2,\t:0,\x7f:1"s,
        "4\nout.csv\n", 0, "", 4},
@@ -222,8 +226,8 @@ TEST(BadInput, LodeforgeTable) {
 
 TEST(BadInput, LodeforgeWritesIntoAFifoWithAReader) {
   tagTempDir dir;
-  dir.write("classes.csv", "everyday:0,breakfast:1,baking:2\n");
-  dir.write("entities.csv", "bread:0,milk:0,granola:1,honey:1,yeast:2\n");
+  dir.write("classes.csv", kForgeClasses);
+  dir.write("entities.csv", kForgeEntities);
   const std::filesystem::path fifo = dir.path / "pipe";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   // The read end is open before the program starts, so its open for writing does not wait;
@@ -242,8 +246,8 @@ TEST(BadInput, LodeforgeWritesIntoAFifoWithAReader) {
 
 TEST(BadInput, LodeforgeWithStandardInputClosedAtEachPrompt) {
   tagTempDir dir;
-  dir.write("classes.csv", "everyday:0,breakfast:1,baking:2\n");
-  dir.write("entities.csv", "bread:0,milk:0,granola:1,honey:1,yeast:2\n");
+  dir.write("classes.csv", kForgeClasses);
+  dir.write("entities.csv", kForgeEntities);
   tagRunOptions closed;
   closed.close_stdin = true;
   const tagRunResult none = run_program(LODEFORGE_EXE, "", dir.path, closed);
@@ -261,8 +265,8 @@ TEST(BadInput, LodeforgeWithStandardInputClosedAtEachPrompt) {
 
 TEST(BadInput, LodeforgeWithoutPermissions) {
   tagTempDir dir;
-  dir.write("classes.csv", "everyday:0,breakfast:1,baking:2\n");
-  dir.write("entities.csv", "bread:0,milk:0,granola:1,honey:1,yeast:2\n");
+  dir.write("classes.csv", kForgeClasses);
+  dir.write("entities.csv", kForgeEntities);
   std::filesystem::create_directory(dir.path / "locked");
   const tagRunOptions options = as_unprivileged(dir);
   ::chmod((dir.path / "locked").c_str(), 0555);
