@@ -5,7 +5,7 @@
 #include <iostream>
 #include <string>
 
-#include "miner/readers.h"
+#include "miner/input/readers.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "fuzz/fuzz_check.h"
-#include "miner/list_file.h"
+#include "common/list_file.h"
 
 namespace {
 

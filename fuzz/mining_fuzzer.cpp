@@ -10,9 +10,9 @@
 #include <string>
 
 #include "fuzz/fuzz_check.h"
-#include "miner/list_file.h"
-#include "miner/prefix_paths.h"
-#include "miner/rule_mining.h"
+#include "common/list_file.h"
+#include "miner/mining/prefix_paths.h"
+#include "miner/run/rule_mining.h"
 #if LODE_FUZZ_AGAINST_REFERENCE
 #include "tests/reference/prefix_paths.h"
 #include "tests/reference/rule_mining.h"

@@ -1,6 +1,6 @@
 #include "generator/list_reader.h"
 
-#include "miner/list_file.h"
+#include "common/list_file.h"
 
 bool gen_read_list(const std::string& path, std::vector<tagListEntry>& list, std::string& reason) {
   list.clear();

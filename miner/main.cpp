@@ -8,8 +8,8 @@
 #include <string_view>
 #include <utility>
 
-#include "miner/readers.h"
-#include "miner/rule_mining.h"
+#include "miner/input/readers.h"
+#include "miner/run/rule_mining.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <map>
 #include <string>
 
-#include "tests/support/run_program.h"
-#include "tests/support/temp_dir.h"
+#include "tests/testutil/run_program.h"
+#include "tests/testutil/temp_dir.h"
 
 using namespace std::string_literals;
 

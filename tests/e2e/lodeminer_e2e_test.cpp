@@ -6,8 +6,8 @@
 #include <random>
 #include <string>
 
-#include "tests/support/run_program.h"
-#include "tests/support/temp_dir.h"
+#include "tests/testutil/run_program.h"
+#include "tests/testutil/temp_dir.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-#include "tests/support/temp_dir.h"
+#include "tests/testutil/temp_dir.h"
 
 namespace {
 

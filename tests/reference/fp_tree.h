@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "miner/types.h"
+#include "miner/mining/items.h"
 
 namespace reference::ARL {
 

@@ -1,7 +1,7 @@
 #ifndef LODE_TESTS_REFERENCE_ITEM_LIST_H_
 #define LODE_TESTS_REFERENCE_ITEM_LIST_H_
 
-#include "miner/types.h"
+#include "miner/mining/items.h"
 
 // Item-list operations of the mining code. Each reads its two lists without changing them and
 // returns a new list; items compare byte for byte and sort by unsigned bytes, a proper prefix

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <execution>
 
-#include "miner/omp_errors.h"
+#include "miner/mining/omp_errors.h"
 #include "tests/reference/fp_tree.h"
 #include "tests/reference/item_list.h"
 #include "tests/reference/support.h"

@@ -1,7 +1,7 @@
 #ifndef LODE_TESTS_REFERENCE_PREFIX_PATHS_H_
 #define LODE_TESTS_REFERENCE_PREFIX_PATHS_H_
 
-#include "miner/types.h"
+#include "miner/mining/items.h"
 
 namespace reference::ARL {
 

@@ -6,7 +6,7 @@
 #include <execution>
 #include <optional>
 
-#include "miner/omp_errors.h"
+#include "miner/mining/omp_errors.h"
 #include "tests/reference/item_list.h"
 #include "tests/reference/prefix_paths.h"
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "miner/types.h"
+#include "miner/mining/items.h"
 
 namespace reference::ARL {
 

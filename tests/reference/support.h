@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "miner/types.h"
+#include "miner/mining/items.h"
 
 namespace reference::ARL {
 

@@ -1,0 +1,67 @@
+#include "common/display_name.h"
+
+#include <cstdint>
+
+namespace {
+
+void append_octal(std::string& out, unsigned char byte) {
+  out.push_back('\\');
+  out.push_back(static_cast<char>('0' + ((byte >> 6) & 7)));
+  out.push_back(static_cast<char>('0' + ((byte >> 3) & 7)));
+  out.push_back(static_cast<char>('0' + (byte & 7)));
+}
+
+// Returns the length of the valid UTF-8 sequence of a code point of U+00A0 or above that starts
+// at name[i], or 0 when the bytes there are not one.
+std::size_t printable_sequence(std::string_view name, std::size_t i) {
+  const auto at = [&](std::size_t k) { return static_cast<unsigned char>(name[k]); };
+  const unsigned char lead = at(i);
+  std::size_t length = 0;
+  std::uint32_t code = 0;
+  if (lead >= 0xc2 && lead <= 0xdf) {
+    length = 2;
+    code = lead & 0x1fu;
+  } else if (lead >= 0xe0 && lead <= 0xef) {
+    length = 3;
+    code = lead & 0x0fu;
+  } else if (lead >= 0xf0 && lead <= 0xf4) {
+    length = 4;
+    code = lead & 0x07u;
+  } else {
+    return 0;
+  }
+  if (i + length > name.size()) return 0;
+  for (std::size_t k = 1; k < length; ++k) {
+    const unsigned char next = at(i + k);
+    if ((next & 0xc0u) != 0x80u) return 0;
+    code = (code << 6) | (next & 0x3fu);
+  }
+  const bool overlong = (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
+  const bool surrogate = code >= 0xd800 && code <= 0xdfff;
+  if (overlong || surrogate || code > 0x10ffff || code < 0xa0) return 0;
+  return length;
+}
+
+}  // namespace
+
+std::string display_name(std::string_view name) {
+  std::string out;
+  out.reserve(name.size());
+  for (std::size_t i = 0; i < name.size();) {
+    const auto byte = static_cast<unsigned char>(name[i]);
+    if (byte == '\\') {
+      out += "\\\\";
+      ++i;
+    } else if (byte >= 0x20 && byte < 0x7f) {
+      out.push_back(name[i]);
+      ++i;
+    } else if (const std::size_t length = printable_sequence(name, i); length != 0) {
+      out.append(name.substr(i, length));
+      i += length;
+    } else {
+      append_octal(out, byte);
+      ++i;
+    }
+  }
+  return out;
+}

@@ -1,0 +1,14 @@
+#ifndef LODE_COMMON_DISPLAY_NAME_H_
+#define LODE_COMMON_DISPLAY_NAME_H_
+
+#include <string>
+#include <string_view>
+
+// Returns name made safe to print in a message on a terminal: a backslash becomes "\\", and
+// every byte that could drive the terminal or is not part of valid UTF-8 becomes a backslash and
+// three octal digits ("\033" for ESC). Escaped are the C0 controls (0x00-0x1f), DEL (0x7f), the
+// bytes of a C1 control (U+0080-U+009F), and every byte of an invalid, overlong or surrogate
+// UTF-8 sequence. Printable ASCII and valid UTF-8 of U+00A0 and above stay as they are.
+std::string display_name(std::string_view name);
+
+#endif  // LODE_COMMON_DISPLAY_NAME_H_

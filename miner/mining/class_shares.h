@@ -1,0 +1,33 @@
+#ifndef LODE_MINER_MINING_CLASS_SHARES_H_
+#define LODE_MINER_MINING_CLASS_SHARES_H_
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "miner/mining/items.h"
+#include "miner/mining/prefix_paths.h"
+
+namespace ARL {
+
+// What the pruned prefix paths of one slice give the rule of one class.
+struct tagClassShare {
+  // The position of the class's first entry in the class list.
+  std::uint32_t position = 0;
+  // How many of the slice's paths hold the class.
+  std::uint64_t path_count = 0;
+  // The first of those paths, in the order fp_extract_prefix_paths returns them.
+  ItemList first;
+  // The sorted, duplicate-free union of those paths.
+  ItemList items;
+};
+
+// Returns the shares of the classes that some pruned prefix path of transactions holds, in
+// ascending class position. The shares own their strings, so transactions may go once this
+// returns. Called from several threads at once on distinct slices sharing one class index.
+std::vector<tagClassShare> fp_mine_slice(std::span<const ItemList> transactions,
+                                         const tagClassIndex& classes);
+
+}  // namespace ARL
+
+#endif  // LODE_MINER_MINING_CLASS_SHARES_H_

@@ -1,0 +1,88 @@
+#include "miner/mining/id_tree.h"
+
+#include "miner/mining/flat_map.h"
+
+namespace ARL {
+namespace {
+
+// Trie keys (trie node << 32 | item) are spread by the map's own mixing.
+struct tagTrieKeyHash {
+  std::size_t operator()(std::uint64_t key) const { return key; }
+};
+
+}  // namespace
+
+// Builds the tree that the construction by prefix records (fp_init_tree, fp_find_prefix and the
+// comparisons with every earlier transaction) makes, with a trie over the leading runs of the
+// transactions seen so far standing in for the prefix list and the comparisons with earlier
+// transactions:
+// - the deepest match of a transaction in the trie is its longest shared beginning with an
+//   earlier transaction;
+// - every trie node is made together with the tree node of the run's first record, so both share
+//   one index. The records are looked up by their items, and the root's record ["null"] comes
+//   first, so a shared beginning that is the single item "null" starts at the root instead: only
+//   there does a trie node's tree node differ from its own index;
+// - a transaction equal to an earlier one finds itself whole and only raises counts, which is
+//   what the duplicate shortcut of that construction does too.
+// The trie's children are found through one flat hash map keyed by (trie node, item), except for
+// the child made right after its parent, whose index is the parent's plus one: the rest of a new
+// transaction forms such a chain, so most nodes need no map entry. A node whose tree parent is the
+// node just before it is that node's trie child too: the two parents differ only for a node hung
+// under the root after "null", and the node after the root is the first one made, never such.
+tagIdTree fp_build_id_tree(const tagItemIds& ids) {
+  tagIdTree tree;
+  const std::size_t capacity = ids.items.size() + 1;
+  tree.count.reserve(capacity);
+  tree.item.reserve(capacity);
+  tree.parent.reserve(capacity);
+  tree.count.push_back(0);
+  tree.item.push_back(ids.null_id);
+  tree.parent.push_back(kNoId);
+
+  // Mostly the first new node of each transaction goes into the map (see above), so it starts with
+  // room for one entry per transaction and grows when branching needs more.
+  tagFlatMap<std::uint64_t, tagTrieKeyHash> child(ids.transaction_count());
+  const auto key = [](std::uint32_t trie, std::uint32_t item) {
+    return (std::uint64_t{trie} << 32) | item;
+  };
+
+  for (std::size_t j = 0; j < ids.transaction_count(); ++j) {
+    const std::span<const std::uint32_t> t = ids.transaction(j);
+    std::size_t depth = 0;
+    std::uint32_t trie = 0;
+    while (depth < t.size()) {
+      std::uint32_t found = trie + 1;
+      if (found >= tree.count.size() || tree.parent[found] != trie ||
+          tree.item[found] != t[depth]) {
+        found = child.find(key(trie, t[depth]));
+        if (found == decltype(child)::kEmpty) break;
+      }
+      trie = found;
+      ++depth;
+    }
+    std::uint32_t n = trie;
+    if (depth == 1 && t[0] == ids.null_id) n = 0;
+    for (std::size_t k = depth; k < t.size(); ++k) {
+      const auto node = static_cast<std::uint32_t>(tree.count.size());
+      tree.count.push_back(0);
+      tree.item.push_back(t[k]);
+      tree.parent.push_back(n);
+      if (node != trie + 1 || n != trie) child.try_emplace(key(trie, t[k]), node);
+      n = node;
+      trie = node;
+    }
+    for (; n != 0; n = tree.parent[n]) ++tree.count[n];
+  }
+
+  tree.next.assign(tree.count.size(), kNoId);
+  std::vector<std::uint32_t> last(ids.names.size(), kNoId);
+  for (std::size_t i = tree.count.size(); i-- > 0;) {
+    const std::uint32_t x = tree.item[i];
+    if (x == kNoId) continue;
+    tree.next[i] = last[x];
+    last[x] = static_cast<std::uint32_t>(i);
+  }
+  return tree;
+}
+
+}  // namespace ARL

@@ -1,0 +1,69 @@
+#ifndef LODE_MINER_MINING_ITEM_IDS_H_
+#define LODE_MINER_MINING_ITEM_IDS_H_
+
+#include <cstdint>
+#include <cstring>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "miner/mining/items.h"
+
+// The transactions of one mining call with their items replaced by small integers, so that the
+// mining compares, counts and indexes integers instead of strings.
+
+// Hashes an item name by 8-byte words: names are short, and this inlines where the library's
+// string hash is a call per name.
+struct tagNameHash {
+  std::size_t operator()(std::string_view name) const {
+    constexpr std::uint64_t kMix = 0xbf58476d1ce4e5b9ull;
+    std::uint64_t h = name.size();
+    std::size_t i = 0;
+    for (; i + 8 <= name.size(); i += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, name.data() + i, 8);
+      h = (h ^ word) * kMix;
+      h ^= h >> 31;
+    }
+    if (i < name.size()) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, name.data() + i, name.size() - i);
+      h = (h ^ word) * kMix;
+      h ^= h >> 31;
+    }
+    return static_cast<std::size_t>(h);
+  }
+};
+
+// Marks "no item" and "no node" wherever an id or a node index is expected.
+inline constexpr std::uint32_t kNoId = ~std::uint32_t{0};
+
+struct tagItemIds {
+  // The distinct items, ascending in item order: id i names names[i], so ids compare like their
+  // items. The views point into the transactions that were interned.
+  std::vector<std::string_view> names;
+  // The transactions one after the other: transaction j holds items[starts[j]] up to, not
+  // including, items[starts[j + 1]]. starts has one element more than there are transactions.
+  std::vector<std::uint32_t> items;
+  std::vector<std::size_t> starts;
+  // The id of the item spelled "null" (the root's item), or kNoId when no transaction holds it.
+  std::uint32_t null_id = kNoId;
+
+  std::size_t transaction_count() const { return starts.size() - 1; }
+  std::span<std::uint32_t> transaction(std::size_t j) {
+    return {items.data() + starts[j], items.data() + starts[j + 1]};
+  }
+  std::span<const std::uint32_t> transaction(std::size_t j) const {
+    return {items.data() + starts[j], items.data() + starts[j + 1]};
+  }
+};
+
+// Returns the transactions with their items interned. The result refers to the strings of
+// transactions, which must outlive it and stay unchanged.
+// Called from several threads at once, on distinct or shared read-only transactions.
+tagItemIds intern_items(std::span<const ItemList> transactions);
+
+// Returns the id of item in ids, or kNoId when no transaction holds it.
+std::uint32_t find_id(const tagItemIds& ids, std::string_view item);
+
+#endif  // LODE_MINER_MINING_ITEM_IDS_H_

@@ -1,0 +1,36 @@
+#include "common/display_name.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+TEST(DisplayName, EscapesWhatCouldDriveATerminal) {
+  struct Case {
+    const char* name;
+    std::string in;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"plain", "data.csv", "data.csv"},
+      {"blanks and punctuation", "my data (1).csv", "my data (1).csv"},
+      {"escape sequence", "\033[2J.csv", "\\033[2J.csv"},
+      {"line feed and tab", "a\nb\tc", "a\\012b\\011c"},
+      {"nul and del", std::string("a\0b\x7f", 4), "a\\000b\\177"},
+      {"backslash doubled", "a\\b", "a\\\\b"},
+      {"valid utf-8 kept", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8d\x9e",
+       "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8d\x9e"},
+      {"c1 control",
+       "\xc2\x9b"
+       "31m",
+       "\\302\\23331m"},
+      {"lone continuation", "a\x80", "a\\200"},
+      {"truncated sequence", "\xe2\x82", "\\342\\202"},
+      {"overlong", "\xc0\xaf", "\\300\\257"},
+      {"surrogate", "\xed\xa0\x80", "\\355\\240\\200"},
+      {"beyond unicode", "\xf4\x90\x80\x80", "\\364\\220\\200\\200"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(display_name(c.in), c.out);
+  }
+}

@@ -1,0 +1,53 @@
+#include "miner/mining/item_ids.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> names_of(const tagItemIds& ids) {
+  return std::vector<std::string>(ids.names.begin(), ids.names.end());
+}
+
+TEST(ItemIds, IdsFollowItemOrderAndKeepEveryOccurrence) {
+  struct Case {
+    const char* name;
+    TransactionList transactions;
+    std::vector<std::string> names;
+    std::vector<std::vector<std::uint32_t>> ids;
+    std::uint32_t null_id;
+  };
+  const Case cases[] = {
+      {"no transactions", {}, {}, {}, kNoId},
+      {"empty transactions", {{}, {}}, {}, {{}, {}}, kNoId},
+      // Unsigned byte order: Z before a, 10 before 9, ab before abc.
+      {"byte order",
+       {{"abc", "9", "Z"}, {"a", "10", "ab"}},
+       {"10", "9", "Z", "a", "ab", "abc"},
+       {{5, 1, 2}, {3, 0, 4}},
+       kNoId},
+      {"repeats and null",
+       {{"x", "null", "x"}, {}, {"null"}},
+       {"null", "x"},
+       {{1, 0, 1}, {}, {0}},
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const tagItemIds ids = intern_items(c.transactions);
+    EXPECT_EQ(names_of(ids), c.names);
+    ASSERT_EQ(ids.transaction_count(), c.ids.size());
+    for (std::size_t j = 0; j < c.ids.size(); ++j) {
+      const auto t = ids.transaction(j);
+      EXPECT_EQ(std::vector<std::uint32_t>(t.begin(), t.end()), c.ids[j]) << "transaction " << j;
+    }
+    EXPECT_EQ(ids.null_id, c.null_id);
+    for (std::uint32_t id = 0; id < ids.names.size(); ++id)
+      EXPECT_EQ(find_id(ids, ids.names[id]), id);
+    EXPECT_EQ(find_id(ids, "not there"), kNoId);
+  }
+}
+
+}  // namespace

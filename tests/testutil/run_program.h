@@ -1,0 +1,39 @@
+#ifndef LODE_TESTS_TESTUTIL_RUN_PROGRAM_H_
+#define LODE_TESTS_TESTUTIL_RUN_PROGRAM_H_
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// What a finished program wrote and how it ended.
+struct tagRunResult {
+  std::string out;
+  std::string err;
+  // The exit status, or 128 + the signal number when a signal ended the program.
+  int status = -1;
+};
+
+// How to start a program besides its input: its arguments, entries ("NAME=value") set in its
+// environment on top of the test's own, whether it starts with no standard input at all (file
+// descriptor 0 closed), and the user to run as (0 keeps the test's own).
+struct tagRunOptions {
+  std::vector<std::string> args;
+  std::vector<std::string> env;
+  bool close_stdin = false;
+  unsigned uid = 0;
+  unsigned gid = 0;
+};
+
+// Runs the program at exe in workdir as options say, with input on its standard input (closed
+// after the last byte). Returns its output and status.
+tagRunResult run_program(const std::filesystem::path& exe, const std::string& input,
+                         const std::filesystem::path& workdir, const tagRunOptions& options);
+
+// Runs the program at exe in workdir with input on its standard input (closed after the last
+// byte, so an empty input is an immediate end of input), and env entries ("NAME=value") set in
+// its environment on top of the test's own. Returns its output and status.
+tagRunResult run_program(const std::filesystem::path& exe, const std::string& input,
+                         const std::filesystem::path& workdir,
+                         const std::vector<std::string>& env = {});
+
+#endif  // LODE_TESTS_TESTUTIL_RUN_PROGRAM_H_
