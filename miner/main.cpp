@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "miner/input/readers.h"
+#include "miner/output/progress.h"
 #include "miner/run/rule_mining.h"
 
 namespace {
@@ -57,7 +58,7 @@ int run() {
   tagReadStatus status;
   ItemList classes = read_class_list(kClassListFile, &status);
   if (!status.ok) return fail("cannot read '" + kClassListFile + "': " + status.reason);
-  TransactionList dataset = read_dataset(dataset_file, &status);
+  TransactionList dataset = read_dataset(dataset_file, &status, progress_wanted());
   if (!status.ok) return fail("cannot read '" + dataset_file + "': " + status.reason);
 
   std::cout << "\n  Classes: " << classes.size() << " items\n"
