@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "miner/input/readers.h"
+#include "miner/output/progress.h"
 #include "miner/run/rule_mining.h"
 
 namespace {
@@ -24,7 +25,9 @@ constexpr std::string_view kUsage =
     "\n"
     "Files:\n"
     "  classes.csv  first line only: comma-separated entries name:number\n"
-    "  dataset      one transaction per line, items separated by commas\n"
+    "  dataset      one transaction per line, items separated by commas; a regular file,\n"
+    "               a pipe or FIFO (such as /dev/fd/3), or a device; a name ending in .gz\n"
+    "               is read as gzip, one ending in .zst as zstd\n"
     "\n"
     "Answers can be piped:  printf 'data.csv\\n\\n' | lodeminer\n"
     "\n"
@@ -57,7 +60,7 @@ int run() {
   tagReadStatus status;
   ItemList classes = read_class_list(kClassListFile, &status);
   if (!status.ok) return fail("cannot read '" + kClassListFile + "': " + status.reason);
-  TransactionList dataset = read_dataset(dataset_file, &status);
+  TransactionList dataset = read_dataset(dataset_file, &status, progress_wanted());
   if (!status.ok) return fail("cannot read '" + dataset_file + "': " + status.reason);
 
   std::cout << "\n  Classes: " << classes.size() << " items\n"
