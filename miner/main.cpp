@@ -1,13 +1,13 @@
 // lodeminer: asks for a dataset file, mines it against classes.csv and prints one rule per class.
 
 #include <cerrno>
-#include <cstring>
 #include <iostream>
 #include <new>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "common/status.h"
 #include "miner/input/readers.h"
 #include "miner/output/progress.h"
 #include "miner/run/rule_mining.h"
@@ -43,7 +43,7 @@ int fail(const std::string& message) {
 
 int fail_output() {
   const int error = errno != 0 ? errno : EIO;
-  std::cerr << "lodeminer: cannot write standard output: " << std::strerror(error) << '\n';
+  std::cerr << "lodeminer: " << status_errno("cannot write standard output", error).message << '\n';
   return 1;
 }
 
@@ -57,11 +57,14 @@ int run() {
   if (!std::cout) return fail_output();
   if (!named) return fail("no dataset file name given");
 
-  tagReadStatus status;
-  ItemList classes = read_class_list(kClassListFile, &status);
-  if (!status.ok) return fail("cannot read '" + kClassListFile + "': " + status.reason);
-  TransactionList dataset = read_dataset(dataset_file, &status, progress_wanted());
-  if (!status.ok) return fail("cannot read '" + dataset_file + "': " + status.reason);
+  ItemList classes;
+  if (tagStatus status = read_class_list(kClassListFile, classes); !status.ok) {
+    return fail(status.message);
+  }
+  TransactionList dataset;
+  if (tagStatus status = read_dataset(dataset_file, dataset, progress_wanted()); !status.ok) {
+    return fail(status.message);
+  }
 
   std::cout << "\n  Classes: " << classes.size() << " items\n"
             << "  Transactions: " << dataset.size() << " items\n\n";
