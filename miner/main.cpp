@@ -9,7 +9,8 @@
 #include <utility>
 
 #include "miner/input/readers.h"
-#include "miner/run/rule_mining.h"
+#include "miner/run/share_fold.h"
+#include "miner/run/stream_run.h"
 
 namespace {
 
@@ -57,14 +58,16 @@ int run() {
   tagReadStatus status;
   ItemList classes = read_class_list(kClassListFile, &status);
   if (!status.ok) return fail("cannot read '" + kClassListFile + "': " + status.reason);
-  TransactionList dataset = read_dataset(dataset_file, &status);
-  if (!status.ok) return fail("cannot read '" + dataset_file + "': " + status.reason);
+  // The dataset is mined as it is read; the counts need its end, so they follow the whole run.
+  ARL::tagStreamResult mined;
+  if (tagStatus read = ARL::fp_stream_mine_file(dataset_file, classes, {}, mined); !read.ok) {
+    return fail(read.message);
+  }
 
   std::cout << "\n  Classes: " << classes.size() << " items\n"
-            << "  Transactions: " << dataset.size() << " items\n\n";
+            << "  Transactions: " << mined.transaction_count << " items\n\n";
 
-  // Neither list is used again, so fp_growth takes them over instead of copies.
-  const std::vector<tagFpRule> rules = ARL::fp_growth(std::move(dataset), std::move(classes));
+  const std::vector<tagFpRule> rules = ARL::fp_fold_rules(mined.fold, classes);
   errno = 0;
   for (const tagFpRule& rule : rules) {
     std::cout << rule.item << " => [ ";
