@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "miner/input/readers.h"
+#include "miner/output/progress.h"
 #include "miner/run/share_fold.h"
 #include "miner/run/stream_run.h"
 
@@ -25,7 +26,9 @@ constexpr std::string_view kUsage =
     "\n"
     "Files:\n"
     "  classes.csv  first line only: comma-separated entries name:number\n"
-    "  dataset      one transaction per line, items separated by commas\n"
+    "  dataset      one transaction per line, items separated by commas; a regular file,\n"
+    "               a pipe or FIFO (such as /dev/fd/3), or a device; a name ending in .gz\n"
+    "               is read as gzip, one ending in .zst as zstd\n"
     "\n"
     "Answers can be piped:  printf 'data.csv\\n\\n' | lodeminer\n"
     "\n"
@@ -60,7 +63,9 @@ int run() {
   if (!status.ok) return fail("cannot read '" + kClassListFile + "': " + status.reason);
   // The dataset is mined as it is read; the counts need its end, so they follow the whole run.
   ARL::tagStreamResult mined;
-  if (tagStatus read = ARL::fp_stream_mine_file(dataset_file, classes, {}, mined); !read.ok) {
+  ARL::tagStreamOptions options;
+  options.show_progress = progress_wanted();
+  if (tagStatus read = ARL::fp_stream_mine_file(dataset_file, classes, options, mined); !read.ok) {
     return fail(read.message);
   }
 

@@ -7,6 +7,7 @@
 #include "common/list_file.h"
 #include "common/status.h"
 #include "miner/input/dataset_source.h"
+#include "miner/output/progress.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ ItemList read_class_list(std::string file_name, tagReadStatus* status) {
   return names;
 }
 
-TransactionList read_dataset(std::string file_name, tagReadStatus* status) {
+TransactionList read_dataset(std::string file_name, tagReadStatus* status, bool show_progress) {
   TransactionList result;
   // A line that runs across block boundaries is gathered here; lines inside a block are split
   // straight from the block.
@@ -82,16 +83,20 @@ TransactionList read_dataset(std::string file_name, tagReadStatus* status) {
     return {};
   }
   const auto buffer = std::make_unique_for_overwrite<char[]>(kBlockSize);
+  tagProgress progress = progress_start_for(show_progress, *source);
   for (;;) {
     std::size_t got = 0;
     if (tagStatus read = read_dataset_block(*source, std::span(buffer.get(), kBlockSize), got);
         !read.ok) {
+      progress_finish(progress);
       report(status, reason_of(file_name, read));
       return {};
     }
     if (got == 0) break;
     add_block(std::string_view(buffer.get(), got));
+    progress_update_for(progress, result.size(), *source);
   }
+  progress_finish(progress);
   if (pending) add_transaction(partial, false, result);
   return result;
 }

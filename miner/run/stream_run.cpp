@@ -13,6 +13,7 @@
 #include "miner/input/dataset_source.h"
 #include "miner/mining/class_shares.h"
 #include "miner/mining/prefix_paths.h"
+#include "miner/output/progress.h"
 #include "miner/run/rule_mining.h"
 #include "miner/slicing/slice_cutter.h"
 #include "miner/slicing/slice_parse.h"
@@ -23,6 +24,7 @@ namespace {
 // The input side of a run: blocks read into one buffer and cut into slices.
 struct tagSliceReader {
   const tagBlockReader& read_block;
+  const std::function<void(std::uint64_t lines)>& on_block;
   std::span<char> buffer;
   // The bytes of the last block that are not cut yet.
   std::string_view rest;
@@ -46,6 +48,9 @@ bool refill(tagSliceReader& reader) {
   assert(got <= reader.buffer.size());
   reader.rest = std::string_view(reader.buffer.data(), got);
   reader.ended = got == 0;
+  if (reader.on_block) {
+    reader.on_block(reader.cutter.open.first_line + reader.cutter.line_feeds);
+  }
   return true;
 }
 
@@ -109,6 +114,7 @@ tagStatus fp_stream_mine(const tagBlockReader& read_block, const ItemList& class
 
   const auto buffer = std::make_unique_for_overwrite<char[]>(options.block_size);
   tagSliceReader reader{.read_block = read_block,
+                        .on_block = options.on_block,
                         .buffer = std::span(buffer.get(), options.block_size),
                         .rest = {},
                         .ended = false,
@@ -159,11 +165,19 @@ tagStatus fp_stream_mine_file(const std::string& name, const ItemList& classes,
                               const tagStreamOptions& options, tagStreamResult& result) {
   std::unique_ptr<tagDatasetSource> source;
   if (tagStatus opened = open_dataset_source(name, source); !opened.ok) return opened;
-  return fp_stream_mine(
+  tagProgress progress = progress_start_for(options.show_progress, *source);
+  tagStreamOptions with_progress = options;
+  with_progress.on_block = [&](std::uint64_t lines) {
+    if (options.on_block) options.on_block(lines);
+    progress_update_for(progress, lines, *source);
+  };
+  tagStatus status = fp_stream_mine(
       [&source](std::span<char> buffer, std::size_t& got) {
         return read_dataset_block(*source, buffer, got);
       },
-      classes, options, result);
+      classes, with_progress, result);
+  progress_finish(progress);
+  return status;
 }
 
 }  // namespace ARL

@@ -30,6 +30,11 @@ struct tagStreamOptions {
   std::size_t block_size = kStreamBlockSize;
   // Threads of the run; 0 for the OpenMP maximum (OMP_NUM_THREADS when set).
   std::size_t threads = 0;
+  // fp_stream_mine_file draws the progress line (miner/output/progress.h) while it reads.
+  bool show_progress = false;
+  // Called by the reading side after every block with the number of lines cut so far, one call
+  // at a time.
+  std::function<void(std::uint64_t lines)> on_block;
 };
 
 // What a streaming run gives: the dataset's size and the class shares of all its slices.
@@ -51,7 +56,8 @@ tagStatus fp_stream_mine(const tagBlockReader& read_block, const ItemList& class
                          const tagStreamOptions& options, tagStreamResult& result);
 
 // The same for the dataset called name, opened as open_dataset_source does (plain, pipe,
-// compressed); fails with its "cannot read '<name>': <reason>".
+// compressed); fails with its "cannot read '<name>': <reason>". The progress line, when shown,
+// is erased before this returns.
 tagStatus fp_stream_mine_file(const std::string& name, const ItemList& classes,
                               const tagStreamOptions& options, tagStreamResult& result);
 
