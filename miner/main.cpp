@@ -1,13 +1,13 @@
 // lodeminer: asks for a dataset file, mines it against classes.csv and prints one rule per class.
 
 #include <cerrno>
-#include <cstring>
 #include <iostream>
 #include <new>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "common/status.h"
 #include "miner/input/readers.h"
 #include "miner/output/progress.h"
 #include "miner/run/share_fold.h"
@@ -44,7 +44,7 @@ int fail(const std::string& message) {
 
 int fail_output() {
   const int error = errno != 0 ? errno : EIO;
-  std::cerr << "lodeminer: cannot write standard output: " << std::strerror(error) << '\n';
+  std::cerr << "lodeminer: " << status_errno("cannot write standard output", error).message << '\n';
   return 1;
 }
 
@@ -58,9 +58,10 @@ int run() {
   if (!std::cout) return fail_output();
   if (!named) return fail("no dataset file name given");
 
-  tagReadStatus status;
-  ItemList classes = read_class_list(kClassListFile, &status);
-  if (!status.ok) return fail("cannot read '" + kClassListFile + "': " + status.reason);
+  ItemList classes;
+  if (tagStatus status = read_class_list(kClassListFile, classes); !status.ok) {
+    return fail(status.message);
+  }
   // The dataset is mined as it is read; the counts need its end, so they follow the whole run.
   ARL::tagStreamResult mined;
   ARL::tagStreamOptions options;
