@@ -10,7 +10,8 @@
 #include "common/status.h"
 #include "miner/input/readers.h"
 #include "miner/output/progress.h"
-#include "miner/run/rule_mining.h"
+#include "miner/run/share_fold.h"
+#include "miner/run/stream_run.h"
 
 namespace {
 
@@ -61,16 +62,18 @@ int run() {
   if (tagStatus status = read_class_list(kClassListFile, classes); !status.ok) {
     return fail(status.message);
   }
-  TransactionList dataset;
-  if (tagStatus status = read_dataset(dataset_file, dataset, progress_wanted()); !status.ok) {
-    return fail(status.message);
+  // The dataset is mined as it is read; the counts need its end, so they follow the whole run.
+  ARL::tagStreamResult mined;
+  ARL::tagStreamOptions options;
+  options.show_progress = progress_wanted();
+  if (tagStatus read = ARL::fp_stream_mine_file(dataset_file, classes, options, mined); !read.ok) {
+    return fail(read.message);
   }
 
   std::cout << "\n  Classes: " << classes.size() << " items\n"
-            << "  Transactions: " << dataset.size() << " items\n\n";
+            << "  Transactions: " << mined.transaction_count << " items\n\n";
 
-  // Neither list is used again, so fp_growth takes them over instead of copies.
-  const std::vector<tagFpRule> rules = ARL::fp_growth(std::move(dataset), std::move(classes));
+  const std::vector<tagFpRule> rules = ARL::fp_fold_rules(mined.fold, classes);
   errno = 0;
   for (const tagFpRule& rule : rules) {
     std::cout << rule.item << " => [ ";
