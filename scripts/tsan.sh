@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 
 scripts/setup.sh clang libclang-rt-14-dev libomp-14-dev
 cmake --preset tsan >/dev/null
-cmake --build --preset tsan -j "$(nproc)" >/dev/null
+cmake --build --preset tsan -j "${LODE_JOBS:-$(nproc)}" >/dev/null
 
 # The OpenMP runtime is not instrumented itself; its Archer tool tells the sanitizer about the
 # runtime's barriers and locks, and accesses made inside the runtime are not tracked.
