@@ -8,6 +8,7 @@
 #include <string_view>
 #include <utility>
 
+#include "common/status.h"
 #include "miner/input/readers.h"
 #include "miner/output/progress.h"
 #include "miner/run/rule_mining.h"
@@ -59,9 +60,10 @@ int run() {
 
   tagReadStatus status;
   ItemList classes = read_class_list(kClassListFile, &status);
-  if (!status.ok) return fail("cannot read '" + kClassListFile + "': " + status.reason);
+  if (!status.ok) return fail(status_io_error("read", kClassListFile, status.reason).message);
   TransactionList dataset = read_dataset(dataset_file, &status, progress_wanted());
-  if (!status.ok) return fail("cannot read '" + dataset_file + "': " + status.reason);
+  // The typed name may hold bytes that drive a terminal; the message shows them escaped.
+  if (!status.ok) return fail(status_io_error("read", dataset_file, status.reason).message);
 
   std::cout << "\n  Classes: " << classes.size() << " items\n"
             << "  Transactions: " << dataset.size() << " items\n\n";
