@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the tests with ThreadSanitizer (clang and its OpenMP runtime) and runs the tests that
-# mine on thread teams (CTest label threads): the slice and team tests of the mining code and the
-# multi-slice runs of lodeminer. Any report fails the run.
+# run thread teams (CTest label threads): the slice and team tests of the mining code, the
+# multi-slice runs of lodeminer, and the dataset source fed by a writer thread. Any report fails
+# the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
