@@ -79,6 +79,14 @@ TEST(ListFile, LongNamesAreKeptWhole) {
   EXPECT_EQ(out.number, 4);
 }
 
+// The builds that tests run in keep assert() on, so a broken REQUIRES: line stops the program
+// at the call instead of giving a wrong answer later.
+TEST(ListFileDeathTest, AnEmptyTokenBreaksTheContract) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  tagListFileToken out;
+  EXPECT_DEBUG_DEATH((void)parse_list_token("", out), "token.empty");
+}
+
 TEST(ListFile, LineSkipsTokensWithoutName) {
   const std::vector<tagListFileToken> parsed = parse_list_line(":7,b:2,,c");
   ASSERT_EQ(parsed.size(), 2u);
