@@ -1,5 +1,7 @@
 #include "generator/input_checks.h"
 
+#include "common/display_name.h"
+
 #include <sys/stat.h>
 
 #include <cstdint>
@@ -8,7 +10,8 @@
 
 namespace {
 
-std::string quoted(const std::string& text) { return "'" + text + "'"; }
+// Names in messages are escaped, so a list cannot drive the terminal that shows the message.
+std::string quoted(const std::string& text) { return "'" + display_name(text) + "'"; }
 
 bool check_class_ids(const std::vector<tagListEntry>& classes, const std::string& class_path,
                      std::string& reason) {
