@@ -1,5 +1,7 @@
 #include "generator/dataset_pipeline.h"
 
+#include "generator/engine_feed.h"
+
 #include <algorithm>
 #include <cassert>
 #include <condition_variable>
@@ -178,11 +180,14 @@ tagStatus gen_write_dataset(const tagGenLists& lists, tagGenEngine& engine, std:
   bool out_of_memory = false;
   {
     const tagWorkers workers(lists, pipeline, file, format_threads);
+    tagEngineFeed feed;
+    gen_start_feed(feed, engine);
     try {
       draw_chunks(lists, engine, size, pipeline);
     } catch (const std::bad_alloc&) {
       out_of_memory = true;
     }
+    gen_stop_feed(feed, engine);
   }
   if (out_of_memory && pipeline.failure.ok) return status_error("out of memory");
   return pipeline.failure;

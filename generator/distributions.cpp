@@ -2,7 +2,10 @@
 
 #include <cassert>
 
-std::uint64_t gen_uniform_wide_index(tagGenEngine& engine, std::uint64_t count) {
+namespace {
+
+template <typename Engine>
+std::uint64_t uniform_wide_index(Engine& engine, std::uint64_t count) {
   assert(count > (std::uint64_t{1} << 32));
   constexpr std::uint64_t kOutputs = std::uint64_t{1} << 32;
   const std::uint64_t top = count - 1;
@@ -13,4 +16,14 @@ std::uint64_t gen_uniform_wide_index(tagGenEngine& engine, std::uint64_t count) 
     value = high + engine();
   } while (value > top || value < high);
   return value;
+}
+
+}  // namespace
+
+std::uint64_t gen_uniform_wide_index(tagGenEngine& engine, std::uint64_t count) {
+  return uniform_wide_index(engine, count);
+}
+
+std::uint64_t gen_uniform_wide_index(tagEngineCursor& engine, std::uint64_t count) {
+  return uniform_wide_index(engine, count);
 }

@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "generator/engine_feed.h"
+
 namespace {
 
 constexpr std::size_t kShift = 397;
@@ -39,7 +41,14 @@ tagGenEngine gen_make_engine(std::uint32_t seed) {
   return engine;
 }
 
-void gen_refill_engine(tagGenEngine& engine) {
+namespace {
+
+// The same code for the baseline x86-64 and for AVX2, chosen when the program starts: the wider
+// vectors make a block in about half the time.
+#if defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void make_block(tagGenEngine& engine) {
   constexpr std::size_t n = tagGenEngine::kStateSize;
   std::uint32_t* x = engine.state;
   // The three ranges of the recurrence: the first reads words not yet replaced, the second reads
@@ -50,6 +59,16 @@ void gen_refill_engine(tagGenEngine& engine) {
   }
   x[n - 1] = twist(x[n - 1], x[0], x[kShift - 1]);
   for (std::size_t i = 0; i < n; ++i) engine.block[i] = temper(x[i]);
+}
+
+}  // namespace
+
+void gen_refill_engine(tagGenEngine& engine) {
+  if (engine.feed != nullptr) {
+    gen_take_block(*engine.feed, engine.block);
+  } else {
+    make_block(engine);
+  }
   engine.next = 0;
 }
 

@@ -1,11 +1,12 @@
 #include "generator/synthesis.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
-#include <cmath>
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <utility>
 
 #include "generator/dataset_pipeline.h"
 #include "generator/distributions.h"
@@ -14,8 +15,11 @@
 
 namespace {
 
-// Group sizes up to this many entities keep their marks in one machine word.
-constexpr std::size_t kMaskEntities = 64;
+// Up to this many classes, or entities of a group, keep their marks in one machine word.
+constexpr std::size_t kMaskPositions = 64;
+
+// Up to this many weights are sorted by a network of compare-exchanges.
+constexpr std::size_t kFewWeights = 16;
 
 tagStatus read_list(const std::string& path, std::vector<tagListEntry>& list) {
   std::string reason;
@@ -24,7 +28,8 @@ tagStatus read_list(const std::string& path, std::vector<tagListEntry>& list) {
 }
 
 // Fills weights with the m weights of gen_make_weights, reusing its storage.
-void make_weights(tagGenEngine& engine, std::uint64_t m, std::vector<double>& weights) {
+template <typename Engine>
+void make_weights(Engine& engine, std::uint64_t m, std::vector<double>& weights) {
   weights.resize(m);
   double lower = 0.0;
   double upper = 1.0;
@@ -41,11 +46,18 @@ void make_weights(tagGenEngine& engine, std::uint64_t m, std::vector<double>& we
   }
 }
 
+// Returns std::ceil(share) for a share from 0 to 2^53, as a whole number: without SSE4.1 the
+// compiler makes std::ceil of several instructions, where a truncation and one comparison do.
+std::size_t round_up(double share) {
+  const auto whole = static_cast<std::size_t>(share);
+  return whole + (static_cast<double>(whole) < share ? 1u : 0u);
+}
+
 // Draws picks distinct positions below count, redrawing a position already taken, and appends
 // them in drawing order. The loop has no branch on whether a draw is new (a new one advances
 // the count, a repeat is overwritten by the next draw), since that outcome is random and would
 // be mispredicted about once a draw.
-void draw_distinct_small(tagGenEngine& engine, const std::vector<std::uint32_t>& group,
+void draw_distinct_small(tagEngineCursor& engine, const std::vector<std::uint32_t>& group,
                          std::size_t picks, std::vector<std::uint32_t>& out) {
   const std::size_t start = out.size();
   out.resize(start + picks + 1);
@@ -63,7 +75,7 @@ void draw_distinct_small(tagGenEngine& engine, const std::vector<std::uint32_t>&
 }
 
 // The same for any group size, with one mark per position in taken, which is left clear.
-void draw_distinct(tagGenEngine& engine, const std::vector<std::uint32_t>& group,
+void draw_distinct(tagEngineCursor& engine, const std::vector<std::uint32_t>& group,
                    std::size_t picks, std::vector<char>& taken, std::vector<std::uint32_t>& out) {
   if (taken.size() < group.size()) taken.resize(group.size(), 0);
   const std::size_t start = out.size();
@@ -81,6 +93,35 @@ void draw_distinct(tagGenEngine& engine, const std::vector<std::uint32_t>& group
   for (std::size_t i = 0; i < picks; ++i) taken[positions[i]] = 0;
   out.resize(start + picks);
 }
+
+// Sorts count weights largest first with a fixed sequence of compare-exchanges (odd-even
+// transposition), which has no data-dependent branch: the weights are random, so the branches of
+// an insertion sort would be mispredicted every other comparison. With count known when compiled,
+// the loops unroll and the weights stay in registers.
+template <std::size_t count>
+void sort_network(double* weights) {
+  std::array<double, count> w;
+  for (std::size_t i = 0; i < count; ++i) w[i] = weights[i];
+#pragma GCC unroll 16
+  for (std::size_t round = 0; round < count; ++round) {
+#pragma GCC unroll 16
+    for (std::size_t i = round & 1; i + 1 < count; i += 2) {
+      const double high = std::max(w[i], w[i + 1]);
+      const double low = std::min(w[i], w[i + 1]);
+      w[i] = high;
+      w[i + 1] = low;
+    }
+  }
+  for (std::size_t i = 0; i < count; ++i) weights[i] = w[i];
+}
+
+template <std::size_t... counts>
+constexpr auto make_sorters(std::index_sequence<counts...>) {
+  return std::array<void (*)(double*), sizeof...(counts)>{&sort_network<counts>...};
+}
+
+// sort_few[m] sorts m weights, for m up to kFewWeights.
+constexpr auto sort_few = make_sorters(std::make_index_sequence<kFewWeights + 1>());
 
 // Puts into weights[r], for every rank r of ranks (ascending, distinct, within [first, last)),
 // the value that sorting weights[first, last) largest first would put there, splitting the range
@@ -121,26 +162,38 @@ std::vector<double> gen_make_weights(std::uint64_t m) {
   return weights;
 }
 
-void gen_make_transaction(const tagGenLists& lists, tagGenEngine& engine, tagAttempt& attempt) {
+void gen_make_transaction(const tagGenLists& lists, tagGenEngine& source, tagAttempt& attempt) {
   const std::uint64_t class_count = lists.class_count;
   assert(class_count >= 3);
   const std::uint64_t m = class_count - 2;
+  tagEngineCursor engine = gen_open_cursor(source);
   make_weights(engine, m, attempt.weights);
 
   // Class ids are positions, so the drawn position is the chosen id. Like the entities, the
   // classes are drawn without a branch on a repeat.
   std::vector<std::uint64_t>& chosen = attempt.chosen;
   chosen.resize(m + 1);
-  if (attempt.class_taken.size() < class_count) attempt.class_taken.resize(class_count, 0);
-  char* taken = attempt.class_taken.data();
-  for (std::uint64_t done = 0; done < m;) {
-    const std::uint64_t id = gen_uniform_index(engine, class_count);
-    chosen[done] = id;
-    done += taken[id] == 0 ? 1u : 0u;
-    taken[id] = 1;
+  if (class_count <= kMaskPositions) {
+    std::uint64_t taken = 0;
+    for (std::uint64_t done = 0; done < m;) {
+      const std::uint64_t id = gen_uniform_index(engine, class_count);
+      const std::uint64_t bit = std::uint64_t{1} << id;
+      chosen[done] = id;
+      done += (taken & bit) == 0 ? 1u : 0u;
+      taken |= bit;
+    }
+  } else {
+    if (attempt.class_taken.size() < class_count) attempt.class_taken.resize(class_count, 0);
+    char* taken = attempt.class_taken.data();
+    for (std::uint64_t done = 0; done < m;) {
+      const std::uint64_t id = gen_uniform_index(engine, class_count);
+      chosen[done] = id;
+      done += taken[id] == 0 ? 1u : 0u;
+      taken[id] = 1;
+    }
+    for (std::uint64_t a = 0; a < m; ++a) taken[chosen[a]] = 0;
   }
   chosen.resize(m);
-  for (const std::uint64_t id : chosen) taken[id] = 0;
 
   // Only the classes with entities use their weight, so with many classes and few of them
   // holding entities the needed ranks are selected instead of sorting every weight.
@@ -149,7 +202,9 @@ void gen_make_transaction(const tagGenLists& lists, tagGenEngine& engine, tagAtt
   for (std::uint64_t a = 0; a < m; ++a) {
     if (!lists.entities_by_class[chosen[a]].empty()) ranks.push_back(a);
   }
-  if (ranks.size() * 16 >= m) {
+  if (m <= kFewWeights) {
+    sort_few[m](attempt.weights.data());
+  } else if (ranks.size() * 16 >= m) {
     std::sort(attempt.weights.begin(), attempt.weights.end(), std::greater<>());
   } else {
     select_ranks(attempt.weights, 0, m, ranks.data(), ranks.size());
@@ -162,10 +217,9 @@ void gen_make_transaction(const tagGenLists& lists, tagGenEngine& engine, tagAtt
     // A weight is at most 1, so the rounded-up share never exceeds the group, and the draws
     // always find a position not yet taken. Names are distinct, so an entity is already in the
     // transaction exactly when its position was drawn before for this class.
-    const auto picks =
-        static_cast<std::size_t>(std::ceil(static_cast<double>(group.size()) * attempt.weights[a]));
+    const std::size_t picks = round_up(static_cast<double>(group.size()) * attempt.weights[a]);
     assert(picks <= group.size());
-    if (group.size() <= kMaskEntities) {
+    if (group.size() <= kMaskPositions) {
       draw_distinct_small(engine, group, picks, transaction);
     } else {
       draw_distinct(engine, group, picks, attempt.entity_taken, transaction);
@@ -174,6 +228,7 @@ void gen_make_transaction(const tagGenLists& lists, tagGenEngine& engine, tagAtt
   // Class 0's name stands in the transaction only when class 0 was picked first: the other
   // picked classes contribute entity names alone.
   if (chosen.front() != 0) transaction.push_back(0);
+  gen_close_cursor(engine);
 }
 
 void gen_format_transaction(const tagGenLists& lists, const std::uint32_t* transaction,
