@@ -1,7 +1,5 @@
 #include "generator/dataset_pipeline.h"
 
-#include "generator/engine_feed.h"
-
 #include <algorithm>
 #include <cassert>
 #include <condition_variable>
@@ -10,6 +8,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "generator/engine_feed.h"
 
 namespace {
 

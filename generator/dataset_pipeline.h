@@ -19,10 +19,10 @@ unsigned gen_format_threads();
 // Writes size transactions to file, exactly the bytes of gen_write_transactions: the calling
 // thread draws them from engine in chunks of kChunkTransactions, with the engine's blocks made
 // ahead on a thread of their own (engine_feed.h), and format_threads threads turn chunks into
-// text and write them to file in chunk order. engine is left in an unspecified state. At most a fixed number of chunks is in
-// flight, so memory does not grow with size. Stops at the first failed write and returns its
-// status; an allocation that fails on a formatting thread gives "out of memory".
-// REQUIRES: as for gen_make_transaction, some attempt can reach 3 names, size <=
+// text and write them to file in chunk order. engine is left in an unspecified state. At most a
+// fixed number of chunks is in flight, so memory does not grow with size. Stops at the first failed
+// write and returns its status; an allocation that fails on a formatting thread gives "out of
+// memory". REQUIRES: as for gen_make_transaction, some attempt can reach 3 names, size <=
 // kMaxDatasetSize, format_threads >= 1.
 tagStatus gen_write_dataset(const tagGenLists& lists, tagGenEngine& engine, std::uint64_t size,
                             tagOutputFile& file, unsigned format_threads = gen_format_threads());

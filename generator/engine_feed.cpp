@@ -22,8 +22,8 @@ void make_blocks(tagEngineFeed& feed) {
       if (feed.stopping) return;
     }
     gen_refill_engine(feed.source);
-    std::memcpy(feed.ring.get() + (made % tagEngineFeed::kBlocks) * kBlockWords,
-                feed.source.block, sizeof feed.source.block);
+    std::memcpy(feed.ring.get() + (made % tagEngineFeed::kBlocks) * kBlockWords, feed.source.block,
+                sizeof feed.source.block);
     feed.made.store(made + 1);
     if (feed.taker_waiting.load()) {
       const std::lock_guard lock(feed.mutex);

@@ -1,12 +1,12 @@
 #include "generator/input_checks.h"
 
-#include "common/display_name.h"
-
 #include <sys/stat.h>
 
 #include <cstdint>
 #include <string_view>
 #include <unordered_set>
+
+#include "common/display_name.h"
 
 namespace {
 

@@ -61,9 +61,8 @@ int follow_links(const std::string& path, std::string& target) {
     if (static_cast<std::size_t>(length) == buffer.size()) return ENAMETOOLONG;
     const std::string link(buffer.data(), static_cast<std::size_t>(length));
     const std::size_t slash = target.rfind('/');
-    target = link.front() == '/' || slash == std::string::npos
-                 ? link
-                 : target.substr(0, slash + 1) + link;
+    target = link.front() == '/' || slash == std::string::npos ? link
+                                                               : target.substr(0, slash + 1) + link;
   }
   return ELOOP;
 }
@@ -77,8 +76,9 @@ mode_t new_file_mode() {
 // Creates the temporary file beside file.target with the given permission bits.
 int create_temp(tagOutputFile& file, mode_t mode) {
   const std::size_t slash = file.target.rfind('/');
-  std::string temp = (slash == std::string::npos ? std::string() : file.target.substr(0, slash + 1)) +
-                     ".lodeforge-XXXXXX";
+  std::string temp =
+      (slash == std::string::npos ? std::string() : file.target.substr(0, slash + 1)) +
+      ".lodeforge-XXXXXX";
   if (temp.size() >= sizeof temp_for_signals) return ENAMETOOLONG;
   const tagSignalsHeld held;
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);

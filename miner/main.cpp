@@ -1,6 +1,7 @@
 // lodeminer: asks for a dataset file, mines it against classes.csv and prints one rule per class.
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <iostream>
 #include <new>
@@ -8,6 +9,7 @@
 #include <string_view>
 #include <utility>
 
+#include "common/console_input.h"
 #include "miner/input/readers.h"
 #include "miner/run/rule_mining.h"
 
@@ -49,7 +51,7 @@ int run() {
             << "================================================\n\n"
             << "\n  Enter dataset filename (*.csv): ";
   std::string dataset_file;
-  const bool named = static_cast<bool>(std::cin >> dataset_file);
+  const bool named = read_word(std::cin, dataset_file);
   // Reading flushed the prompt; a standard output that cannot take it will not take the rules.
   if (!std::cout) return fail_output();
   if (!named) return fail("no dataset file name given");
@@ -84,6 +86,9 @@ int run() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Past the file size limit a write fails with EFBIG and is reported, instead of the signal
+  // ending the program without a word.
+  std::signal(SIGXFSZ, SIG_IGN);
   // --help and --version are the only options; any other argument is ignored.
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];

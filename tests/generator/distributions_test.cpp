@@ -46,8 +46,10 @@ TEST(GenUniformIndex, DrawsWhatStdUniformIntDistributionDraws) {
       // Counts just above a power of two reject almost half the outputs.
       {"many rejections", {(kTwo32 >> 1) + 1, (kTwo32 >> 2) * 3, kTwo32 - 1, kTwo32 - 2}, 250'000},
       {"the whole engine range", {kTwo32}, 100'000},
-      {"upscaled", {kTwo32 + 1, kTwo32 * 3 + 7, std::uint64_t{1} << 40, ~std::uint64_t{0},
-                    (std::uint64_t{1} << 63) + 1}, 100'000},
+      {"upscaled",
+       {kTwo32 + 1, kTwo32 * 3 + 7, std::uint64_t{1} << 40, ~std::uint64_t{0},
+        (std::uint64_t{1} << 63) + 1},
+       100'000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -76,10 +78,8 @@ TEST(GenUniformReal, DrawsWhatStdUniformRealDistributionDraws) {
     double upper;
   };
   const Case cases[] = {
-      {"unit interval", 0.0, 1.0},
-      {"a weight range", 0.3125, 0.65625},
-      {"narrow", 0.999999, 1.0},
-      {"tiny", 0.0, 1e-300},
+      {"unit interval", 0.0, 1.0}, {"a weight range", 0.3125, 0.65625},
+      {"narrow", 0.999999, 1.0},   {"tiny", 0.0, 1e-300},
       {"wide", -1e300, 1e300},
   };
   for (const Case& c : cases) {

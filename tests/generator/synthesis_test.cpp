@@ -75,7 +75,8 @@ List wide_classes() {
 }
 List wide_entities() {
   List entities;
-  for (std::uint64_t e = 0; e < 400; ++e) entities.push_back({e % 10, "entity" + std::to_string(e)});
+  for (std::uint64_t e = 0; e < 400; ++e)
+    entities.push_back({e % 10, "entity" + std::to_string(e)});
   return entities;
 }
 
@@ -322,10 +323,8 @@ TEST(GenWriteTransactions, SeedsGiveTheDatasetsTheyAlwaysGave) {
   const List example_classes = read_example("classes.csv");
   const List example_entities = read_example("entities.csv");
   const Case cases[] = {
-      {"examples, seed 0", example_classes, example_entities, 0, 3000, 619068,
-       0xe7c65ee862ee764du},
-      {"examples, seed 1", example_classes, example_entities, 1, 3000, 616526,
-       0xdc2e6428c848352au},
+      {"examples, seed 0", example_classes, example_entities, 0, 3000, 619068, 0xe7c65ee862ee764du},
+      {"examples, seed 1", example_classes, example_entities, 1, 3000, 616526, 0xdc2e6428c848352au},
       {"examples, seed 42", example_classes, example_entities, 42, 3000, 621374,
        0x1e4f971439a39346u},
       {"examples, largest seed", example_classes, example_entities, 4294967295u, 3000, 621642,
@@ -334,8 +333,8 @@ TEST(GenWriteTransactions, SeedsGiveTheDatasetsTheyAlwaysGave) {
        0xc2e44c4a970548d9u},
       {"400 entities in 10 classes, seed 123456789", wide_classes(), wide_entities(), 123456789,
        1000, 444478, 0x5d96a44dae9721a6u},
-      {"a class of 300 entities, seed 5", big_group_classes(), big_group_entities(), 5, 300,
-       150694, 0x3d28c9718f9d1ae7u},
+      {"a class of 300 entities, seed 5", big_group_classes(), big_group_entities(), 5, 300, 150694,
+       0x3d28c9718f9d1ae7u},
       {"a class of 300 entities, seed 2026", big_group_classes(), big_group_entities(), 2026, 300,
        158574, 0xbcbd01abaf2837a6u},
       {"200 classes, seed 9", sparse_classes(), sparse_entities(), 9, 300, 11131,
@@ -358,7 +357,8 @@ TEST(GenWriteTransactions, SeedsGiveTheDatasetsTheyAlwaysGave) {
 // across chunk boundaries and for sizes that end a chunk exactly.
 TEST(GenWriteDataset, WritesTheBytesOfTheOneThreadFormOnAnyNumberOfThreads) {
   const tagGenLists lists = gen_group_lists(wide_classes(), wide_entities());
-  for (const std::uint64_t size : {std::uint64_t{1}, kChunkTransactions, 3 * kChunkTransactions + 5}) {
+  for (const std::uint64_t size :
+       {std::uint64_t{1}, kChunkTransactions, 3 * kChunkTransactions + 5}) {
     gen_engine = gen_make_engine(11);
     std::ostringstream expected;
     ASSERT_TRUE(gen_write_transactions(expected, size, lists));
