@@ -6,6 +6,8 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <string_view>
+#include <unordered_set>
 #include <utility>
 
 #include "generator/dataset_pipeline.h"
@@ -20,12 +22,6 @@ constexpr std::size_t kMaskPositions = 64;
 
 // Up to this many weights are sorted by a network of compare-exchanges.
 constexpr std::size_t kFewWeights = 16;
-
-tagStatus read_list(const std::string& path, std::vector<tagListEntry>& list) {
-  std::string reason;
-  if (gen_read_list(path, list, reason)) return status_ok();
-  return status_io_error("read", path, reason);
-}
 
 // Fills weights with the m weights of gen_make_weights, reusing its storage.
 template <typename Engine>
@@ -137,6 +133,24 @@ void select_ranks(std::vector<double>& weights, std::size_t first, std::size_t l
   select_ranks(weights, ranks[middle] + 1, last, ranks + middle + 1, count - middle - 1);
 }
 
+// Whether no name occurs twice among the class names and the entity names.
+[[maybe_unused]] bool names_distinct(const tagGenLists& lists) {
+  std::unordered_set<std::string_view> seen;
+  for (const std::string& name : lists.names) {
+    if (!seen.insert(name).second) return false;
+  }
+  return true;
+}
+
+// Whether some attempt can reach 3 names, by the rule that gen_check_lists explains.
+[[maybe_unused]] bool some_attempt_reaches_three(const tagGenLists& lists) {
+  for (std::uint64_t c = 0; c < lists.class_count; ++c) {
+    const std::size_t needed = lists.class_count == 3 && c == 0 ? 2 : 1;
+    if (lists.entities_by_class[c].size() >= needed) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 tagGenLists gen_group_lists(const std::vector<tagListEntry>& classes,
@@ -146,7 +160,10 @@ tagGenLists gen_group_lists(const std::vector<tagListEntry>& classes,
   lists.class_count = classes.size();
   lists.entities_by_class.resize(classes.size());
   lists.names.reserve(classes.size() + entities.size());
-  for (const tagListEntry& entry : classes) lists.names.push_back(entry.name);
+  for (const tagListEntry& entry : classes) {
+    assert(entry.class_id == lists.names.size());
+    lists.names.push_back(entry.name);
+  }
   for (const tagListEntry& entity : entities) {
     if (entity.class_id >= classes.size()) continue;
     lists.entities_by_class[entity.class_id].push_back(
@@ -253,6 +270,8 @@ void gen_format_transaction(const tagGenLists& lists, const std::uint32_t* trans
 
 bool gen_write_transactions(std::ostream& out, std::uint64_t size, const tagGenLists& lists) {
   std::uint64_t remaining = size > kMaxDatasetSize ? 0 : size;
+  // Checked once per dataset: a check in every attempt would cost more than the attempt.
+  assert(remaining == 0 || (names_distinct(lists) && some_attempt_reaches_three(lists)));
   tagAttempt attempt;
   std::string line;
   while (remaining > 0) {
@@ -272,13 +291,15 @@ tagStatus gen_dataset(std::uint64_t size, const std::string& class_path,
                       const std::string& entity_path, const tagGenOutput& output) {
   std::vector<tagListEntry> classes;
   std::vector<tagListEntry> entities;
-  if (tagStatus read = read_list(class_path, classes); !read.ok) return read;
-  if (tagStatus read = read_list(entity_path, entities); !read.ok) return read;
-  std::string reason;
-  if (!gen_check_lists(classes, class_path, entities, entity_path, reason) ||
-      (!output.to_standard_output &&
-       !gen_check_output(output.path, {class_path, entity_path}, reason))) {
-    return status_error(reason);
+  if (tagStatus status = gen_read_list(class_path, classes); !status.ok) return status;
+  if (tagStatus status = gen_read_list(entity_path, entities); !status.ok) return status;
+  if (tagStatus status = gen_check_lists(classes, class_path, entities, entity_path); !status.ok) {
+    return status;
+  }
+  if (!output.to_standard_output) {
+    if (tagStatus status = gen_check_output(output.path, {class_path, entity_path}); !status.ok) {
+      return status;
+    }
   }
   if (classes.size() + entities.size() > std::numeric_limits<std::uint32_t>::max()) {
     return status_error("the lists hold more than 4294967295 names");

@@ -82,8 +82,8 @@ List wide_entities() {
 
 List read_example(const std::string& name) {
   List list;
-  std::string reason;
-  EXPECT_TRUE(gen_read_list(std::string(LODE_EXAMPLES_DIR) + "/" + name, list, reason)) << reason;
+  const tagStatus status = gen_read_list(std::string(LODE_EXAMPLES_DIR) + "/" + name, list);
+  EXPECT_TRUE(status.ok) << status.message;
   return list;
 }
 
