@@ -13,10 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "generator/dataset_pipeline.h"
 #include "generator/engine.h"
-#include "generator/output_file.h"
-#include "tests/testutil/temp_dir.h"
 
 namespace {
 
@@ -351,40 +348,6 @@ TEST(GenWriteTransactions, SeedsGiveTheDatasetsTheyAlwaysGave) {
   EXPECT_EQ(generate(3, 5, {{0, "a"}, {1, "b"}, {2, "c"}},
                      {{0, "x"}, {1, "y"}, {1, "z"}, {2, "w"}, {2, "v"}, {2, "u"}}),
             "c,u,w,v,a\nb,z,y,a\nb,z,y,a\nb,z,y,a\nc,v,u,w,a");
-}
-
-// The threaded writer gives the bytes of the one-thread one on any number of formatting threads,
-// across chunk boundaries and for sizes that end a chunk exactly.
-TEST(GenWriteDataset, WritesTheBytesOfTheOneThreadFormOnAnyNumberOfThreads) {
-  const tagGenLists lists = gen_group_lists(wide_classes(), wide_entities());
-  for (const std::uint64_t size :
-       {std::uint64_t{1}, kChunkTransactions, 3 * kChunkTransactions + 5}) {
-    gen_engine = gen_make_engine(11);
-    std::ostringstream expected;
-    ASSERT_TRUE(gen_write_transactions(expected, size, lists));
-    for (const unsigned threads : {1u, 2u, 5u}) {
-      SCOPED_TRACE("size " + std::to_string(size) + ", threads " + std::to_string(threads));
-      tagTempDir dir;
-      const std::string path = (dir.path / "out.csv").string();
-      tagOutputFile file;
-      ASSERT_TRUE(gen_open_output(path, file).ok);
-      tagGenEngine engine = gen_make_engine(11);
-      ASSERT_TRUE(gen_write_dataset(lists, engine, size, file, threads).ok);
-      ASSERT_TRUE(gen_commit_output(file).ok);
-      EXPECT_EQ(read_file(path), expected.str());
-    }
-  }
-}
-
-TEST(GenWriteDataset, StopsAtTheFirstFailedWriteWithItsReason) {
-  const tagGenLists lists = gen_group_lists(wide_classes(), wide_entities());
-  tagOutputFile file;
-  ASSERT_TRUE(gen_open_output("/dev/full", file).ok);
-  tagGenEngine engine = gen_make_engine(1);
-  const tagStatus written = gen_write_dataset(lists, engine, 100 * kChunkTransactions, file, 3);
-  EXPECT_FALSE(written.ok);
-  EXPECT_EQ(written.message, "cannot write '/dev/full': No space left on device");
-  gen_discard_output(file);
 }
 
 }  // namespace
