@@ -71,10 +71,13 @@ TEST(BadInput, LodeminerTable) {
        "  Classes: 100000 items\n  Transactions: 3 items\n"},
       {"class list is a directory", "", "m\n", "data.csv\n\n", 1,
        "lodeminer: cannot read 'classes.csv': Is a directory\n", ""},
-      {"dataset is a fifo", ok_classes, "", "fifo\n\n", 1,
-       "lodeminer: cannot read 'fifo': not a regular file\n", ""},
-      {"dataset is a device", ok_classes, "", "/dev/null\n\n", 1,
-       "lodeminer: cannot read '/dev/null': not a regular file\n", ""},
+      // Streams are read to their end; a FIFO that no one writes to reads as empty at once.
+      {"dataset is a fifo without a writer", ok_classes, "", "fifo\n\n", 0, "",
+       "  Classes: 2 items\n  Transactions: 0 items\n"},
+      {"dataset is a device", ok_classes, "", "/dev/null\n\n", 0, "",
+       "  Classes: 2 items\n  Transactions: 0 items\n"},
+      {"dataset is a directory", ok_classes, "", "folder\n\n", 1,
+       "lodeminer: cannot read 'folder': Is a directory\n", ""},
       {"dataset names a file under a regular file", ok_classes, "m\n", "data.csv/x\n\n", 1,
        "lodeminer: cannot read 'data.csv/x': Not a directory\n", ""},
   };
@@ -88,6 +91,7 @@ TEST(BadInput, LodeminerTable) {
     }
     dir.write("data.csv", c.data);
     ::mkfifo((dir.path / "fifo").c_str(), 0600);
+    std::filesystem::create_directory(dir.path / "folder");
     const auto before = snapshot_dir(dir.path);
     const tagRunResult r = run_program(LODEMINER_EXE, c.input, dir.path);
     EXPECT_EQ(r.status, c.status);

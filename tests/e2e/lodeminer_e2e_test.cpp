@@ -86,7 +86,6 @@ TEST_F(LodeminerTest, NoFileNameBeforeEndOfInput) {
 TEST_F(LodeminerTest, UnreadableFilesStopTheRun) {
   dir_.write("data.csv", kExampleData);
   std::filesystem::create_directory(dir_.path / "folder");
-  ::mkfifo((dir_.path / "pipe").c_str(), 0600);
   struct Case {
     const char* name;
     bool with_classes;
@@ -99,7 +98,6 @@ TEST_F(LodeminerTest, UnreadableFilesStopTheRun) {
       {"missing dataset", true, "nothere.csv\n\n",
        "lodeminer: cannot read 'nothere.csv': No such file or directory\n"},
       {"directory", true, "folder\n\n", "lodeminer: cannot read 'folder': Is a directory\n"},
-      {"fifo", true, "pipe\n\n", "lodeminer: cannot read 'pipe': not a regular file\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -87,12 +87,14 @@ TEST(Readers, UnreadableFilesAreReported) {
     const char* name;
     std::string path;
     std::string reason;
+    bool dataset_fails;
   };
   const Case cases[] = {
-      {"missing", (dir.path / "missing.csv").string(), "No such file or directory"},
-      {"directory", dir.path.string(), "Is a directory"},
-      {"fifo", (dir.path / "fifo").string(), "not a regular file"},
-      {"empty name", "", "No such file or directory"},
+      {"missing", (dir.path / "missing.csv").string(), "No such file or directory", true},
+      {"directory", dir.path.string(), "Is a directory", true},
+      // A dataset may be a stream; a FIFO without a writer reads as no transactions.
+      {"fifo", (dir.path / "fifo").string(), "not a regular file", false},
+      {"empty name", "", "No such file or directory", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -102,8 +104,8 @@ TEST(Readers, UnreadableFilesAreReported) {
     EXPECT_EQ(classes_status.reason, c.reason);
     tagReadStatus data_status;
     EXPECT_TRUE(read_dataset(c.path, &data_status).empty());
-    EXPECT_FALSE(data_status.ok);
-    EXPECT_EQ(data_status.reason, c.reason);
+    EXPECT_EQ(data_status.ok, !c.dataset_fails);
+    EXPECT_EQ(data_status.reason, c.dataset_fails ? c.reason : "");
   }
 }
 

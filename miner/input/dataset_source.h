@@ -1,0 +1,77 @@
+#ifndef LODE_MINER_INPUT_DATASET_SOURCE_H_
+#define LODE_MINER_INPUT_DATASET_SOURCE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "common/status.h"
+#include "miner/input/gzip_decoder.h"
+#include "miner/input/zstd_decoder.h"
+
+// How the bytes of a dataset are stored: as they are, or compressed, as the name's ending says
+// (".gz" gzip, ".zst" zstd). The content is never sniffed.
+enum class DatasetCodec { plain, gzip, zstd };
+
+// Closes the descriptor it holds when it goes away.
+struct tagFileHandle {
+  int fd = -1;
+
+  tagFileHandle() = default;
+  explicit tagFileHandle(int descriptor) : fd(descriptor) {}
+  ~tagFileHandle();
+  tagFileHandle(const tagFileHandle&) = delete;
+  tagFileHandle& operator=(const tagFileHandle&) = delete;
+};
+
+// An opened dataset: a regular file, or a stream (pipe, FIFO, character device) read to its end,
+// either one plain or compressed. Its counters are only changed by read_dataset_block, so the
+// thread that reads may show them as progress.
+struct tagDatasetSource {
+  std::string name;
+  tagFileHandle file;
+  DatasetCodec codec = DatasetCodec::plain;
+  // A pipe, FIFO or device: no size is known beforehand.
+  bool is_stream = false;
+  // The size of the file in bytes (compressed bytes for a compressed file); 0 for a stream.
+  std::uint64_t total_bytes = 0;
+  // Bytes taken from the file so far (compressed bytes for a compressed file).
+  std::uint64_t bytes_read = 0;
+  // Bytes of data handed out so far (after decompression).
+  std::uint64_t bytes_delivered = 0;
+  // Set once the end of the data has been handed out; every later read gives 0 bytes.
+  bool at_end = false;
+  // Compressed bytes read from the file and not yet decoded, for the decoders.
+  std::unique_ptr<char[]> input;
+  std::size_t input_capacity = 0;
+  std::size_t input_begin = 0;
+  std::size_t input_end = 0;
+  bool input_at_end = false;
+  std::unique_ptr<tagGzipDecoder, tagGzipDecoderFree> gzip;
+  std::unique_ptr<tagZstdDecoder, tagZstdDecoderFree> zstd;
+};
+
+// Opens the dataset called name for reading: a regular file, a pipe or FIFO (also one named
+// /dev/fd/N), or a character device; a name ending in ".gz" or ".zst" is decompressed as it is
+// read. Opening never waits: a FIFO that no one writes to at that moment reads as empty, one
+// whose writer is writing is read until the writer closes it. On success source holds the
+// opened dataset. Fails with "cannot read '<name>': <reason>" when the name cannot be opened or
+// names a directory.
+[[nodiscard]] tagStatus open_dataset_source(const std::string& name,
+                                            std::unique_ptr<tagDatasetSource>& source);
+
+// Fills buffer with the next bytes of the dataset, decompressed, in file order, and sets got to
+// their number. got is buffer.size() except at the end of the data: a block shorter than the
+// buffer is the last one, and every call after it gives got == 0. Fails with "cannot read
+// '<name>': <reason>" on a read error ("corrupt gzip data", "unexpected end of zstd data", or the
+// system's text); got is 0 then.
+// REQUIRES: buffer is not empty.
+[[nodiscard]] tagStatus read_dataset_block(tagDatasetSource& source, std::span<char> buffer,
+                                           std::size_t& got);
+
+// Returns the codec that the name's ending asks for.
+DatasetCodec dataset_codec_for(const std::string& name);
+
+#endif  // LODE_MINER_INPUT_DATASET_SOURCE_H_
