@@ -12,7 +12,8 @@ namespace {
 
 TEST(DatasetCheck, ReadableRegularFilesPassWithTheirSize) {
   tagTempDir dir;
-  for (const std::string content : {"", "a,b\nc\n", "\x1f"}) {
+  // As in lodeminer, the name alone says whether a file is compressed.
+  for (const std::string content : {"", "a,b\nc\n", "\x1f\x8b\x08\x00"}) {
     SCOPED_TRACE(content);
     const std::string path = dir.write("d.csv", content).string();
     std::uint64_t size = 99;
@@ -27,8 +28,6 @@ TEST(DatasetCheck, UnreadableFilesGetLodeminersMessageOthersARefusal) {
   ::mkfifo((dir.path / "pipe").c_str(), 0600);
   dir.write("data.gz", "plain text behind a gzip name\n");
   dir.write("data.zst", "a\n");
-  dir.write("packed.csv", "\x1f\x8b\x08\x00");
-  dir.write("squeezed.csv", "\x28\xb5\x2f\xfd\x00");
   struct Case {
     const char* name;
     std::string file;
@@ -41,9 +40,6 @@ TEST(DatasetCheck, UnreadableFilesGetLodeminersMessageOthersARefusal) {
       {"fifo", "pipe", "'pipe' is not a regular file" + split + "use lodeminer"},
       {"gzip name", "data.gz", "'data.gz' is compressed" + split + "decompress the file or use lodeminer"},
       {"zstd name", "data.zst", "'data.zst' is compressed" + split + "decompress the file or use lodeminer"},
-      {"gzip bytes", "packed.csv", "'packed.csv' is compressed" + split + "decompress the file or use lodeminer"},
-      {"zstd bytes", "squeezed.csv",
-       "'squeezed.csv' is compressed" + split + "decompress the file or use lodeminer"},
   };
   const std::filesystem::path here = std::filesystem::current_path();
   std::filesystem::current_path(dir.path);

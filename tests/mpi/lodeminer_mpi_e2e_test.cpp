@@ -25,8 +25,11 @@ tagRunResult run_mpi(const std::filesystem::path& dir, const std::string& input,
   options.args = {"-q", "--oversubscribe", "--bind-to", "none", "-n", std::to_string(ranks),
                   LODEMINER_MPI_EXE};
   options.args.insert(options.args.end(), program_args.begin(), program_args.end());
+  // Open MPI's runtime leaves memory allocated at exit, partly in components it loaded and
+  // unloaded, which leak suppressions cannot name; the code of this project that lodeminer-mpi
+  // runs is checked for leaks by the tests of lode_mpi_core, in one process without MPI.
   options.env = {"OMPI_ALLOW_RUN_AS_ROOT=1", "OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1",
-                 "OMP_NUM_THREADS=" + std::to_string(threads)};
+                 "OMP_NUM_THREADS=" + std::to_string(threads), "ASAN_OPTIONS=detect_leaks=0"};
   return run_program(MPIEXEC_EXE, input, dir, options);
 }
 
