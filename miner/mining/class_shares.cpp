@@ -8,6 +8,11 @@ namespace ARL {
 
 std::vector<tagClassShare> fp_mine_slice(std::span<const ItemList> transactions,
                                          const tagClassIndex& classes) {
+  return fp_mine_slice(view_slice_items(transactions), classes);
+}
+
+std::vector<tagClassShare> fp_mine_slice(const tagSliceItems& transactions,
+                                         const tagClassIndex& classes) {
   const tagIdPaths mined = fp_extract_id_paths(transactions, classes);
   std::vector<std::uint32_t> share_of(mined.names.size(), kNoId);
   std::vector<tagClassShare> shares;

@@ -7,6 +7,7 @@
 
 #include "miner/mining/items.h"
 #include "miner/mining/prefix_paths.h"
+#include "miner/mining/slice_items.h"
 
 namespace ARL {
 
@@ -23,8 +24,13 @@ struct tagClassShare {
 };
 
 // Returns the shares of the classes that some pruned prefix path of transactions holds, in
-// ascending class position. The shares own their strings, so transactions may go once this
-// returns. Called from several threads at once on distinct slices sharing one class index.
+// ascending class position. The shares own their strings, so transactions (and the bytes their
+// views point into) may go once this returns. Called from several threads at once on distinct
+// slices sharing one class index.
+std::vector<tagClassShare> fp_mine_slice(const tagSliceItems& transactions,
+                                         const tagClassIndex& classes);
+
+// The same for transactions held as strings.
 std::vector<tagClassShare> fp_mine_slice(std::span<const ItemList> transactions,
                                          const tagClassIndex& classes);
 

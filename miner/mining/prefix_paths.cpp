@@ -224,6 +224,10 @@ tagClassIndex fp_index_classes(const ItemList& classes) {
 
 tagIdPaths fp_extract_id_paths(std::span<const ItemList> transactions,
                                const tagClassIndex& classes) {
+  return fp_extract_id_paths(view_slice_items(transactions), classes);
+}
+
+tagIdPaths fp_extract_id_paths(const tagSliceItems& transactions, const tagClassIndex& classes) {
   tagItemIds ids = intern_items(transactions);
   tagIdPaths result;
   const std::size_t items = ids.names.size();

@@ -10,6 +10,7 @@
 #include "miner/mining/flat_map.h"
 #include "miner/mining/item_ids.h"
 #include "miner/mining/items.h"
+#include "miner/mining/slice_items.h"
 
 namespace ARL {
 
@@ -53,10 +54,13 @@ struct tagIdPaths {
 };
 
 // Returns what fp_extract_prefix_paths returns for a copy of transactions, with ids for items.
-// The result refers to the strings of transactions, which must outlive it.
+// The result's names are the views of transactions, whose bytes must outlive it.
 //
 // Memory: besides the tree, one bit per distinct item and transaction, for the support tests.
 // Runs the OpenMP loop over the items; called from the threads of fp_growth's slice team.
+tagIdPaths fp_extract_id_paths(const tagSliceItems& transactions, const tagClassIndex& classes);
+
+// The same for transactions held as strings; the result refers to those strings.
 tagIdPaths fp_extract_id_paths(std::span<const ItemList> transactions,
                                const tagClassIndex& classes);
 

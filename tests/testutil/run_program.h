@@ -15,11 +15,14 @@ struct tagRunResult {
 
 // How to start a program besides its input: its arguments, entries ("NAME=value") set in its
 // environment on top of the test's own, whether it starts with no standard input at all (file
-// descriptor 0 closed), and the user to run as (0 keeps the test's own).
+// descriptor 0 closed), whether its standard error is a pseudo-terminal (raw, so bytes pass
+// unchanged; what the program wrote there is returned as err), and the user to run as (0 keeps
+// the test's own).
 struct tagRunOptions {
   std::vector<std::string> args;
   std::vector<std::string> env;
   bool close_stdin = false;
+  bool stderr_on_terminal = false;
   unsigned uid = 0;
   unsigned gid = 0;
 };
