@@ -47,8 +47,7 @@ tagStatus mpi_agree(MPI_Comm comm, tagStatus mine) {
   if (rank != 0) return status_error({});
   std::string text(kMaxMessage, '\0');
   MPI_Status status;
-  MPI_Recv(text.data(), static_cast<int>(kMaxMessage), MPI_CHAR, first, kMessageTag, comm,
-           &status);
+  MPI_Recv(text.data(), static_cast<int>(kMaxMessage), MPI_CHAR, first, kMessageTag, comm, &status);
   int length = 0;
   MPI_Get_count(&status, MPI_CHAR, &length);
   text.resize(static_cast<std::size_t>(std::max(length, 0)));

@@ -10,6 +10,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "miner/input/readers.h"
 #include "miner/mining/prefix_paths.h"
@@ -18,10 +19,11 @@
 #include "miner/mpi/exchange.h"
 #include "miner/mpi/mpi_file.h"
 #include "miner/mpi/range_lines.h"
-#include "miner/mpi/range_mining.h"
+#include "miner/mpi/rank_region.h"
 #include "miner/mpi/share_codec.h"
 #include "miner/run/rule_mining.h"
 #include "miner/run/share_fold.h"
+#include "miner/run/stream_run.h"
 
 namespace {
 
@@ -90,11 +92,9 @@ tagStatus share_classes(const tagJob& job, ItemList& classes) {
   tagStatus status = status_ok();
   if (job.rank == 0) {
     status = guarded([&] {
-      tagReadStatus read;
-      classes = read_class_list(kClassListFile, &read);
-      if (!read.ok) return status_io_error("read", kClassListFile, read.reason);
-      bytes = mpi_encode_items(classes);
-      return status_ok();
+      tagStatus read = read_class_list(kClassListFile, classes);
+      if (read.ok) bytes = mpi_encode_items(classes);
+      return read;
     });
   }
   status = mpi_agree(job.comm, std::move(status));
@@ -130,7 +130,8 @@ tagStatus split_dataset(const tagJob& job, const std::string& dataset_file, tagM
   split.range = mpi_byte_range(split.size, job.rank, job.ranks);
 
   tagRangeCount count;
-  status = guarded([&] { return mpi_count_range(mpi_file_reader(file), split.range, split.size, count); });
+  status = guarded(
+      [&] { return mpi_count_range(mpi_file_reader(file), split.range, split.size, count); });
   status = mpi_agree(job.comm, std::move(status));
   if (!status.ok) return status;
   MPI_Exscan(&count.line_ends, &split.lines_before, 1, MPI_UINT64_T, MPI_SUM, job.comm);
@@ -143,22 +144,30 @@ tagStatus split_dataset(const tagJob& job, const std::string& dataset_file, tagM
   return status_ok();
 }
 
+// Mines this rank's slices: from its first slice to the next rank's first slice, through the
+// streaming run on this rank's threads.
 tagStatus mine_slices(const tagJob& job, const tagMpiFile& file, const tagDatasetSplit& split,
                       const ItemList& classes, ARL::tagShareFold& fold) {
+  const tagReadAt reader = mpi_file_reader(file);
+  tagSliceStart start;
   tagStatus status = guarded([&] {
-    const tagReadAt reader = mpi_file_reader(file);
-    tagSliceStart start;
-    tagStatus found =
-        mpi_find_first_slice(reader, split.range, split.lines_before, ARL::kSliceSize, start);
-    if (!found.ok) return found;
+    return mpi_find_first_slice(reader, split.range, split.lines_before, ARL::kSliceSize, start);
+  });
+  status = mpi_agree(job.comm, std::move(status));
+  if (!status.ok) return status;
+  const std::uint64_t mine = start.found ? start.offset : kNoSlice;
+  std::vector<std::uint64_t> first_slices(static_cast<std::size_t>(job.ranks));
+  MPI_Allgather(&mine, 1, MPI_UINT64_T, first_slices.data(), 1, MPI_UINT64_T, job.comm);
+
+  status = guarded([&] {
     if (!start.found) {
       fold = ARL::fp_start_fold(classes.size());
       return status_ok();
     }
-    const ARL::tagClassIndex index = ARL::fp_index_classes(classes);
-    tagRangeMining mined;
-    tagStatus read = mpi_mine_range(reader, start.offset, split.range.end, split.size, index,
-                                    classes.size(), mined);
+    const std::uint64_t end = mpi_region_end(first_slices, job.rank, split.size);
+    ARL::tagStreamResult mined;
+    tagStatus read = ARL::fp_stream_mine(mpi_region_reader(reader, start.offset, end), classes,
+                                         ARL::tagStreamOptions{}, mined);
     fold = std::move(mined.fold);
     return read;
   });
@@ -234,12 +243,16 @@ int main(int argc, char** argv) {
   }
 
   int provided = 0;
-  // Only the main thread calls MPI; the mining threads never do.
-  MPI_Init_thread(&argc, &argv, MPI_THREAD_FUNNELED, &provided);
+  // The streaming run reads the file from its input stage, on whichever of its threads runs it,
+  // one read at a time.
+  MPI_Init_thread(&argc, &argv, MPI_THREAD_SERIALIZED, &provided);
   tagJob job;
   MPI_Comm_rank(job.comm, &job.rank);
   MPI_Comm_size(job.comm, &job.ranks);
-  const tagStatus status = run(job);
+  const tagStatus status =
+      provided >= MPI_THREAD_SERIALIZED
+          ? run(job)
+          : status_error("the MPI library cannot take calls from the mining threads");
   if (job.rank == 0 && !status.ok) {
     std::cout.flush();
     std::cerr << "lodeminer-mpi: " << status.message << '\n';

@@ -26,8 +26,8 @@ struct tagMpiFile {
 // takes a part before a colon for the name of a file system driver.
 [[nodiscard]] tagStatus mpi_open_file(MPI_Comm comm, const std::string& name, tagMpiFile& file);
 
-// Returns a reader of the open file (independent reads at explicit offsets; called from the
-// thread that started MPI). file must outlive the reader.
+// Returns a reader of the open file: independent reads at explicit offsets, one call at a time
+// from any thread (MPI started with MPI_THREAD_SERIALIZED). file must outlive the reader.
 tagReadAt mpi_file_reader(const tagMpiFile& file);
 
 #endif  // LODE_MINER_MPI_MPI_FILE_H_

@@ -13,7 +13,8 @@ template <typename Fn>
 tagStatus scan(const tagReadAt& read_at, std::uint64_t from, std::uint64_t to, Fn&& fn) {
   const auto buffer = std::make_unique_for_overwrite<char[]>(kScanBlock);
   while (from < to) {
-    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kScanBlock, to - from));
+    const std::size_t want =
+        static_cast<std::size_t>(std::min<std::uint64_t>(kScanBlock, to - from));
     std::size_t got = 0;
     tagStatus status = read_at(from, std::span<char>(buffer.get(), want), got);
     if (!status.ok) return status;
@@ -32,11 +33,12 @@ tagStatus mpi_count_range(const tagReadAt& read_at, tagByteRange range, std::uin
   assert(range.begin <= range.end && range.end <= file_size);
   count = {};
   char last = '\n';
-  tagStatus status = scan(read_at, range.begin, range.end, [&](std::uint64_t, std::string_view bytes) {
-    count.line_ends += static_cast<std::uint64_t>(std::count(bytes.begin(), bytes.end(), '\n'));
-    last = bytes.back();
-    return true;
-  });
+  tagStatus status =
+      scan(read_at, range.begin, range.end, [&](std::uint64_t, std::string_view bytes) {
+        count.line_ends += static_cast<std::uint64_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+        last = bytes.back();
+        return true;
+      });
   count.open_last_line = range.end == file_size && last != '\n';
   return status;
 }
@@ -70,12 +72,13 @@ tagStatus mpi_find_first_slice(const tagReadAt& read_at, tagByteRange range,
     return status_ok();
   }
   // The line after a line feed at q starts at q + 1, inside the range only when q + 1 < end.
-  return scan(read_at, range.begin, range.end - 1, [&](std::uint64_t offset, std::string_view bytes) {
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-      if (bytes[i] != '\n' || --to_pass != 0) continue;
-      start = {true, offset + i + 1, target};
-      return false;
-    }
-    return true;
-  });
+  return scan(read_at, range.begin, range.end - 1,
+              [&](std::uint64_t offset, std::string_view bytes) {
+                for (std::size_t i = 0; i < bytes.size(); ++i) {
+                  if (bytes[i] != '\n' || --to_pass != 0) continue;
+                  start = {true, offset + i + 1, target};
+                  return false;
+                }
+                return true;
+              });
 }

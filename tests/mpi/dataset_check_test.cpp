@@ -38,8 +38,10 @@ TEST(DatasetCheck, UnreadableFilesGetLodeminersMessageOthersARefusal) {
       {"missing", "nothere.csv", "cannot read 'nothere.csv': No such file or directory"},
       {"directory", "folder", "cannot read 'folder': Is a directory"},
       {"fifo", "pipe", "'pipe' is not a regular file" + split + "use lodeminer"},
-      {"gzip name", "data.gz", "'data.gz' is compressed" + split + "decompress the file or use lodeminer"},
-      {"zstd name", "data.zst", "'data.zst' is compressed" + split + "decompress the file or use lodeminer"},
+      {"gzip name", "data.gz",
+       "'data.gz' is compressed" + split + "decompress the file or use lodeminer"},
+      {"zstd name", "data.zst",
+       "'data.zst' is compressed" + split + "decompress the file or use lodeminer"},
   };
   const std::filesystem::path here = std::filesystem::current_path();
   std::filesystem::current_path(dir.path);

@@ -22,8 +22,8 @@ constexpr int kRankCounts[] = {1, 2, 3, 5};
 tagRunResult run_mpi(const std::filesystem::path& dir, const std::string& input, int ranks,
                      int threads, std::vector<std::string> program_args = {}) {
   tagRunOptions options;
-  options.args = {"-q", "--oversubscribe", "--bind-to", "none", "-n", std::to_string(ranks),
-                  LODEMINER_MPI_EXE};
+  options.args = {"-q", "--oversubscribe",     "--bind-to",      "none",
+                  "-n", std::to_string(ranks), LODEMINER_MPI_EXE};
   options.args.insert(options.args.end(), program_args.begin(), program_args.end());
   // Open MPI's runtime leaves memory allocated at exit, partly in components it loaded and
   // unloaded, which leak suppressions cannot name; the code of this project that lodeminer-mpi

@@ -34,7 +34,8 @@ void check_split(const std::string& text, int ranks, std::uint64_t slice_size) {
   bool open = false;
   for (int r = 0; r < ranks; ++r) {
     const tagByteRange range = mpi_byte_range(text.size(), r, ranks);
-    ASSERT_TRUE(mpi_count_range(reader, range, text.size(), counts[static_cast<std::size_t>(r)]).ok);
+    ASSERT_TRUE(
+        mpi_count_range(reader, range, text.size(), counts[static_cast<std::size_t>(r)]).ok);
     line_ends += counts[static_cast<std::size_t>(r)].line_ends;
     open = open || counts[static_cast<std::size_t>(r)].open_last_line;
   }
@@ -118,7 +119,8 @@ TEST(RangeLines, CountsLineEndsAndAnOpenLastLine) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     tagRangeCount count;
-    ASSERT_TRUE(mpi_count_range(string_reader(c.text), {0, c.text.size()}, c.text.size(), count).ok);
+    ASSERT_TRUE(
+        mpi_count_range(string_reader(c.text), {0, c.text.size()}, c.text.size(), count).ok);
     EXPECT_EQ(mpi_transaction_count(count.line_ends, count.open_last_line), c.transactions);
   }
 }

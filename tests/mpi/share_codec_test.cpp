@@ -9,7 +9,8 @@ namespace {
 ARL::tagShareFold sample_fold() {
   ARL::tagShareFold fold = ARL::fp_start_fold(5);
   fold.classes[1] = {.path_count = 1, .first = {"m", "a"}, .items = {"a", "m"}};
-  fold.classes[3] = {.path_count = 300, .first = {"k", "", std::string(200, 'z')},
+  fold.classes[3] = {.path_count = 300,
+                     .first = {"k", "", std::string(200, 'z')},
                      .items = {"", "k", std::string("\0\xff", 2)}};
   return fold;
 }
@@ -47,7 +48,8 @@ TEST(ShareCodec, ClassesNoPathHoldsTakeOneByteInAll) {
 }
 
 TEST(ShareCodec, ItemListsRoundTrip) {
-  for (const ItemList& items : {ItemList{}, ItemList{"a"}, ItemList{"", " b ", std::string(300, 'c')}}) {
+  for (const ItemList& items :
+       {ItemList{}, ItemList{"a"}, ItemList{"", " b ", std::string(300, 'c')}}) {
     ItemList back = {"stale"};
     ASSERT_TRUE(mpi_decode_items(mpi_encode_items(items), back));
     EXPECT_EQ(back, items);

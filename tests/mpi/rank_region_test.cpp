@@ -1,7 +1,8 @@
-// The ranks' work simulated in one process: every rank counts its range, finds its first slice
-// and mines its slices; the folds merged in rank order must give lodeminer's rules.
+// The ranks' work simulated in one process: every rank counts its range and finds its first
+// slice, then streams its region through the run; the folds merged in rank order must give
+// lodeminer's rules.
 
-#include "miner/mpi/range_mining.h"
+#include "miner/mpi/rank_region.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include "miner/input/readers.h"
 #include "miner/mpi/byte_ranges.h"
 #include "miner/mpi/range_lines.h"
+#include "miner/mpi/read_at.h"
 #include "miner/run/rule_mining.h"
 #include "tests/mpi/string_reader.h"
 #include "tests/testutil/temp_dir.h"
@@ -26,9 +28,7 @@ struct tagSplitRun {
 
 tagSplitRun mine_split(const std::string& text, const ItemList& classes, int ranks) {
   const tagReadAt reader = string_reader(text);
-  const ARL::tagClassIndex index = ARL::fp_index_classes(classes);
-  tagSplitRun run;
-  ARL::tagShareFold fold = ARL::fp_start_fold(classes.size());
+  std::vector<std::uint64_t> first_slices;
   std::uint64_t before = 0;
   for (int r = 0; r < ranks; ++r) {
     const tagByteRange range = mpi_byte_range(text.size(), r, ranks);
@@ -36,14 +36,23 @@ tagSplitRun mine_split(const std::string& text, const ItemList& classes, int ran
     EXPECT_TRUE(mpi_count_range(reader, range, text.size(), count).ok);
     tagSliceStart start;
     EXPECT_TRUE(mpi_find_first_slice(reader, range, before, ARL::kSliceSize, start).ok);
+    first_slices.push_back(start.found ? start.offset : kNoSlice);
     before += count.line_ends;
-    if (!start.found) continue;
-    tagRangeMining mined;
+  }
+  tagSplitRun run;
+  ARL::tagShareFold fold = ARL::fp_start_fold(classes.size());
+  for (int r = 0; r < ranks; ++r) {
+    const std::uint64_t begin = first_slices[static_cast<std::size_t>(r)];
+    if (begin == kNoSlice) continue;
+    const std::uint64_t end = mpi_region_end(first_slices, r, text.size());
+    ARL::tagStreamResult mined;
+    // Small blocks, so that slices run across many of them.
+    ARL::tagStreamOptions options;
+    options.block_size = 97;
     EXPECT_TRUE(
-        mpi_mine_range(reader, start.offset, range.end, text.size(), index, classes.size(), mined)
-            .ok);
-    run.transactions += mined.transactions;
-    run.slices += mined.slices;
+        ARL::fp_stream_mine(mpi_region_reader(reader, begin, end), classes, options, mined).ok);
+    run.transactions += mined.transaction_count;
+    run.slices += (mined.transaction_count + ARL::kSliceSize - 1) / ARL::kSliceSize;
     ARL::fp_fold_merge(fold, std::move(mined.fold));
   }
   run.rules = ARL::fp_fold_rules(fold, classes);
@@ -65,7 +74,7 @@ std::string make_text(std::size_t lines, const char* line_end, bool final_line_e
   return text;
 }
 
-TEST(RangeMining, RanksTogetherGiveLodeminersRules) {
+TEST(RankRegion, RanksTogetherGiveLodeminersRules) {
   struct Case {
     const char* name;
     std::string text;
@@ -87,9 +96,8 @@ TEST(RangeMining, RanksTogetherGiveLodeminersRules) {
   tagTempDir dir;
   for (const Case& c : cases) {
     dir.write("d.csv", c.text);
-    tagReadStatus status;
-    const TransactionList dataset = read_dataset((dir.path / "d.csv").string(), &status);
-    ASSERT_TRUE(status.ok);
+    TransactionList dataset;
+    ASSERT_TRUE(read_dataset((dir.path / "d.csv").string(), dataset).ok);
     const std::vector<tagFpRule> expected = ARL::fp_growth(dataset, classes);
     for (const int ranks : {1, 2, 3, 5, 64}) {
       SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(ranks) + " ranks");
@@ -105,15 +113,40 @@ TEST(RangeMining, RanksTogetherGiveLodeminersRules) {
   }
 }
 
-TEST(RangeMining, StopsAtTheFirstSliceOfTheNextRank) {
-  const std::string text = make_text(3000, "\n", true, 8);
-  const ItemList classes = {"i0", "i1"};
-  const ARL::tagClassIndex index = ARL::fp_index_classes(classes);
-  tagRangeMining mined;
-  // A range of one byte still owns the slice starting in it, read to its end.
-  ASSERT_TRUE(mpi_mine_range(string_reader(text), 0, 1, text.size(), index, classes.size(), mined).ok);
-  EXPECT_EQ(mined.slices, 1u);
-  EXPECT_EQ(mined.transactions, 1000u);
+TEST(RankRegion, EndsAtTheNextRankWithASlice) {
+  struct Case {
+    const char* name;
+    std::vector<std::uint64_t> first_slices;
+    int rank;
+    std::uint64_t end;
+  };
+  const Case cases[] = {
+      {"next rank", {0, 40, 90}, 0, 40},
+      {"ranks without slices are passed over", {0, kNoSlice, kNoSlice, 90}, 0, 90},
+      {"last rank with a slice reads to the end", {0, 40, kNoSlice}, 1, 100},
+      {"only rank", {0}, 0, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(mpi_region_end(c.first_slices, c.rank, 100), c.end);
+  }
+}
+
+TEST(RankRegion, ReaderHandsOutTheRegionAndEnds) {
+  const std::string text = "0123456789";
+  const ARL::tagBlockReader read = mpi_region_reader(string_reader(text), 2, 9);
+  std::string got;
+  char buffer[3];
+  std::size_t n = 0;
+  do {
+    ASSERT_TRUE(read(buffer, n).ok);
+    got.append(buffer, n);
+  } while (n == sizeof buffer);
+  EXPECT_EQ(got, "2345678");
+  ASSERT_TRUE(read(buffer, n).ok);
+  EXPECT_EQ(n, 0u);
+  // A file shorter than the region it was split into fails.
+  EXPECT_FALSE(mpi_region_reader(string_reader(text), 8, 12)(buffer, n).ok);
 }
 
 }  // namespace
