@@ -98,6 +98,8 @@ TEST_F(LodeminerTest, UnreadableFilesStopTheRun) {
       {"missing dataset", true, "nothere.csv\n\n",
        "lodeminer: cannot read 'nothere.csv': No such file or directory\n"},
       {"directory", true, "folder\n\n", "lodeminer: cannot read 'folder': Is a directory\n"},
+      {"name that drives a terminal", true, "no\x1b[2Jthere\n\n",
+       "lodeminer: cannot read 'no\\033[2Jthere': No such file or directory\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
