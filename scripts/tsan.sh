@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the tests with ThreadSanitizer (clang and its OpenMP runtime) and runs the tests that
 # mine on thread teams: the slice and team tests of the mining code and the multi-slice runs of
-# lodeminer, and the dataset source fed by a writer thread. Any report fails the run.
+# lodeminer, the dataset source fed by a writer thread and its read-ahead thread. Any report
+# fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,4 +15,4 @@ cmake --build --preset tsan -j "$(nproc)" >/dev/null
 export TSAN_OPTIONS="ignore_noninstrumented_modules=1 halt_on_error=1 exitcode=66"
 export OMP_TOOL_LIBRARIES=/usr/lib/llvm-14/lib/libarcher.so
 export OMP_NUM_THREADS=4
-ctest --preset tsan -R 'RuleMining|PrefixPaths|SameOutput|RealBaskets|DatasetSource' -j 2
+ctest --preset tsan -R 'RuleMining|PrefixPaths|SameOutput|RealBaskets|DatasetSource|ReadAhead' -j 2
