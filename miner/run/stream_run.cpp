@@ -1,6 +1,7 @@
 #include "miner/run/stream_run.h"
 
 #include <omp.h>
+#include <tbb/concurrent_queue.h>
 #include <tbb/parallel_pipeline.h>
 #include <tbb/task_arena.h>
 
@@ -32,6 +33,9 @@ struct tagSliceReader {
   bool ended = false;
   tagSliceCutter cutter;
   tagStatus status;
+  // Texts of mined slices, handed back by the mining threads so that the next slices are cut
+  // into memory already in use instead of fresh pages: at most one per slice in flight.
+  tbb::concurrent_queue<std::string>* spare_texts = nullptr;
 };
 
 // Reads the next block when every byte read so far is cut. Returns false on a failed read, with
@@ -57,6 +61,10 @@ bool refill(tagSliceReader& reader) {
 // Cuts the next slice into slice, reading blocks as it needs them. Returns false at the end of
 // the data and on a failed read (the reader's status says which).
 bool next_slice(tagSliceReader& reader, tagSlice& slice) {
+  std::string& text = reader.cutter.open.text;
+  if (reader.spare_texts != nullptr && text.capacity() == 0 && reader.spare_texts->try_pop(text)) {
+    text.clear();
+  }
   for (;;) {
     if (!refill(reader)) return false;
     if (reader.rest.empty()) return finish_slicing(reader.cutter, slice);
@@ -119,7 +127,8 @@ tagStatus fp_stream_mine(const tagBlockReader& read_block, const ItemList& class
                         .rest = {},
                         .ended = false,
                         .cutter = start_slicing(kSliceSize),
-                        .status = status_ok()};
+                        .status = status_ok(),
+                        .spare_texts = nullptr};
   tagSlice first;
   if (!next_slice(reader, first)) return reader.status;
   const bool more = has_more(reader);
@@ -134,6 +143,8 @@ tagStatus fp_stream_mine(const tagBlockReader& read_block, const ItemList& class
   // Several slices: the pipeline's threads mine one slice each, so a slice's mining starts no
   // team of its own (a team per pipeline thread would put threads * threads on the cores).
   bool first_pending = true;
+  tbb::concurrent_queue<std::string> spare_texts;
+  reader.spare_texts = &spare_texts;
   tbb::task_arena arena(threads);
   arena.execute([&] {
     tbb::parallel_pipeline(
