@@ -42,16 +42,24 @@ tagSliceItems parse_slice_items(std::string_view text) {
   slice.items.reserve(text.size() / 12 + 1);
   const char* at = text.data();
   const char* const end = at + text.size();
+  const char* line_start = at;
   const char* token = at;
-  while (token != end) {
+  for (;;) {
     const char* stop = find_separator(token, end);
-    if (stop == end || *stop == '\n') {
+    if (stop == end) {
+      // A last line without a line feed keeps a carriage return it ends with.
+      if (stop != token) slice.items.emplace_back(token, static_cast<std::size_t>(stop - token));
+      if (line_start != end) slice.starts.push_back(slice.items.size());
+      break;
+    }
+    if (*stop == '\n') {
       // Only a carriage return just before a line feed belongs to the line end.
-      const char* item_end = stop != end && stop != token && stop[-1] == '\r' ? stop - 1 : stop;
-      if (item_end != token)
+      const char* item_end = stop != token && stop[-1] == '\r' ? stop - 1 : stop;
+      if (item_end != token) {
         slice.items.emplace_back(token, static_cast<std::size_t>(item_end - token));
+      }
       slice.starts.push_back(slice.items.size());
-      if (stop == end) break;
+      line_start = stop + 1;
     } else if (stop != token) {
       slice.items.emplace_back(token, static_cast<std::size_t>(stop - token));
     }
