@@ -82,7 +82,6 @@ void prune_path(std::vector<std::uint32_t>& path, const std::vector<char>& is_cl
   others.clear();
   for (const std::uint32_t x : path) (is_class[x] != 0 ? common : others).push_back(x);
   if (others.empty()) return;
-  std::sort(others.begin(), others.end());
 
   const std::size_t words = index.words;
   const std::uint32_t need = static_cast<std::uint32_t>(common.size()) + 1;
@@ -133,13 +132,20 @@ void prune_path(std::vector<std::uint32_t>& path, const std::vector<char>& is_cl
     return h;
   };
 
-  auto& failing = scratch.failing;
-  failing.clear();
+  // A failing item is marked with the stamp of the walk that made the path, so that the path can
+  // be cut in one pass without sorting its items first.
+  const std::uint32_t stamp = scratch.stamp;
+  auto& failed = scratch.failed;
+  bool any_failed = false;
+  const auto fail = [&](std::uint32_t x) {
+    failed[x] = stamp;
+    any_failed = true;
+  };
   for (const std::uint32_t x : others) {
     // Without a repeated class only transactions that hold x can count, so an item held by too
     // few fails at once: the common case of the many rare items of long transactions.
     if (classes_once && static_cast<double>(index.holding[x]) <= bound) {
-      failing.push_back(x);
+      fail(x);
       continue;
     }
     const std::uint64_t* bits = &index.present[x * words];
@@ -158,13 +164,11 @@ void prune_path(std::vector<std::uint32_t>& path, const std::vector<char>& is_cl
       const std::uint32_t h = held_of(r.transaction);
       support += (h + r.times == need ? 1 : 0) - (h + 1 == need ? 1 : 0);
     }
-    if (static_cast<double>(support) <= bound) failing.push_back(x);
+    if (static_cast<double>(support) <= bound) fail(x);
   }
 
-  if (failing.empty()) return;
-  std::erase_if(path, [&failing](std::uint32_t x) {
-    return std::binary_search(failing.begin(), failing.end(), x);
-  });
+  if (!any_failed) return;
+  std::erase_if(path, [&failed, stamp](std::uint32_t x) { return failed[x] == stamp; });
 }
 
 }  // namespace
@@ -225,6 +229,7 @@ tagPathScratch fp_make_path_scratch(const tagPathMaker& maker) {
   tagPathScratch scratch;
   scratch.visited.assign(maker.tree.count.size(), 0);
   scratch.on_path.assign(maker.names.size(), 0);
+  scratch.failed.assign(maker.names.size(), 0);
   scratch.held.assign(maker.transactions, 0);
   scratch.one_short.assign(maker.index.words, 0);
   scratch.complete.assign(maker.index.words, 0);

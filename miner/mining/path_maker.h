@@ -75,6 +75,7 @@ tagPathMaker fp_make_path_maker(std::span<const ItemList> transactions,
 struct tagPathScratch {
   std::vector<std::uint32_t> visited;  // node -> stamp of the walk that visited it
   std::vector<std::uint32_t> on_path;  // id -> stamp of the walk whose path holds it
+  std::vector<std::uint32_t> failed;   // id -> stamp of the walk whose path it leaves
   std::uint32_t stamp = 0;
   std::vector<std::uint32_t> held;       // transaction -> sum of m(t, c) over the path's classes
   std::vector<std::uint64_t> one_short;  // transactions that lack exactly one candidate element
@@ -82,7 +83,6 @@ struct tagPathScratch {
   // After fp_make_path: the classes of the path, in path order.
   std::vector<std::uint32_t> common;
   std::vector<std::uint32_t> others;
-  std::vector<std::uint32_t> failing;
   // After fp_make_path: the pruned path of the record.
   std::vector<std::uint32_t> path;
 };

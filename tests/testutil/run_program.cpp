@@ -4,6 +4,7 @@
 #include <grp.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -69,6 +70,10 @@ tagRunResult run_program(const std::filesystem::path& exe, const std::string& in
     }
     ::dup2(out_pipe[1], 1);
     ::dup2(err_pipe[1], 2);
+    if (options.max_processes != 0) {
+      const rlimit limit = {options.max_processes, options.max_processes};
+      if (::setrlimit(RLIMIT_NPROC, &limit) != 0) ::_exit(125);
+    }
     if (options.uid != 0 && (::setgroups(0, nullptr) != 0 || ::setgid(options.gid) != 0 ||
                              ::setuid(options.uid) != 0)) {
       ::_exit(125);

@@ -15,13 +15,16 @@ struct tagRunResult {
 
 // How to start a program besides its input: its arguments, entries ("NAME=value") set in its
 // environment on top of the test's own, whether it starts with no standard input at all (file
-// descriptor 0 closed), and the user to run as (0 keeps the test's own).
+// descriptor 0 closed), the user to run as (0 keeps the test's own), and the most processes and
+// threads that user may have at once (RLIMIT_NPROC; 0 leaves the limit as it is; the limit binds
+// only a user other than root).
 struct tagRunOptions {
   std::vector<std::string> args;
   std::vector<std::string> env;
   bool close_stdin = false;
   unsigned uid = 0;
   unsigned gid = 0;
+  unsigned long max_processes = 0;
 };
 
 // Runs the program at exe in workdir as options say, with input on its standard input (closed
