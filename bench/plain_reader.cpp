@@ -12,10 +12,9 @@ int main(int argc, char** argv) {
     std::cerr << "usage: plain_reader DATASET\n";
     return 2;
   }
-  tagReadStatus status;
-  const TransactionList dataset = read_dataset(argv[1], &status);
-  if (!status.ok) {
-    std::cerr << "plain_reader: cannot read '" << argv[1] << "': " << status.reason << '\n';
+  TransactionList dataset;
+  if (const tagStatus status = read_dataset(argv[1], dataset); !status.ok) {
+    std::cerr << "plain_reader: " << status.message << '\n';
     return 1;
   }
   std::cout << dataset.size() << '\n';

@@ -5,6 +5,8 @@
 #   B3  peak RSS of lodeminer / plain reader on 100,000 generated transactions (target <= 1.5)
 #   B4  time of lodeminer / plain reader, 20,000 transactions of ~100 items    (target <= 3)
 #   B5  time of lodeforge writing 1,000,000 transactions / cp of its file      (target <= 3)
+#   S5  time of lodeminer on .zst and .gz / on the plain file, 1,000,000 transactions, on the
+#       default number of threads and on two (bench/compressed.sh; .zst target <= 1.5)
 # and the time and RSS ratios on the real datasets of ../shared/data that are present.
 #
 # The data is made with lodeforge from examples/classes.csv and examples/entities.csv; B4 uses a
@@ -38,43 +40,7 @@ else
   trap 'rm -rf "$work"' EXIT
 fi
 
-# run_once DIR INPUT CMD...: runs CMD in DIR with standard input from the file INPUT and its output
-# thrown away; prints "seconds kilobytes", the wall time and the peak resident set size of CMD.
-run_once() {
-  local dir=$1 input=$2
-  shift 2
-  local stats
-  stats=$(mktemp)
-  (cd "$dir" && /usr/bin/time -o "$stats" -f '%M' "$@" <"$input" >/dev/null) &
-  local start end
-  start=$(date +%s%N)
-  wait $!
-  end=$(date +%s%N)
-  echo "$(((end - start) / 1000)) $(tail -n 1 "$stats")" | awk '{ printf "%.6f %d\n", $1 / 1e6, $2 }'
-  rm -f "$stats"
-}
-
-# median: the median of the numbers on standard input.
-median() {
-  sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-}
-
-# measure DIR INPUT CMD...: runs CMD $runs times as run_once does; prints "median-seconds
-# median-kilobytes".
-measure() {
-  local samples
-  samples=$(for _ in $(seq "$runs"); do run_once "$@"; done)
-  echo "$(cut -d' ' -f1 <<<"$samples" | median) $(cut -d' ' -f2 <<<"$samples" | median)"
-}
-
-# answers FILE LINE...: writes the answers to a program's prompts, one per line, to FILE.
-answers() {
-  local file=$1
-  shift
-  printf '%s\n' "$@" >"$file"
-}
-
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+source bench/lib.sh
 
 echo "machine: $(nproc) cores, $(awk '/MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo)," \
   "$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')"
@@ -140,3 +106,6 @@ for file in ../shared/data/*.csv; do
   echo "real $name: time $(ratio "$m_s" "$r_s") (${m_s} s / ${r_s} s)," \
     "peak RSS $(ratio "$m_kb" "$r_kb") (${m_kb} KB / ${r_kb} KB)"
 done
+
+# S5: compressed datasets against the plain file, on the 1,000,000 transactions made above.
+BENCH_RUNS=$runs bench/compressed.sh "$miner" "$gen" t1m.csv

@@ -1,5 +1,6 @@
 #include "common/list_file.h"
 
+#include <cassert>
 #include <limits>
 
 #include "common/input_file.h"
@@ -39,6 +40,7 @@ std::int32_t parse_number(std::string_view text) {
 }  // namespace
 
 bool parse_list_token(std::string_view token, tagListFileToken& out) {
+  assert(!token.empty());
   const std::size_t colon = token.find(':');
   if (colon == 0) return false;
   if (colon == std::string_view::npos) {
@@ -60,19 +62,16 @@ std::vector<tagListFileToken> parse_list_line(std::string_view line) {
   return result;
 }
 
-bool read_first_line(const std::string& path, std::string& line, std::string& reason) {
+tagStatus read_first_line(const std::string& path, std::string& line) {
   line.clear();
   bool complete = false;
-  const bool ok = read_file_chunks(
-      path,
-      [&](std::string_view chunk) {
-        const std::size_t end = chunk.find('\n');
-        line.append(chunk.substr(0, end));
-        complete = end != std::string_view::npos;
-        return !complete;
-      },
-      reason);
-  if (!ok) return false;
+  tagStatus status = read_file_chunks(path, [&](std::string_view chunk) {
+    const std::size_t end = chunk.find('\n');
+    line.append(chunk.substr(0, end));
+    complete = end != std::string_view::npos;
+    return !complete;
+  });
+  if (!status.ok) return status;
   if (complete && !line.empty() && line.back() == '\r') line.pop_back();
-  return true;
+  return status_ok();
 }

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/status.h"
+
 // The text format shared by the class list and the entity list: only the first line counts, it is
 // cut into comma-separated tokens, and every token reads as name ":" number.
 
@@ -39,14 +41,14 @@ void for_each_token(std::string_view line, Fn&& fn) {
 // anything after them is ignored; it is 0 when the colon or the digits are missing. A value
 // beyond the 32-bit range is clamped to INT32_MIN or INT32_MAX.
 // REQUIRES: token is not empty.
-bool parse_list_token(std::string_view token, tagListFileToken& out);
+[[nodiscard]] bool parse_list_token(std::string_view token, tagListFileToken& out);
 
 // Returns the parsed tokens of one list line, in order; tokens without a name are skipped.
 std::vector<tagListFileToken> parse_list_line(std::string_view line);
 
 // Reads the first line of the list file at path into line: everything up to the first line feed
-// (a carriage return just before it is dropped too) or the whole file when it has none. Returns
-// false with the system's reason text when the file cannot be read (see read_file_chunks).
-bool read_first_line(const std::string& path, std::string& line, std::string& reason);
+// (a carriage return just before it is dropped too) or the whole file when it has none. Fails
+// with "cannot read '<path>': <reason>" when the file cannot be read (see read_file_chunks).
+[[nodiscard]] tagStatus read_first_line(const std::string& path, std::string& line);
 
 #endif  // LODE_COMMON_LIST_FILE_H_

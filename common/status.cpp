@@ -18,3 +18,9 @@ tagStatus status_io_error(std::string_view verb, std::string_view name, std::str
 tagStatus status_io_errno(std::string_view verb, std::string_view name, int error) {
   return status_io_error(verb, name, std::strerror(error));
 }
+
+tagStatus status_errno(std::string_view context, int error) {
+  std::string message(context);
+  message.append(": ").append(std::strerror(error));
+  return status_error(std::move(message));
+}

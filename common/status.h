@@ -25,4 +25,8 @@ struct [[nodiscard]] tagStatus {
 // The same with the system's text for errno value error as the reason.
 [[nodiscard]] tagStatus status_io_errno(std::string_view verb, std::string_view name, int error);
 
+// Returns "<context>: <the system's text for errno value error>", for a failure on something
+// that has no file name ("cannot write standard output: No space left on device").
+[[nodiscard]] tagStatus status_errno(std::string_view context, int error);
+
 #endif  // LODE_COMMON_STATUS_H_

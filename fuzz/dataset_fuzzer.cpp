@@ -14,8 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int fd = ::memfd_create("dataset", MFD_CLOEXEC);
   FUZZ_CHECK(fd >= 0);
   FUZZ_CHECK(::write(fd, data, size) == static_cast<ssize_t>(size));
-  tagReadStatus status;
-  const TransactionList transactions = read_dataset("/proc/self/fd/" + std::to_string(fd), &status);
+  TransactionList transactions;
+  const tagStatus status = read_dataset("/proc/self/fd/" + std::to_string(fd), transactions);
   ::close(fd);
   FUZZ_CHECK(status.ok);
 

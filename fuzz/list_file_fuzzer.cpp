@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "fuzz/fuzz_check.h"
 #include "common/list_file.h"
+#include "fuzz/fuzz_check.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <string>
 
-#include "fuzz/fuzz_check.h"
 #include "common/list_file.h"
+#include "fuzz/fuzz_check.h"
 #include "miner/mining/prefix_paths.h"
 #include "miner/run/rule_mining.h"
 #if LODE_FUZZ_AGAINST_REFERENCE

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/status.h"
+
 // A transaction: the names of one dataset line, in order.
 using Transaction = std::vector<std::string_view>;
 
@@ -27,13 +29,13 @@ struct tagOutputFile {
 // REQUIRES: transaction is not empty.
 void gen_write_transaction(std::ostream& out, const Transaction& transaction, bool last);
 
-// Opens path for writing into file, creating the file or emptying it. Returns false with the
-// message "cannot write '<path>': <system reason>" in reason when it cannot be opened.
+// Opens path for writing into file, creating the file or emptying it. Fails with "cannot write
+// '<path>': <system reason>" when it cannot be opened.
 // REQUIRES: file has not been opened before.
-bool gen_open_output(const std::string& path, tagOutputFile& file, std::string& reason);
+[[nodiscard]] tagStatus gen_open_output(const std::string& path, tagOutputFile& file);
 
-// Flushes and closes file. Returns false with the message "cannot write '<path>': <reason>" in
-// reason when this or any earlier write failed; file.error, when set, gives the reason.
-bool gen_close_output(tagOutputFile& file, std::string& reason);
+// Flushes and closes file. Fails with "cannot write '<path>': <reason>" when this or any earlier
+// write failed; file.error, when set, gives the reason.
+[[nodiscard]] tagStatus gen_close_output(tagOutputFile& file);
 
 #endif  // LODE_GENERATOR_DATASET_WRITER_H_

@@ -6,85 +6,90 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "common/display_name.h"
+
 namespace {
 
-std::string quoted(const std::string& text) { return "'" + text + "'"; }
+// Names come from the lists and the answers, so they are escaped before they reach a terminal.
+std::string quoted(const std::string& text) { return "'" + display_name(text) + "'"; }
 
-bool check_class_ids(const std::vector<tagListEntry>& classes, const std::string& class_path,
-                     std::string& reason) {
+tagStatus check_class_ids(const std::vector<tagListEntry>& classes, const std::string& class_path) {
   if (classes.size() < 3) {
-    reason = quoted(class_path) + " holds " + std::to_string(classes.size()) +
-             " classes; at least 3 are needed";
-    return false;
+    return status_error(quoted(class_path) + " holds " + std::to_string(classes.size()) +
+                        " classes; at least 3 are needed");
   }
   for (std::size_t position = 0; position < classes.size(); ++position) {
     if (classes[position].class_id == position) continue;
-    reason = quoted(class_path) + ": class " + quoted(classes[position].name) + " has id " +
-             std::to_string(classes[position].class_id) + " at position " +
-             std::to_string(position) + "; class ids must be the positions 0, 1, 2, ...";
-    return false;
+    return status_error(quoted(class_path) + ": class " + quoted(classes[position].name) +
+                        " has id " + std::to_string(classes[position].class_id) + " at position " +
+                        std::to_string(position) +
+                        "; class ids must be the positions 0, 1, 2, ...");
   }
-  return true;
+  return status_ok();
 }
 
-bool check_names_distinct(const std::vector<tagListEntry>& classes, const std::string& class_path,
-                          const std::vector<tagListEntry>& entities, const std::string& entity_path,
-                          std::string& reason) {
+tagStatus check_names_distinct(const std::vector<tagListEntry>& classes,
+                               const std::string& class_path,
+                               const std::vector<tagListEntry>& entities,
+                               const std::string& entity_path) {
   std::unordered_set<std::string_view> seen;
   for (const auto* list : {&classes, &entities}) {
     for (const tagListEntry& entry : *list) {
       if (seen.insert(entry.name).second) continue;
-      reason = quoted(list == &classes ? class_path : entity_path) + ": the name " +
-               quoted(entry.name) + " occurs twice among the classes and entities";
-      return false;
+      return status_error(quoted(list == &classes ? class_path : entity_path) + ": the name " +
+                          quoted(entry.name) + " occurs twice among the classes and entities");
     }
   }
-  return true;
+  return status_ok();
 }
 
 // An attempt picks n - 2 classes and writes the first one's name, its entities and the name of
 // class 0. With n = 3 only one class is picked and it gets all the weight, so the attempt has
 // 1 + E + (c != 0) names for the picked class c with E entities. With more classes a second class
 // gets a positive weight too, so any entity can join the first class's name and class 0's name.
-bool check_attempts_can_succeed(std::size_t class_count, const std::vector<tagListEntry>& entities,
-                                const std::string& class_path, const std::string& entity_path,
-                                std::string& reason) {
+tagStatus check_attempts_can_succeed(std::size_t class_count,
+                                     const std::vector<tagListEntry>& entities,
+                                     const std::string& class_path,
+                                     const std::string& entity_path) {
   std::vector<std::uint64_t> entity_counts(class_count);
   for (const tagListEntry& entity : entities) {
     if (entity.class_id < class_count) ++entity_counts[entity.class_id];
   }
   for (std::size_t c = 0; c < class_count; ++c) {
     const std::uint64_t needed = class_count == 3 && c == 0 ? 2 : 1;
-    if (entity_counts[c] >= needed) return true;
+    if (entity_counts[c] >= needed) return status_ok();
   }
-  reason = quoted(entity_path) + " gives no transaction of 3 names: ";
-  reason += class_count == 3
-                ? "with 3 classes one class needs 2 entities, or 1 if it is not the first class"
-                : "no entity belongs to a class of " + quoted(class_path);
-  return false;
+  return status_error(
+      quoted(entity_path) + " gives no transaction of 3 names: " +
+      (class_count == 3
+           ? "with 3 classes one class needs 2 entities, or 1 if it is not the first class"
+           : "no entity belongs to a class of " + quoted(class_path)));
 }
 
 }  // namespace
 
-bool gen_check_lists(const std::vector<tagListEntry>& classes, const std::string& class_path,
-                     const std::vector<tagListEntry>& entities, const std::string& entity_path,
-                     std::string& reason) {
-  return check_class_ids(classes, class_path, reason) &&
-         check_names_distinct(classes, class_path, entities, entity_path, reason) &&
-         check_attempts_can_succeed(classes.size(), entities, class_path, entity_path, reason);
+tagStatus gen_check_lists(const std::vector<tagListEntry>& classes, const std::string& class_path,
+                          const std::vector<tagListEntry>& entities,
+                          const std::string& entity_path) {
+  if (tagStatus status = check_class_ids(classes, class_path); !status.ok) return status;
+  if (tagStatus status = check_names_distinct(classes, class_path, entities, entity_path);
+      !status.ok) {
+    return status;
+  }
+  return check_attempts_can_succeed(classes.size(), entities, class_path, entity_path);
 }
 
-bool gen_check_output(const std::string& output_path, const std::vector<std::string>& list_paths,
-                      std::string& reason) {
+tagStatus gen_check_output(const std::string& output_path,
+                           const std::vector<std::string>& list_paths) {
   struct stat output {};
   // A file that does not exist yet cannot be one of the lists.
-  if (::stat(output_path.c_str(), &output) != 0) return true;
+  if (::stat(output_path.c_str(), &output) != 0) return status_ok();
   for (const std::string& list_path : list_paths) {
     struct stat list {};
     if (::stat(list_path.c_str(), &list) != 0) continue;
     if (list.st_dev != output.st_dev || list.st_ino != output.st_ino) continue;
-    reason = "output file " + quoted(output_path) + " is the list file " + quoted(list_path);
-    return false;
+    return status_error("output file " + quoted(output_path) + " is the list file " +
+                        quoted(list_path));
   }
-  return true;
+  return status_ok();
 }

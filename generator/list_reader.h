@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "common/status.h"
+
 // One entry of the class list or the entity list. In the class list class_id is the class's own
 // id; in the entity list it is the id of the class the entity belongs to.
 struct tagListEntry {
@@ -15,8 +17,8 @@ struct tagListEntry {
 // Reads the list file at path into list: one entry per named token of its first line, in order,
 // duplicates included; later lines are ignored. The number after a token's colon (0 when it is
 // missing) becomes class_id with its 32-bit pattern kept, so -1 reads as 4294967295. Names are
-// kept byte for byte and whole, however long. Returns false, with list empty and the system's
-// reason text in reason, when the file cannot be read.
-bool gen_read_list(const std::string& path, std::vector<tagListEntry>& list, std::string& reason);
+// kept byte for byte and whole, however long. Fails with "cannot read '<path>': <reason>", list
+// empty, when the file cannot be read.
+[[nodiscard]] tagStatus gen_read_list(const std::string& path, std::vector<tagListEntry>& list);
 
 #endif  // LODE_GENERATOR_LIST_READER_H_

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/status.h"
 #include "generator/synthesis.h"
 
 namespace {
@@ -60,9 +61,9 @@ int run() {
   std::string output_file;
   if (!(std::cin >> output_file)) return fail("no output file name given");
 
-  std::string reason;
-  if (!gen_dataset(size, kClassListFile, kEntityListFile, output_file, reason)) {
-    return fail(reason);
+  if (tagStatus status = gen_dataset(size, kClassListFile, kEntityListFile, output_file);
+      !status.ok) {
+    return fail(status.message);
   }
   std::cin.get();
   return 0;

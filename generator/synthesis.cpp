@@ -1,21 +1,18 @@
 #include "generator/synthesis.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cerrno>
 #include <cmath>
 #include <functional>
 #include <random>
+#include <string_view>
+#include <unordered_set>
 
 #include "generator/engine.h"
 #include "generator/input_checks.h"
 
 namespace {
-
-bool read_list(const std::string& path, std::vector<tagListEntry>& list, std::string& reason) {
-  if (gen_read_list(path, list, reason)) return true;
-  reason = "cannot read '" + path + "': " + reason;
-  return false;
-}
 
 // Fills weights with the m weights of gen_make_weights, reusing its storage.
 void make_weights(std::uint64_t m, std::vector<double>& weights) {
@@ -35,13 +32,40 @@ void make_weights(std::uint64_t m, std::vector<double>& weights) {
   }
 }
 
+// Whether no name occurs twice among the class names and the entity names.
+[[maybe_unused]] bool names_distinct(const tagGenLists& lists) {
+  std::unordered_set<std::string_view> seen;
+  for (const std::string& name : lists.class_names) {
+    if (!seen.insert(name).second) return false;
+  }
+  for (const std::vector<std::string>& group : lists.entities_by_class) {
+    for (const std::string& name : group) {
+      if (!seen.insert(name).second) return false;
+    }
+  }
+  return true;
+}
+
+// Whether some attempt can reach 3 names, by the rule that gen_check_lists explains.
+[[maybe_unused]] bool some_attempt_reaches_three(const tagGenLists& lists) {
+  const std::size_t class_count = lists.class_names.size();
+  for (std::size_t c = 0; c < class_count; ++c) {
+    const std::size_t needed = class_count == 3 && c == 0 ? 2 : 1;
+    if (lists.entities_by_class[c].size() >= needed) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 tagGenLists gen_group_lists(const std::vector<tagListEntry>& classes,
                             const std::vector<tagListEntry>& entities) {
   tagGenLists lists;
   lists.entities_by_class.resize(classes.size());
-  for (const tagListEntry& entry : classes) lists.class_names.push_back(entry.name);
+  for (const tagListEntry& entry : classes) {
+    assert(entry.class_id == lists.class_names.size());
+    lists.class_names.push_back(entry.name);
+  }
   for (const tagListEntry& entity : entities) {
     if (entity.class_id < classes.size()) {
       lists.entities_by_class[entity.class_id].push_back(entity.name);
@@ -58,6 +82,10 @@ std::vector<double> gen_make_weights(std::uint64_t m) {
 
 void gen_make_transaction(const tagGenLists& lists, tagAttempt& attempt) {
   const std::uint64_t class_count = lists.class_names.size();
+  // gen_check_lists refuses lists of fewer than 3 classes before any attempt is made, so the
+  // count of picks cannot wrap. Distinct names are asserted once per dataset, in
+  // gen_write_transactions, since a check here would cost more than the attempt.
+  assert(class_count >= 3 && lists.entities_by_class.size() == class_count);
   const std::uint64_t m = class_count - 2;
   make_weights(m, attempt.weights);
   std::sort(attempt.weights.begin(), attempt.weights.end(), std::greater<>());
@@ -102,6 +130,7 @@ void gen_make_transaction(const tagGenLists& lists, tagAttempt& attempt) {
 
 bool gen_write_transactions(std::ostream& out, std::uint64_t size, const tagGenLists& lists) {
   std::uint64_t remaining = size > kMaxDatasetSize ? 0 : size;
+  assert(remaining == 0 || (names_distinct(lists) && some_attempt_reaches_three(lists)));
   tagAttempt attempt;
   while (remaining > 0) {
     gen_make_transaction(lists, attempt);
@@ -113,20 +142,23 @@ bool gen_write_transactions(std::ostream& out, std::uint64_t size, const tagGenL
   return true;
 }
 
-bool gen_dataset(std::uint64_t size, const std::string& class_path, const std::string& entity_path,
-                 const std::string& output_path, std::string& reason) {
+tagStatus gen_dataset(std::uint64_t size, const std::string& class_path,
+                      const std::string& entity_path, const std::string& output_path) {
   std::vector<tagListEntry> classes;
   std::vector<tagListEntry> entities;
-  if (!read_list(class_path, classes, reason) || !read_list(entity_path, entities, reason) ||
-      !gen_check_lists(classes, class_path, entities, entity_path, reason) ||
-      !gen_check_output(output_path, {class_path, entity_path}, reason)) {
-    return false;
+  if (tagStatus status = gen_read_list(class_path, classes); !status.ok) return status;
+  if (tagStatus status = gen_read_list(entity_path, entities); !status.ok) return status;
+  if (tagStatus status = gen_check_lists(classes, class_path, entities, entity_path); !status.ok) {
+    return status;
+  }
+  if (tagStatus status = gen_check_output(output_path, {class_path, entity_path}); !status.ok) {
+    return status;
   }
   const tagGenLists lists = gen_group_lists(classes, entities);
   tagOutputFile file;
-  if (!gen_open_output(output_path, file, reason)) return false;
+  if (tagStatus status = gen_open_output(output_path, file); !status.ok) return status;
   // Nothing between the failed write and this line makes a system call, so errno still holds
   // that write's error.
   if (!gen_write_transactions(file.stream, size, lists)) file.error = errno;
-  return gen_close_output(file, reason);
+  return gen_close_output(file);
 }

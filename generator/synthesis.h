@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/status.h"
 #include "generator/dataset_writer.h"
 #include "generator/list_reader.h"
 
@@ -54,14 +55,15 @@ void gen_make_transaction(const tagGenLists& lists, tagAttempt& attempt);
 // least 3 names, the last one without a line end; sizes above kMaxDatasetSize write nothing.
 // Returns false as soon as a write fails.
 // REQUIRES: as for gen_make_transaction, and some attempt can reach 3 names.
-bool gen_write_transactions(std::ostream& out, std::uint64_t size, const tagGenLists& lists);
+[[nodiscard]] bool gen_write_transactions(std::ostream& out, std::uint64_t size,
+                                          const tagGenLists& lists);
 
 // Reads the class list and the entity list, refuses lists that cannot drive the generation and
 // an output path that names one of the lists, then creates or empties the output file and writes
 // size random transactions into it. Nothing is opened for writing before the checks pass, so a
-// refusal leaves every file as it was. Returns false with a message in reason (it names the file
-// and the problem) when a list cannot be read or is refused, or the output cannot be written.
-bool gen_dataset(std::uint64_t size, const std::string& class_path, const std::string& entity_path,
-                 const std::string& output_path, std::string& reason);
+// refusal leaves every file as it was. Fails with a message that names the file and the problem
+// when a list cannot be read or is refused, or the output cannot be written.
+[[nodiscard]] tagStatus gen_dataset(std::uint64_t size, const std::string& class_path,
+                                    const std::string& entity_path, const std::string& output_path);
 
 #endif  // LODE_GENERATOR_SYNTHESIS_H_

@@ -1,15 +1,17 @@
 // lodeminer: asks for a dataset file, mines it against classes.csv and prints one rule per class.
 
 #include <cerrno>
-#include <cstring>
 #include <iostream>
 #include <new>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "common/status.h"
 #include "miner/input/readers.h"
-#include "miner/run/rule_mining.h"
+#include "miner/output/progress.h"
+#include "miner/run/share_fold.h"
+#include "miner/run/stream_run.h"
 
 namespace {
 
@@ -24,7 +26,9 @@ constexpr std::string_view kUsage =
     "\n"
     "Files:\n"
     "  classes.csv  first line only: comma-separated entries name:number\n"
-    "  dataset      one transaction per line, items separated by commas\n"
+    "  dataset      one transaction per line, items separated by commas; a regular file,\n"
+    "               a pipe or FIFO (such as /dev/fd/3), or a device; a name ending in .gz\n"
+    "               is read as gzip, one ending in .zst as zstd\n"
     "\n"
     "Answers can be piped:  printf 'data.csv\\n\\n' | lodeminer\n"
     "\n"
@@ -40,7 +44,7 @@ int fail(const std::string& message) {
 
 int fail_output() {
   const int error = errno != 0 ? errno : EIO;
-  std::cerr << "lodeminer: cannot write standard output: " << std::strerror(error) << '\n';
+  std::cerr << "lodeminer: " << status_errno("cannot write standard output", error).message << '\n';
   return 1;
 }
 
@@ -54,17 +58,22 @@ int run() {
   if (!std::cout) return fail_output();
   if (!named) return fail("no dataset file name given");
 
-  tagReadStatus status;
-  ItemList classes = read_class_list(kClassListFile, &status);
-  if (!status.ok) return fail("cannot read '" + kClassListFile + "': " + status.reason);
-  TransactionList dataset = read_dataset(dataset_file, &status);
-  if (!status.ok) return fail("cannot read '" + dataset_file + "': " + status.reason);
+  ItemList classes;
+  if (tagStatus status = read_class_list(kClassListFile, classes); !status.ok) {
+    return fail(status.message);
+  }
+  // The dataset is mined as it is read; the counts need its end, so they follow the whole run.
+  ARL::tagStreamResult mined;
+  ARL::tagStreamOptions options;
+  options.show_progress = progress_wanted();
+  if (tagStatus read = ARL::fp_stream_mine_file(dataset_file, classes, options, mined); !read.ok) {
+    return fail(read.message);
+  }
 
   std::cout << "\n  Classes: " << classes.size() << " items\n"
-            << "  Transactions: " << dataset.size() << " items\n\n";
+            << "  Transactions: " << mined.transaction_count << " items\n\n";
 
-  // Neither list is used again, so fp_growth takes them over instead of copies.
-  const std::vector<tagFpRule> rules = ARL::fp_growth(std::move(dataset), std::move(classes));
+  const std::vector<tagFpRule> rules = ARL::fp_fold_rules(mined.fold, classes);
   errno = 0;
   for (const tagFpRule& rule : rules) {
     std::cout << rule.item << " => [ ";

@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(cmake make g++ libtbb-dev libgtest-dev groff-base)
 # Compressed datasets: the libraries the miner links, the tools the tests compress with.
 packages+=(pkg-config zlib1g-dev libzstd-dev gzip zstd)
+# The formatting check (scripts/format.sh).
+packages+=(clang-format)
 if [[ $# -gt 0 ]]; then packages+=("$@"); fi
 
 missing=()

@@ -43,7 +43,8 @@ struct tagDatasetSource {
   std::uint64_t bytes_delivered = 0;
   // Set once the end of the data has been handed out; every later read gives 0 bytes.
   bool at_end = false;
-  // Compressed bytes read from the file and not yet decoded, for the decoders.
+  // Compressed bytes read from the file and not yet decoded, for the decoders. input_capacity
+  // may be lowered after the open (tests do, so that reads end at every byte).
   std::unique_ptr<char[]> input;
   std::size_t input_capacity = 0;
   std::size_t input_begin = 0;

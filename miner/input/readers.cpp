@@ -7,17 +7,12 @@
 #include "common/list_file.h"
 #include "common/status.h"
 #include "miner/input/dataset_source.h"
+#include "miner/output/progress.h"
 
 namespace {
 
 // The dataset is read in blocks of this size; each is split into lines before the next is read.
 constexpr std::size_t kBlockSize = std::size_t{1} << 20;
-
-void report(tagReadStatus* status, std::string reason) {
-  if (status == nullptr) return;
-  status->ok = false;
-  status->reason = std::move(reason);
-}
 
 // Appends the transaction of one dataset line. line holds no line feed; ended_by_lf says whether
 // one followed it, since only a carriage return just before a line feed is part of the line end.
@@ -28,29 +23,18 @@ void add_transaction(std::string_view line, bool ended_by_lf, TransactionList& r
   result.push_back(std::move(transaction));
 }
 
-// The reason of a failed dataset status: its message without the "cannot read '<name>': " that
-// the callers of read_dataset put in front themselves.
-std::string reason_of(const std::string& file_name, const tagStatus& failed) {
-  const std::string prefix = status_io_error("read", file_name, "").message;
-  if (failed.message.starts_with(prefix)) return failed.message.substr(prefix.size());
-  return failed.message;
-}
-
 }  // namespace
 
-ItemList read_class_list(std::string file_name, tagReadStatus* status) {
+tagStatus read_class_list(const std::string& file_name, ItemList& classes) {
+  classes.clear();
   std::string line;
-  std::string reason;
-  if (!read_first_line(file_name, line, reason)) {
-    report(status, std::move(reason));
-    return {};
-  }
-  ItemList names;
-  for (tagListFileToken& token : parse_list_line(line)) names.push_back(std::move(token.name));
-  return names;
+  if (tagStatus status = read_first_line(file_name, line); !status.ok) return status;
+  for (tagListFileToken& token : parse_list_line(line)) classes.push_back(std::move(token.name));
+  return status_ok();
 }
 
-TransactionList read_dataset(std::string file_name, tagReadStatus* status) {
+tagStatus read_dataset(const std::string& file_name, TransactionList& dataset, bool show_progress) {
+  dataset.clear();
   TransactionList result;
   // A line that runs across block boundaries is gathered here; lines inside a block are split
   // straight from the block.
@@ -77,21 +61,22 @@ TransactionList read_dataset(std::string file_name, tagReadStatus* status) {
   };
   std::unique_ptr<tagDatasetSource> source;
   tagStatus opened = open_dataset_source(file_name, source);
-  if (!opened.ok) {
-    report(status, reason_of(file_name, opened));
-    return {};
-  }
+  if (!opened.ok) return opened;
   const auto buffer = std::make_unique_for_overwrite<char[]>(kBlockSize);
+  tagProgress progress = progress_start_for(show_progress, *source);
   for (;;) {
     std::size_t got = 0;
     if (tagStatus read = read_dataset_block(*source, std::span(buffer.get(), kBlockSize), got);
         !read.ok) {
-      report(status, reason_of(file_name, read));
-      return {};
+      progress_finish(progress);
+      return read;
     }
     if (got == 0) break;
     add_block(std::string_view(buffer.get(), got));
+    progress_update_for(progress, result.size(), *source);
   }
+  progress_finish(progress);
   if (pending) add_transaction(partial, false, result);
-  return result;
+  dataset = std::move(result);
+  return status_ok();
 }

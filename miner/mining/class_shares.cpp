@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "miner/mining/path_maker.h"
+#include "miner/mining/thread_team.h"
 
 namespace ARL {
 namespace {
@@ -79,6 +80,16 @@ void fold_path(tagSliceFold& fold, std::size_t record, const tagPathScratch& mad
 }  // namespace
 
 std::vector<tagClassShare> fp_mine_slice(std::span<const ItemList> transactions,
+                                         const tagClassIndex& classes) {
+  return fp_mine_slice(view_slice_items(transactions), classes);
+}
+
+std::vector<tagClassShare> fp_mine_slice(const tagSliceItems& transactions,
+                                         const tagClassIndex& classes) {
+  return fp_mine_slice(transactions, classes, fp_default_team());
+}
+
+std::vector<tagClassShare> fp_mine_slice(const tagSliceItems& transactions,
                                          const tagClassIndex& classes, std::size_t threads) {
   assert(threads >= 1);
   const tagPathMaker maker = fp_make_path_maker(transactions, classes);

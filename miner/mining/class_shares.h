@@ -8,6 +8,7 @@
 
 #include "miner/mining/items.h"
 #include "miner/mining/prefix_paths.h"
+#include "miner/mining/slice_items.h"
 
 namespace ARL {
 
@@ -25,8 +26,9 @@ struct tagClassShare {
 };
 
 // Returns the shares of the classes that some pruned prefix path of transactions holds, in
-// ascending class position. The shares own their strings, so transactions may go once this
-// returns. Called from several threads at once on distinct slices sharing one class index.
+// ascending class position. The shares own their strings, so transactions (and the bytes their
+// views point into) may go once this returns. Called from several threads at once on distinct
+// slices sharing one class index.
 //
 // The paths are made on a team of up to `threads` threads (see fp_make_paths; 1 mines on the
 // calling thread alone) and each is folded into the shares the moment it is made, so that no path
@@ -34,8 +36,16 @@ struct tagClassShare {
 // distinct item and class held, and per member of the team working space of the size of the tree.
 // The shares are the same for every team size.
 // REQUIRES: threads >= 1.
+std::vector<tagClassShare> fp_mine_slice(const tagSliceItems& transactions,
+                                         const tagClassIndex& classes, std::size_t threads);
+
+// The same on a team of fp_default_team() threads.
+std::vector<tagClassShare> fp_mine_slice(const tagSliceItems& transactions,
+                                         const tagClassIndex& classes);
+
+// The same for transactions held as strings.
 std::vector<tagClassShare> fp_mine_slice(std::span<const ItemList> transactions,
-                                         const tagClassIndex& classes, std::size_t threads = 1);
+                                         const tagClassIndex& classes);
 
 }  // namespace ARL
 

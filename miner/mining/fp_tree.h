@@ -6,6 +6,7 @@
 // tests that work on strings.
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 #include <execution>
 #include <iterator>
@@ -53,6 +54,7 @@ inline bool fp_equal_items(const ItemList& a, const ItemList& b) {
 // REQUIRES: first < last.
 template <typename TransIt>
 bool fp_is_duplicate_trans(TransIt first, TransIt last) {
+  assert(first < last);
   const ItemList& candidate = *last;
   const TransIt end = std::prev(last);
   return std::find_if(std::execution::par_unseq, first, end, [&candidate](const ItemList& t) {

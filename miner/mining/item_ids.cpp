@@ -6,17 +6,21 @@
 #include "miner/mining/id_tree.h"
 
 tagItemIds intern_items(std::span<const ItemList> transactions) {
+  return intern_items(view_slice_items(transactions));
+}
+
+tagItemIds intern_items(const tagSliceItems& transactions) {
   tagItemIds ids;
-  std::size_t total = 0;
-  for (const ItemList& t : transactions) total += t.size();
+  const std::size_t total = transactions.items.size();
+  const std::size_t count = transactions.transaction_count();
   ids.items.reserve(total);
-  ids.starts.reserve(transactions.size() + 1);
+  ids.starts.reserve(count + 1);
 
   // First pass: ids in order of first appearance, later renumbered into item order.
   tagFlatMap<std::string_view, tagNameHash> first_ids(std::min<std::size_t>(total, 1 << 12));
   ids.starts.push_back(0);
-  for (const ItemList& t : transactions) {
-    for (const std::string& x : t) {
+  for (std::size_t j = 0; j < count; ++j) {
+    for (const std::string_view x : transactions.transaction(j)) {
       const auto [id, added] =
           first_ids.try_emplace(x, static_cast<std::uint32_t>(ids.names.size()));
       if (added) ids.names.push_back(x);

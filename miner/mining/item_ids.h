@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "miner/mining/items.h"
+#include "miner/mining/slice_items.h"
 
 // The transactions of one mining call with their items replaced by small integers, so that the
 // mining compares, counts and indexes integers instead of strings.
@@ -58,9 +59,12 @@ struct tagItemIds {
   }
 };
 
-// Returns the transactions with their items interned. The result refers to the strings of
-// transactions, which must outlive it and stay unchanged.
+// Returns the transactions with their items interned. The result's names are the views of
+// transactions (the bytes they point into must outlive the result and stay unchanged).
 // Called from several threads at once, on distinct or shared read-only transactions.
+tagItemIds intern_items(const tagSliceItems& transactions);
+
+// The same for transactions held as strings; the result refers to those strings.
 tagItemIds intern_items(std::span<const ItemList> transactions);
 
 // Returns the id of item in ids, or kNoId when no transaction holds it.

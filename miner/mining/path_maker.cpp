@@ -173,8 +173,7 @@ void prune_path(std::vector<std::uint32_t>& path, const std::vector<char>& is_cl
 
 }  // namespace
 
-tagPathMaker fp_make_path_maker(std::span<const ItemList> transactions,
-                                const tagClassIndex& classes) {
+tagPathMaker fp_make_path_maker(const tagSliceItems& transactions, const tagClassIndex& classes) {
   tagItemIds ids = intern_items(transactions);
   tagPathMaker maker;
   const std::size_t items = ids.names.size();

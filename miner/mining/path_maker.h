@@ -12,6 +12,7 @@
 #include "miner/mining/id_tree.h"
 #include "miner/mining/item_ids.h"
 #include "miner/mining/items.h"
+#include "miner/mining/slice_items.h"
 
 namespace ARL {
 
@@ -63,13 +64,12 @@ struct tagPathMaker {
   double bound = 0.0;  // a candidate contained in no more transactions than this fails
 };
 
-// Returns the maker of the paths of transactions against classes. It refers to the strings of
-// transactions, which must outlive it. Called from several threads at once on distinct slices
-// sharing one class index.
+// Returns the maker of the paths of transactions against classes. Its names are the views of
+// transactions, whose bytes must outlive it. Called from several threads at once on distinct
+// slices sharing one class index.
 //
 // Memory: besides the tree, one bit per distinct item and transaction, for the support tests.
-tagPathMaker fp_make_path_maker(std::span<const ItemList> transactions,
-                                const tagClassIndex& classes);
+tagPathMaker fp_make_path_maker(const tagSliceItems& transactions, const tagClassIndex& classes);
 
 // Per-thread working space for making paths from one maker.
 struct tagPathScratch {

@@ -1,8 +1,7 @@
 #include "miner/mining/prefix_paths.h"
 
-#include <omp.h>
-
 #include "miner/mining/path_maker.h"
+#include "miner/mining/thread_team.h"
 
 namespace ARL {
 
@@ -19,16 +18,17 @@ tagClassIndex fp_index_classes(const ItemList& classes) {
 }
 
 TransactionList fp_extract_prefix_paths(TransactionList transactions, ItemList classes) {
-  const tagPathMaker maker = fp_make_path_maker(transactions, fp_index_classes(classes));
+  const tagPathMaker maker =
+      fp_make_path_maker(view_slice_items(transactions), fp_index_classes(classes));
   // Each path goes to the slot of its own record, so the paths stand in support order whatever
   // the team size.
   TransactionList paths(maker.records.size());
-  const auto threads = static_cast<std::size_t>(omp_in_parallel() ? 1 : omp_get_max_threads());
-  fp_make_paths(maker, threads, [&](std::size_t record, std::size_t, const tagPathScratch& made) {
-    ItemList& named = paths[record];
-    named.reserve(made.path.size());
-    for (const std::uint32_t x : made.path) named.emplace_back(maker.names[x]);
-  });
+  fp_make_paths(maker, fp_default_team(),
+                [&](std::size_t record, std::size_t, const tagPathScratch& made) {
+                  ItemList& named = paths[record];
+                  named.reserve(made.path.size());
+                  for (const std::uint32_t x : made.path) named.emplace_back(maker.names[x]);
+                });
   return paths;
 }
 

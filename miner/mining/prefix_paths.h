@@ -9,6 +9,7 @@
 #include "miner/mining/flat_map.h"
 #include "miner/mining/item_ids.h"
 #include "miner/mining/items.h"
+#include "miner/mining/slice_items.h"
 
 namespace ARL {
 

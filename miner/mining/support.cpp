@@ -1,6 +1,7 @@
 #include "miner/mining/support.h"
 
 #include <algorithm>
+#include <cassert>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -115,6 +116,19 @@ void reorder_by_records(ItemList& t, const SupportList& supports) {
   }
 }
 
+// Whether rank gives each of the id_count ids a place of its own: a permutation of 0..n-1 on the
+// first id_count entries.
+[[maybe_unused]] bool ranks_are_distinct(const std::vector<std::uint32_t>& rank,
+                                         std::size_t id_count) {
+  if (rank.size() < id_count) return false;
+  std::vector<char> seen(id_count, 0);
+  for (std::size_t id = 0; id < id_count; ++id) {
+    if (rank[id] >= id_count || seen[rank[id]] != 0) return false;
+    seen[rank[id]] = 1;
+  }
+  return true;
+}
+
 }  // namespace
 
 SupportList fp_get_supp_count(ItemList items, const TransactionList& transactions) {
@@ -218,6 +232,7 @@ tagIdOrder fp_order_ids(const std::vector<std::uint64_t>& counts,
 }
 
 void fp_order_stream(tagItemIds& ids, const std::vector<std::uint32_t>& rank) {
+  assert(ranks_are_distinct(rank, ids.names.size()));
   tagReorderScratch<std::uint32_t> scratch;
   for (std::size_t j = 0; j < ids.transaction_count(); ++j) {
     reorder_by_rank(

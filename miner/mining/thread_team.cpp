@@ -1,5 +1,7 @@
 #include "miner/mining/thread_team.h"
 
+#include <omp.h>
+
 #include <algorithm>
 #include <cassert>
 #include <exception>
@@ -14,6 +16,10 @@ namespace ARL {
 std::size_t fp_team_size(std::size_t wanted, std::size_t work, std::size_t pieces_per_thread) {
   assert(wanted >= 1 && pieces_per_thread >= 1);
   return std::max<std::size_t>(1, std::min(wanted, work / pieces_per_thread));
+}
+
+std::size_t fp_default_team() {
+  return omp_in_parallel() ? 1 : static_cast<std::size_t>(std::max(1, omp_get_max_threads()));
 }
 
 std::size_t fp_run_team(std::size_t wanted, const std::function<void(std::size_t)>& work) {

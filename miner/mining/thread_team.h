@@ -12,6 +12,11 @@ namespace ARL {
 // REQUIRES: wanted >= 1 and pieces_per_thread >= 1.
 std::size_t fp_team_size(std::size_t wanted, std::size_t work, std::size_t pieces_per_thread);
 
+// Returns the team size that a mining call takes unless told otherwise: the OpenMP number of
+// threads in effect for the calling thread (OMP_NUM_THREADS, or what omp_set_num_threads set on
+// it), and 1 inside an OpenMP region, where the OpenMP default would not start a nested team.
+std::size_t fp_default_team();
+
 // Runs work(member) on a team of threads at once, the calling thread as member 0, and returns when
 // every member has returned; returns the number of members. The team has `wanted` members, or as
 // many as the system would start threads for (a process-count or memory limit): a thread that

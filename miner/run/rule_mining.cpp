@@ -17,8 +17,7 @@ std::vector<tagFpRule> fp_growth(TransactionList transactions, ItemList classes)
   tagShareFold fold = fp_start_fold(classes.size());
   const std::size_t n = transactions.size();
   if (n <= kSliceSize) {
-    fp_fold_slice(
-        fold, fp_mine_slice(transactions, index, static_cast<std::size_t>(omp_get_max_threads())));
+    fp_fold_slice(fold, fp_mine_slice(transactions, index));
     return fp_fold_rules(fold, classes);
   }
 

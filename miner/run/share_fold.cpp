@@ -19,6 +19,9 @@ void fold_class(tagClassFold& fold, std::uint64_t path_count, ItemList first, It
     return;
   }
   fold.path_count += path_count;
+  // Once a class has met most of its items, later slices rarely add one: a check that builds
+  // nothing spares the fold, which runs on one thread for all slices, a copy of the union.
+  if (std::includes(fold.items.begin(), fold.items.end(), items.begin(), items.end())) return;
   ItemList all;
   all.reserve(fold.items.size() + items.size());
   std::set_union(std::make_move_iterator(fold.items.begin()),

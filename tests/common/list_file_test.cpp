@@ -79,6 +79,14 @@ TEST(ListFile, LongNamesAreKeptWhole) {
   EXPECT_EQ(out.number, 4);
 }
 
+// The builds that tests run in keep assert() on, so a broken REQUIRES: line stops the program
+// at the call instead of giving a wrong answer later.
+TEST(ListFileDeathTest, AnEmptyTokenBreaksTheContract) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  tagListFileToken out;
+  EXPECT_DEBUG_DEATH((void)parse_list_token("", out), "token.empty");
+}
+
 TEST(ListFile, LineSkipsTokensWithoutName) {
   const std::vector<tagListFileToken> parsed = parse_list_line(":7,b:2,,c");
   ASSERT_EQ(parsed.size(), 2u);
@@ -106,8 +114,7 @@ TEST(ListFile, FirstLineStopsAtLineFeedAndDropsItsCarriageReturn) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string line = "stale";
-    std::string reason;
-    ASSERT_TRUE(read_first_line(dir.write("list.csv", c.content).string(), line, reason));
+    ASSERT_TRUE(read_first_line(dir.write("list.csv", c.content).string(), line).ok);
     EXPECT_EQ(line, c.line);
   }
 }
@@ -116,19 +123,20 @@ TEST(ListFile, FirstLineOfAHugeFileIsReadWhole) {
   tagTempDir dir;
   const std::string first(3'000'000, 'x');
   std::string line;
-  std::string reason;
-  ASSERT_TRUE(read_first_line(dir.write("big.csv", first + "\nrest").string(), line, reason));
+  ASSERT_TRUE(read_first_line(dir.write("big.csv", first + "\nrest").string(), line).ok);
   EXPECT_EQ(line, first);
 }
 
 TEST(ListFile, UnreadableFilesGiveTheSystemReason) {
   tagTempDir dir;
   std::string line;
-  std::string reason;
-  EXPECT_FALSE(read_first_line((dir.path / "missing.csv").string(), line, reason));
-  EXPECT_EQ(reason, "No such file or directory");
-  EXPECT_FALSE(read_first_line(dir.path.string(), line, reason));
-  EXPECT_EQ(reason, "Is a directory");
+  const std::string missing = (dir.path / "missing.csv").string();
+  const tagStatus missing_status = read_first_line(missing, line);
+  EXPECT_FALSE(missing_status.ok);
+  EXPECT_EQ(missing_status.message, "cannot read '" + missing + "': No such file or directory");
+  const tagStatus directory_status = read_first_line(dir.path.string(), line);
+  EXPECT_FALSE(directory_status.ok);
+  EXPECT_EQ(directory_status.message, "cannot read '" + dir.path.string() + "': Is a directory");
 }
 
 }  // namespace

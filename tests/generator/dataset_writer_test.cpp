@@ -37,10 +37,9 @@ TEST(GenOutputFile, OpeningEmptiesAnExistingFile) {
   tagTempDir dir;
   const std::string path = dir.write("out.csv", "old line\nanother\n").string();
   tagOutputFile file;
-  std::string reason;
-  ASSERT_TRUE(gen_open_output(path, file, reason));
+  ASSERT_TRUE(gen_open_output(path, file).ok);
   gen_write_transaction(file.stream, {"a", "b", "c"}, true);
-  ASSERT_TRUE(gen_close_output(file, reason));
+  ASSERT_TRUE(gen_close_output(file).ok);
   EXPECT_EQ(read_file(path), "a,b,c");
 }
 
@@ -48,15 +47,16 @@ TEST(GenOutputFile, FailuresNameTheFileAndTheSystemReason) {
   tagTempDir dir;
   const std::string missing_dir = (dir.path / "none" / "out.csv").string();
   tagOutputFile unopened;
-  std::string reason;
-  EXPECT_FALSE(gen_open_output(missing_dir, unopened, reason));
-  EXPECT_EQ(reason, "cannot write '" + missing_dir + "': No such file or directory");
+  const tagStatus open_status = gen_open_output(missing_dir, unopened);
+  EXPECT_FALSE(open_status.ok);
+  EXPECT_EQ(open_status.message, "cannot write '" + missing_dir + "': No such file or directory");
 
   tagOutputFile full;
-  ASSERT_TRUE(gen_open_output("/dev/full", full, reason));
+  ASSERT_TRUE(gen_open_output("/dev/full", full).ok);
   gen_write_transaction(full.stream, {"a", "b", "c"}, true);
-  EXPECT_FALSE(gen_close_output(full, reason));
-  EXPECT_EQ(reason, "cannot write '/dev/full': No space left on device");
+  const tagStatus close_status = gen_close_output(full);
+  EXPECT_FALSE(close_status.ok);
+  EXPECT_EQ(close_status.message, "cannot write '/dev/full': No space left on device");
 }
 
 }  // namespace

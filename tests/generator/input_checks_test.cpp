@@ -45,6 +45,11 @@ TEST(GenCheckLists, RefusesListsTheGenerationCannotUse) {
        {{1, "bagels"}},
        "'c.csv': class 'everyday' has id 1 at position 0; class ids must be the positions 0, 1, "
        "2, ..."},
+      {"a name that would drive the terminal, escaped",
+       {{1, "every\033[2Jday"}, {2, "breakfast"}, {3, "baking"}},
+       {{1, "bagels"}},
+       "'c.csv': class 'every\\033[2Jday' has id 1 at position 0; class ids must be the "
+       "positions 0, 1, 2, ..."},
       {"class name twice",
        {{0, "everyday"}, {1, "baking"}, {2, "baking"}},
        {{1, "flour"}},
@@ -78,10 +83,9 @@ TEST(GenCheckLists, RefusesListsTheGenerationCannotUse) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::string reason;
-    EXPECT_EQ(gen_check_lists(c.classes, "c.csv", c.entities, "e.csv", reason),
-              c.reason == nullptr);
-    EXPECT_EQ(reason, c.reason == nullptr ? "" : c.reason);
+    const tagStatus status = gen_check_lists(c.classes, "c.csv", c.entities, "e.csv");
+    EXPECT_EQ(status.ok, c.reason == nullptr);
+    EXPECT_EQ(status.message, c.reason == nullptr ? "" : c.reason);
   }
 }
 
@@ -109,11 +113,11 @@ TEST(GenCheckOutput, RefusesEverySpellingOfAListFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.output);
     const std::string output = (dir.path / c.output).string();
-    std::string reason;
-    EXPECT_EQ(gen_check_output(output, {classes, entities}, reason), c.list == nullptr);
+    const tagStatus status = gen_check_output(output, {classes, entities});
+    EXPECT_EQ(status.ok, c.list == nullptr);
     if (c.list != nullptr) {
-      EXPECT_EQ(reason, "output file '" + output + "' is the list file '" +
-                            (dir.path / c.list).string() + "'");
+      EXPECT_EQ(status.message, "output file '" + output + "' is the list file '" +
+                                    (dir.path / c.list).string() + "'");
     }
   }
 }

@@ -50,8 +50,7 @@ TEST(GenReadList, ReadsTheNamesAndNumbersOfTheFirstLine) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<tagListEntry> list{{9, "stale"}};
-    std::string reason;
-    ASSERT_TRUE(gen_read_list(dir.write("list.csv", c.content).string(), list, reason));
+    ASSERT_TRUE(gen_read_list(dir.write("list.csv", c.content).string(), list).ok);
     EXPECT_EQ(plain(list), c.entries);
   }
 }
@@ -59,10 +58,11 @@ TEST(GenReadList, ReadsTheNamesAndNumbersOfTheFirstLine) {
 TEST(GenReadList, UnreadableFileFailsWithTheSystemReason) {
   tagTempDir dir;
   std::vector<tagListEntry> list{{9, "stale"}};
-  std::string reason;
-  EXPECT_FALSE(gen_read_list((dir.path / "missing.csv").string(), list, reason));
+  const std::string missing = (dir.path / "missing.csv").string();
+  const tagStatus status = gen_read_list(missing, list);
+  EXPECT_FALSE(status.ok);
   EXPECT_TRUE(list.empty());
-  EXPECT_EQ(reason, "No such file or directory");
+  EXPECT_EQ(status.message, "cannot read '" + missing + "': No such file or directory");
 }
 
 }  // namespace

@@ -30,9 +30,10 @@ TEST(Readers, ClassListTakesTheNamesOfTheFirstLine) {
   tagTempDir dir;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    tagReadStatus status;
-    EXPECT_EQ(read_class_list(dir.write("classes.csv", c.content).string(), &status), c.classes);
+    ItemList classes{"stale"};
+    const tagStatus status = read_class_list(dir.write("classes.csv", c.content).string(), classes);
     EXPECT_TRUE(status.ok);
+    EXPECT_EQ(classes, c.classes);
   }
 }
 
@@ -58,9 +59,10 @@ TEST(Readers, DatasetHasOneTransactionPerLine) {
   tagTempDir dir;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    tagReadStatus status;
-    EXPECT_EQ(read_dataset(dir.write("data.csv", c.content).string(), &status), c.transactions);
+    TransactionList dataset{{"stale"}};
+    const tagStatus status = read_dataset(dir.write("data.csv", c.content).string(), dataset);
     EXPECT_TRUE(status.ok);
+    EXPECT_EQ(dataset, c.transactions);
   }
 }
 
@@ -72,7 +74,8 @@ TEST(Readers, LongLinesAreReadWholeAcrossChunks) {
   std::string content = item_a + "," + item_b + "\n";
   content += std::string((1 << 20) * 3 - content.size() - 2, 'c') + ",d\nlast";
   tagTempDir dir;
-  const TransactionList t = read_dataset(dir.write("long.csv", content).string());
+  TransactionList t;
+  ASSERT_TRUE(read_dataset(dir.write("long.csv", content).string(), t).ok);
   ASSERT_EQ(t.size(), 3u);
   EXPECT_EQ(t[0], (ItemList{item_a, item_b}));
   ASSERT_EQ(t[1].size(), 2u);
@@ -98,14 +101,17 @@ TEST(Readers, UnreadableFilesAreReported) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    tagReadStatus classes_status;
-    EXPECT_TRUE(read_class_list(c.path, &classes_status).empty());
+    const std::string message = "cannot read '" + c.path + "': " + c.reason;
+    ItemList classes{"stale"};
+    const tagStatus classes_status = read_class_list(c.path, classes);
+    EXPECT_TRUE(classes.empty());
     EXPECT_FALSE(classes_status.ok);
-    EXPECT_EQ(classes_status.reason, c.reason);
-    tagReadStatus data_status;
-    EXPECT_TRUE(read_dataset(c.path, &data_status).empty());
+    EXPECT_EQ(classes_status.message, message);
+    TransactionList dataset{{"stale"}};
+    const tagStatus data_status = read_dataset(c.path, dataset);
+    EXPECT_TRUE(dataset.empty());
     EXPECT_EQ(data_status.ok, !c.dataset_fails);
-    EXPECT_EQ(data_status.reason, c.dataset_fails ? c.reason : "");
+    EXPECT_EQ(data_status.message, c.dataset_fails ? message : "");
   }
 }
 

@@ -98,7 +98,8 @@ TEST(ClassShares, EveryTeamSizeFoldsThePathsAsHeldAtOnce) {
     const ARL::tagClassIndex index = ARL::fp_index_classes(c.classes);
     for (const std::size_t threads : {1u, 2u, 3u, 4u, 7u, 16u, 64u}) {
       SCOPED_TRACE(std::to_string(threads) + " threads");
-      EXPECT_EQ(flatten(ARL::fp_mine_slice(c.transactions, index, threads)), expected);
+      EXPECT_EQ(flatten(ARL::fp_mine_slice(view_slice_items(c.transactions), index, threads)),
+                expected);
     }
   }
 }
@@ -111,7 +112,7 @@ TEST(ClassShares, ASingleLatePathIsKeptAsItIs) {
   for (const std::size_t threads : {1u, 4u}) {
     SCOPED_TRACE(std::to_string(threads) + " threads");
     const std::vector<ARL::tagClassShare> shares =
-        ARL::fp_mine_slice(transactions, ARL::fp_index_classes(classes), threads);
+        ARL::fp_mine_slice(view_slice_items(transactions), ARL::fp_index_classes(classes), threads);
     ASSERT_EQ(shares.size(), 2u);
     // zz's node hangs under c's; e3's strongest node is the older one right under c, so only
     // zz's own record, the last one, walks through zz. Its path stays in walk order.

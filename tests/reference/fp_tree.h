@@ -2,6 +2,7 @@
 #define LODE_TESTS_REFERENCE_FP_TREE_H_
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 #include <execution>
 #include <iterator>
@@ -52,6 +53,7 @@ inline bool fp_equal_items(const ItemList& a, const ItemList& b) {
 // REQUIRES: first < last.
 template <typename TransIt>
 bool fp_is_duplicate_trans(TransIt first, TransIt last) {
+  assert(first < last);
   const ItemList& candidate = *last;
   const TransIt end = std::prev(last);
   return std::find_if(std::execution::par_unseq, first, end, [&candidate](const ItemList& t) {

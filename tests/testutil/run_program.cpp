@@ -3,9 +3,11 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -35,9 +37,18 @@ tagRunResult run_program(const std::filesystem::path& exe, const std::string& in
   int in_pipe[2];
   int out_pipe[2];
   int err_pipe[2];
-  check(::pipe2(in_pipe, O_CLOEXEC) == 0 && ::pipe2(out_pipe, O_CLOEXEC) == 0 &&
-            ::pipe2(err_pipe, O_CLOEXEC) == 0,
-        "pipe failed");
+  check(::pipe2(in_pipe, O_CLOEXEC) == 0 && ::pipe2(out_pipe, O_CLOEXEC) == 0, "pipe failed");
+  if (options.stderr_on_terminal) {
+    // err_pipe[0] is the terminal's master side, err_pipe[1] the program's side.
+    termios raw{};
+    ::cfmakeraw(&raw);
+    check(::openpty(&err_pipe[0], &err_pipe[1], nullptr, &raw, nullptr) == 0, "openpty failed");
+    check(::fcntl(err_pipe[0], F_SETFD, FD_CLOEXEC) == 0 &&
+              ::fcntl(err_pipe[1], F_SETFD, FD_CLOEXEC) == 0,
+          "fcntl failed");
+  } else {
+    check(::pipe2(err_pipe, O_CLOEXEC) == 0, "pipe failed");
+  }
   // A program that stops reading early must not kill the test with SIGPIPE.
   ::signal(SIGPIPE, SIG_IGN);
 

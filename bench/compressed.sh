@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# S5: the time of lodeminer on a dataset compressed with zstd and with gzip against the same
+# dataset as a plain file, on the default number of threads and on two (OMP_NUM_THREADS=2), with
+# the time of zstd -dc and gzip -dc alone, which bound what decompression can cost. Each round
+# runs every variant once, one after the other, so the three share the machine's load; the
+# figures are ratios of medians over the rounds.
+#
+# Usage: bench/compressed.sh [runs [MINER DIR DATASET]]
+#   runs defaults to 5. Without MINER, the release build is made and 1,000,000 transactions are
+#   generated with lodeforge in a temporary directory; otherwise DATASET in DIR is used, with the
+#   classes.csv there.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+runs=${1:-5}
+source bench/lib.sh
+
+scripts/setup.sh time gzip zstd
+if [[ $# -ge 4 ]]; then
+  miner=$2
+  dir=$3
+  data=$4
+else
+  cmake --preset release >/dev/null
+  cmake --build --preset release -j "$(nproc)" >/dev/null
+  miner=$root/build/release/miner/lodeminer
+  dir=$(mktemp -d)
+  trap 'rm -rf "$dir"' EXIT
+  cp examples/classes.csv examples/entities.csv "$dir"
+  answers "$dir/forge" 1000000 t1m.csv ""
+  (cd "$dir" && "$root/build/release/generator/lodeforge" <forge >/dev/null)
+  data=t1m.csv
+fi
+
+zstd -q -f -o "$dir/$data.zst" "$dir/$data"
+gzip -c "$dir/$data" >"$dir/$data.gz"
+answers "$dir/mine-plain" "$data" ""
+answers "$dir/mine-zst" "$data.zst" ""
+answers "$dir/mine-gz" "$data.gz" ""
+size() { awk -v b="$(stat -c %s "$1")" 'BEGIN { printf "%.0f MB", b / 1e6 }'; }
+echo "S5 data: $data $(size "$dir/$data"), .zst $(size "$dir/$data.zst"), .gz $(size "$dir/$data.gz")"
+
+# seconds DIR INPUT CMD...: the wall time of one run.
+seconds() { run_once "$@" | cut -d' ' -f1; }
+
+for threads in default 2; do
+  if [[ $threads == default ]]; then
+    launch=(env -u OMP_NUM_THREADS)
+  else
+    launch=(env OMP_NUM_THREADS="$threads")
+  fi
+  plain=() zst=() gz=() unzst=() ungz=()
+  for _ in $(seq "$runs"); do
+    plain+=("$(seconds "$dir" "$dir/mine-plain" "${launch[@]}" "$miner")")
+    zst+=("$(seconds "$dir" "$dir/mine-zst" "${launch[@]}" "$miner")")
+    gz+=("$(seconds "$dir" "$dir/mine-gz" "${launch[@]}" "$miner")")
+    unzst+=("$(seconds "$dir" /dev/null zstd -dc "$data.zst")")
+    ungz+=("$(seconds "$dir" /dev/null gzip -dc "$data.gz")")
+  done
+  m() { printf '%s\n' "$@" | median; }
+  plain_s=$(m "${plain[@]}") zst_s=$(m "${zst[@]}") gz_s=$(m "${gz[@]}")
+  echo "S5 threads $threads: .zst/plain $(ratio "$zst_s" "$plain_s") (${zst_s} s / ${plain_s} s;" \
+    "target <= 1.5), .gz/plain $(ratio "$gz_s" "$plain_s") (${gz_s} s / ${plain_s} s);" \
+    "zstd -dc $(m "${unzst[@]}") s, gzip -dc $(m "${ungz[@]}") s"
+done

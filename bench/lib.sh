@@ -1,0 +1,39 @@
+# Timing helpers that the benchmark scripts source.
+
+# run_once DIR INPUT CMD...: runs CMD in DIR with standard input from the file INPUT and its output
+# thrown away; prints "seconds kilobytes", the wall time and the peak resident set size of CMD.
+run_once() {
+  local dir=$1 input=$2
+  shift 2
+  local stats
+  stats=$(mktemp)
+  (cd "$dir" && /usr/bin/time -o "$stats" -f '%M' "$@" <"$input" >/dev/null) &
+  local start end
+  start=$(date +%s%N)
+  wait $!
+  end=$(date +%s%N)
+  echo "$(((end - start) / 1000)) $(tail -n 1 "$stats")" | awk '{ printf "%.6f %d\n", $1 / 1e6, $2 }'
+  rm -f "$stats"
+}
+
+# median: the median of the numbers on standard input.
+median() {
+  sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
+# measure DIR INPUT CMD...: runs CMD $runs times as run_once does; prints "median-seconds
+# median-kilobytes".
+measure() {
+  local samples
+  samples=$(for _ in $(seq "$runs"); do run_once "$@"; done)
+  echo "$(cut -d' ' -f1 <<<"$samples" | median) $(cut -d' ' -f2 <<<"$samples" | median)"
+}
+
+# answers FILE LINE...: writes the answers to a program's prompts, one per line, to FILE.
+answers() {
+  local file=$1
+  shift
+  printf '%s\n' "$@" >"$file"
+}
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }

@@ -1,0 +1,39 @@
+// slice_reader: reads a dataset file in blocks and cuts it into slices the way lodeminer's
+// streaming run does, with no parsing and no mining, and prints its number of transactions. The
+// benchmarks compare it with lodeminer: the part of a run that is serial.
+
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "miner/input/dataset_source.h"
+#include "miner/run/rule_mining.h"
+#include "miner/run/stream_run.h"
+#include "miner/slicing/slice_cutter.h"
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::cerr << "usage: slice_reader DATASET\n";
+    return 2;
+  }
+  std::unique_ptr<tagDatasetSource> source;
+  tagStatus status = open_dataset_source(argv[1], source);
+  const auto buffer = std::make_unique_for_overwrite<char[]>(ARL::kStreamBlockSize);
+  tagSliceCutter cutter = start_slicing(ARL::kSliceSize);
+  std::uint64_t lines = 0;
+  while (status.ok) {
+    std::size_t got = 0;
+    status = read_dataset_block(*source, std::span(buffer.get(), ARL::kStreamBlockSize), got);
+    if (!status.ok || got == 0) break;
+    std::string_view block(buffer.get(), got);
+    while (fill_slice(cutter, block)) lines += take_slice(cutter).line_count;
+  }
+  if (!status.ok) {
+    std::cerr << "slice_reader: " << status.message << '\n';
+    return 1;
+  }
+  tagSlice last;
+  if (finish_slicing(cutter, last)) lines += last.line_count;
+  std::cout << lines << '\n';
+  return 0;
+}

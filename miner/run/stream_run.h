@@ -1,0 +1,66 @@
+#ifndef LODE_MINER_RUN_STREAM_RUN_H_
+#define LODE_MINER_RUN_STREAM_RUN_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+
+#include "common/status.h"
+#include "miner/mining/items.h"
+#include "miner/run/share_fold.h"
+
+namespace ARL {
+
+// The dataset is read in blocks of this many bytes.
+inline constexpr std::size_t kStreamBlockSize = std::size_t{1} << 20;
+
+// Slices in flight at once, per thread: enough that a thread finishing a slice finds the next one
+// cut while the reader and the fold keep up, few enough that the slices' memory stays small
+// (each slice's text, its parse and its mining exist only while it is in flight).
+inline constexpr std::size_t kSlicesPerThread = 4;
+
+// Fills buffer with the next bytes of a dataset and sets got to their number: buffer.size()
+// except for the last block, after which got is 0. A failed status stops the run.
+using tagBlockReader = std::function<tagStatus(std::span<char> buffer, std::size_t& got)>;
+
+struct tagStreamOptions {
+  // Bytes asked of the reader at a time.
+  std::size_t block_size = kStreamBlockSize;
+  // Threads of the run; 0 for the OpenMP maximum (OMP_NUM_THREADS when set).
+  std::size_t threads = 0;
+  // fp_stream_mine_file draws the progress line (miner/output/progress.h) while it reads.
+  bool show_progress = false;
+  // Called by the reading side after every block with the number of lines cut so far, one call
+  // at a time.
+  std::function<void(std::uint64_t lines)> on_block;
+};
+
+// What a streaming run gives: the dataset's size and the class shares of all its slices.
+struct tagStreamResult {
+  std::uint64_t transaction_count = 0;
+  tagShareFold fold;
+};
+
+// Mines the dataset that read_block delivers against classes, reading it once and never holding
+// it whole; the rules are fp_fold_rules(result.fold, classes), the same as fp_growth gives for
+// the dataset's transactions. A dataset of at most kSliceSize transactions is mined in one call,
+// on an OpenMP team of the run's threads. A longer one is cut into slices of kSliceSize lines
+// (the last one possibly shorter) that are parsed and mined on a TBB pipeline of the run's
+// threads, each slice on one thread with no team of its own, at most kSlicesPerThread slices per
+// thread in flight, and folded in slice order as they finish. On a failed read, returns that
+// status; result is then incomplete. Allocation failures propagate as std::bad_alloc.
+// REQUIRES: options.block_size > 0.
+tagStatus fp_stream_mine(const tagBlockReader& read_block, const ItemList& classes,
+                         const tagStreamOptions& options, tagStreamResult& result);
+
+// The same for the dataset called name, opened as open_dataset_source does (plain, pipe,
+// compressed); fails with its "cannot read '<name>': <reason>". The progress line, when shown,
+// is erased before this returns.
+tagStatus fp_stream_mine_file(const std::string& name, const ItemList& classes,
+                              const tagStreamOptions& options, tagStreamResult& result);
+
+}  // namespace ARL
+
+#endif  // LODE_MINER_RUN_STREAM_RUN_H_

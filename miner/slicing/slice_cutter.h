@@ -1,0 +1,61 @@
+#ifndef LODE_MINER_SLICING_SLICE_CUTTER_H_
+#define LODE_MINER_SLICING_SLICE_CUTTER_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Cuts the bytes of a dataset, handed over block by block in data order, into slices of a fixed
+// number of lines. It reads nothing itself: any block size works, a line may run across any number
+// of blocks (it is carried over until its line feed comes), and a carriage return at the end of
+// one block stays in front of the line feed that starts the next.
+
+// A run of consecutive lines of the dataset.
+struct tagSlice {
+  // The slice's number, counted from the cutter's first slice.
+  std::uint64_t index = 0;
+  // The number of the slice's first line, counted like the cutter's lines.
+  std::uint64_t first_line = 0;
+  // How many lines it holds; a last line without a line feed counts.
+  std::size_t line_count = 0;
+  // The lines' bytes as they stand in the data, each with its line feed, except a last line of
+  // the data that no line feed ends.
+  std::string text;
+};
+
+// The state of the cutting between blocks: the slice being filled.
+struct tagSliceCutter {
+  std::size_t slice_lines = 0;
+  // Line feeds met in the open slice.
+  std::size_t line_feeds = 0;
+  tagSlice open;
+  // The size of the last slice handed out, to reserve the next one's text at once.
+  std::size_t last_bytes = 0;
+};
+
+// Returns a cutter whose first slice has number first_index and starts at line first_line.
+// REQUIRES: slice_lines > 0.
+tagSliceCutter start_slicing(std::size_t slice_lines, std::uint64_t first_index = 0,
+                             std::uint64_t first_line = 0);
+
+// Moves bytes from the front of block into the open slice, up to and including the line feed of
+// its slice_lines-th line. Returns true when that line feed was found: the open slice is complete
+// (take it with take_slice) and block holds the bytes after it. Returns false when block was
+// taken whole (block is empty then) and the slice still lacks lines.
+bool fill_slice(tagSliceCutter& cutter, std::string_view& block);
+
+// Returns the open slice and opens the next one, numbered and placed after it. Called when
+// fill_slice has returned true, or at the end of the data (see finish_slicing).
+tagSlice take_slice(tagSliceCutter& cutter);
+
+// At the end of the data: when the open slice holds any byte, moves it into slice (the last one:
+// fewer lines, or a last line without a line feed) and returns true; otherwise returns false.
+bool finish_slicing(tagSliceCutter& cutter, tagSlice& slice);
+
+// Appends to slices every slice that block completes, in order; a slice still open stays in the
+// cutter for the next block.
+void cut_block(tagSliceCutter& cutter, std::string_view block, std::vector<tagSlice>& slices);
+
+#endif  // LODE_MINER_SLICING_SLICE_CUTTER_H_

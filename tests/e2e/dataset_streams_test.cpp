@@ -1,0 +1,165 @@
+// Datasets that are not plain files: gzip and zstd files, a shell's pipe named /dev/fd/3, and the
+// progress line that a terminal on standard error shows while the dataset is read.
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "tests/testutil/run_program.h"
+#include "tests/testutil/temp_dir.h"
+
+namespace {
+
+const std::string kHead =
+    "lodeminer - class-centred association rule miner\n"
+    "================================================\n\n"
+    "\n  Enter dataset filename (*.csv): ";
+
+// 6,000 seeded transactions of a class and a few of 40 items: several slices and several rules.
+std::string make_dataset() {
+  std::mt19937 engine(11);
+  std::string data;
+  for (int t = 0; t < 6000; ++t) {
+    data += "class" + std::to_string(1 + engine() % 3);
+    for (auto i = engine() % 6; i > 0; --i) data += ",item" + std::to_string(engine() % 40);
+    data += t % 500 == 0 ? "\r\n" : "\n";
+  }
+  return data;
+}
+
+class DatasetStreamsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_.write("classes.csv", "class0:0,class1:1,class2:2,class3:3\n");
+    dir_.write("data.csv", make_dataset());
+    plain_ = run_program(LODEMINER_EXE, "data.csv\n\n", dir_.path);
+    ASSERT_EQ(plain_.status, 0);
+    ASSERT_NE(plain_.out.find("class3 => [ "), std::string::npos);
+  }
+
+  // Runs script with /bin/sh in the test's directory, with LODEMINER set to the program.
+  tagRunResult shell(const std::string& script, const std::string& input = "") {
+    tagRunOptions options;
+    options.args = {"-c", script};
+    options.env = {std::string("LODEMINER=") + LODEMINER_EXE};
+    return run_program("/bin/sh", input, dir_.path, options);
+  }
+
+  tagTempDir dir_;
+  tagRunResult plain_;
+};
+
+TEST_F(DatasetStreamsTest, CompressedFilesAndPipesGiveThePlainFilesOutput) {
+  struct Case {
+    const char* name;
+    // Makes the dataset from data.csv, or runs lodeminer itself with it.
+    const char* make;
+    const char* input;
+    bool runs_miner;
+  };
+  const Case cases[] = {
+      {"gzip", "gzip -c data.csv > d.csv.gz", "d.csv.gz\n\n", false},
+      {"gzip members joined, cut inside a line",
+       "head -c 30001 data.csv | gzip -c > d.gz && tail -c +30002 data.csv | gzip -c >> d.gz",
+       "d.gz\n\n", false},
+      {"zstd", "zstd -q -c data.csv > d.csv.zst", "d.csv.zst\n\n", false},
+      {"zstd frames joined",
+       "head -c 20000 data.csv | zstd -q -c > d.zst && tail -c +20001 data.csv | zstd -q -c >> "
+       "d.zst",
+       "d.zst\n\n", false},
+      {"a shell's pipe as /dev/fd/3", "exec bash -c 'exec 3< <(cat data.csv); exec \"$LODEMINER\"'",
+       "/dev/fd/3\n\n", true},
+      {"a decompressing pipe as /dev/fd/3",
+       "gzip -c data.csv > p.gz && exec bash -c 'exec 3< <(gzip -dc p.gz); exec \"$LODEMINER\"'",
+       "/dev/fd/3\n\n", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tagRunResult r;
+    if (c.runs_miner) {
+      r = shell(c.make, c.input);
+    } else {
+      const tagRunResult made = shell(c.make);
+      ASSERT_EQ(made.status, 0) << made.err;
+      r = run_program(LODEMINER_EXE, c.input, dir_.path);
+    }
+    EXPECT_EQ(r.out, plain_.out);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+  }
+}
+
+TEST_F(DatasetStreamsTest, CorruptCompressedFilesStopTheRunBeforeAnyRule) {
+  struct Case {
+    const char* name;
+    const char* make;
+    const char* input;
+    const char* err;
+  };
+  const Case cases[] = {
+      {"gzip truncated", "gzip -c data.csv | head -c 5000 > t.gz", "t.gz\n\n",
+       "lodeminer: cannot read 't.gz': unexpected end of gzip data\n"},
+      {"gzip with garbage after it", "(gzip -c data.csv; echo garbage) > g.csv.gz", "g.csv.gz\n\n",
+       "lodeminer: cannot read 'g.csv.gz': corrupt gzip data\n"},
+      {"gzip name on a plain file", "cp data.csv plain.gz", "plain.gz\n\n",
+       "lodeminer: cannot read 'plain.gz': corrupt gzip data\n"},
+      {"zstd truncated", "zstd -q -c data.csv | head -c 3000 > t.zst", "t.zst\n\n",
+       "lodeminer: cannot read 't.zst': unexpected end of zstd data\n"},
+      {"zstd with garbage after it", "(zstd -q -c data.csv; echo garbage) > g.zst", "g.zst\n\n",
+       "lodeminer: cannot read 'g.zst': corrupt zstd data\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const tagRunResult made = shell(c.make);
+    ASSERT_EQ(made.status, 0) << made.err;
+    const auto before = snapshot_dir(dir_.path);
+    const tagRunResult r = run_program(LODEMINER_EXE, c.input, dir_.path);
+    EXPECT_EQ(r.out, kHead);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(snapshot_dir(dir_.path), before);
+  }
+}
+
+// The test-only delay of 0 ms shows the line at the first block, so nothing here waits on time.
+TEST_F(DatasetStreamsTest, ProgressLineOnATerminalIsErasedAndStandardOutputIsUnchanged) {
+  // 240,000 transactions, several blocks of the reader.
+  std::string big;
+  for (int copy = 0; copy < 40; ++copy) big += make_dataset();
+  dir_.write("big.csv", big);
+  ASSERT_EQ(shell("zstd -q -c big.csv > big.zst").status, 0);
+  struct Case {
+    const char* name;
+    const char* input;
+    const char* prefix;
+    const char* measure;
+  };
+  const Case cases[] = {
+      {"plain file: percent and rate", "big.csv\n\n", "lodeminer: ", "% read, "},
+      {"compressed file: amount read", "big.zst\n\n", "lodeminer: ", " MB read"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tagRunOptions options;
+    options.env = {"LODE_TEST_PROGRESS_DELAY_MS=0"};
+    options.stderr_on_terminal = true;
+    const tagRunResult shown = run_program(LODEMINER_EXE, c.input, dir_.path, options);
+    EXPECT_EQ(shown.status, 0);
+    EXPECT_TRUE(shown.err.starts_with(std::string("\r") + c.prefix)) << shown.err;
+    EXPECT_NE(shown.err.find(" transactions"), std::string::npos);
+    EXPECT_NE(shown.err.find(c.measure), std::string::npos);
+    // The last thing on the terminal erases the line, before the rules are written.
+    EXPECT_TRUE(shown.err.ends_with("\r\033[K")) << shown.err;
+
+    options.stderr_on_terminal = false;
+    const tagRunResult piped = run_program(LODEMINER_EXE, c.input, dir_.path, options);
+    EXPECT_EQ(piped.status, 0);
+    EXPECT_EQ(piped.err, "");
+    EXPECT_EQ(shown.out, piped.out);
+    EXPECT_TRUE(
+        piped.out.starts_with(kHead + "\n  Classes: 4 items\n  Transactions: 240000 items\n"));
+  }
+}
+
+}  // namespace

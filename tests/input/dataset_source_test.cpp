@@ -1,0 +1,309 @@
+#include "miner/input/dataset_source.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+#include <zstd.h>
+
+#include <cstdint>
+#include <optional>
+#include <random>
+#include <string>
+#include <thread>
+
+#include "tests/testutil/temp_dir.h"
+
+namespace {
+
+std::string gzip_bytes(std::string_view data) {
+  z_stream stream{};
+  EXPECT_EQ(deflateInit2(&stream, 6, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  std::string out(deflateBound(&stream, data.size()) + 32, '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  stream.avail_in = static_cast<uInt>(data.size());
+  stream.next_out = reinterpret_cast<Bytef*>(out.data());
+  stream.avail_out = static_cast<uInt>(out.size());
+  EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+  out.resize(stream.total_out);
+  deflateEnd(&stream);
+  return out;
+}
+
+std::string zstd_bytes(std::string_view data) {
+  std::string out(ZSTD_compressBound(data.size()), '\0');
+  const std::size_t size = ZSTD_compress(out.data(), out.size(), data.data(), data.size(), 3);
+  EXPECT_FALSE(ZSTD_isError(size));
+  out.resize(size);
+  return out;
+}
+
+// A frame that zstd readers step over: its magic number, the payload's size, the payload.
+std::string zstd_skippable(std::string_view payload) {
+  std::string frame = "\x50\x2a\x4d\x18";
+  const auto size = static_cast<std::uint32_t>(payload.size());
+  for (int shift = 0; shift < 32; shift += 8) frame += static_cast<char>((size >> shift) & 0xff);
+  return frame.append(payload);
+}
+
+// Lines of seeded random items, so that compressed data spans many reads too.
+std::string random_lines(std::size_t bytes) {
+  std::mt19937 engine(7);
+  std::string data;
+  while (data.size() < bytes) {
+    data += "item" + std::to_string(engine() % 5000);
+    data += engine() % 6 == 0 ? '\n' : ',';
+  }
+  return data;
+}
+
+// Reads source to its end with blocks of block_size bytes. Every block before the last is full,
+// the last is short and the read after it gives nothing: otherwise the test fails.
+tagStatus read_all(tagDatasetSource& source, std::size_t block_size, std::string& data) {
+  std::string block(block_size, '\0');
+  for (;;) {
+    std::size_t got = 0;
+    tagStatus status = read_dataset_block(source, block, got);
+    if (!status.ok) {
+      EXPECT_EQ(got, 0u);
+      return status;
+    }
+    data.append(block, 0, got);
+    if (got < block_size) break;
+  }
+  std::size_t after = 1;
+  EXPECT_TRUE(read_dataset_block(source, block, after).ok);
+  EXPECT_EQ(after, 0u);
+  return status_ok();
+}
+
+struct FileCase {
+  const char* name;
+  const char* file;
+  std::string content;
+  // The data read, or the reason of the error.
+  std::string data;
+  std::optional<std::string> error = std::nullopt;
+};
+
+TEST(DatasetSource, EveryKindOfFileReadsToItsEndWithBlocksOfAnySize) {
+  const std::string text = "a,b\nc\r\n\nd";
+  const std::string big = random_lines(300'000);
+  const std::string gz = gzip_bytes(text);
+  const std::string zst = zstd_bytes(text);
+  const std::string big_gz = gzip_bytes(big);
+  const std::string big_zst = zstd_bytes(big);
+  std::string bad_crc = gz;
+  bad_crc[bad_crc.size() - 6] ^= 0x01;
+  const FileCase cases[] = {
+      {.name = "plain empty", .file = "data.csv", .content = "", .data = ""},
+      {.name = "plain", .file = "data.csv", .content = text, .data = text},
+      {.name = "plain large", .file = "data.csv", .content = big, .data = big},
+      {.name = "gzip name, text inside",
+       .file = "data.csv.gz",
+       .content = text,
+       .data = "",
+       .error = "corrupt gzip data"},
+      {.name = "plain name, gzip inside", .file = "data.gz.csv", .content = gz, .data = gz},
+      {.name = "gzip", .file = "data.csv.gz", .content = gz, .data = text},
+      {.name = "gzip large", .file = "data.csv.gz", .content = big_gz, .data = big},
+      {.name = "gzip members joined",
+       .file = "d.gz",
+       .content = gz + big_gz + gz,
+       .data = text + big + text},
+      {.name = "gzip of nothing", .file = "d.gz", .content = gzip_bytes(""), .data = ""},
+      {.name = "gzip file of no bytes", .file = "d.gz", .content = "", .data = ""},
+      {.name = "gzip truncated",
+       .file = "d.gz",
+       .content = big_gz.substr(0, big_gz.size() / 2),
+       .data = "",
+       .error = "unexpected end of gzip data"},
+      {.name = "gzip without its trailer",
+       .file = "d.gz",
+       .content = gz.substr(0, gz.size() - 3),
+       .data = "",
+       .error = "unexpected end of gzip data"},
+      {.name = "gzip with garbage after it",
+       .file = "d.gz",
+       .content = gz + "garbage\n",
+       .data = "",
+       .error = "corrupt gzip data"},
+      {.name = "gzip with a bad checksum",
+       .file = "d.gz",
+       .content = bad_crc,
+       .data = "",
+       .error = "corrupt gzip data"},
+      {.name = "zstd", .file = "data.csv.zst", .content = zst, .data = text},
+      {.name = "zstd large", .file = "data.csv.zst", .content = big_zst, .data = big},
+      {.name = "zstd frames joined",
+       .file = "d.zst",
+       .content = zst + zstd_skippable("note") + big_zst,
+       .data = text + big},
+      {.name = "zstd of nothing", .file = "d.zst", .content = zstd_bytes(""), .data = ""},
+      {.name = "zstd file of no bytes", .file = "d.zst", .content = "", .data = ""},
+      {.name = "zstd truncated",
+       .file = "d.zst",
+       .content = big_zst.substr(0, big_zst.size() / 2),
+       .data = "",
+       .error = "unexpected end of zstd data"},
+      {.name = "zstd with garbage after it",
+       .file = "d.zst",
+       .content = zst + "garbage\n",
+       .data = "",
+       .error = "corrupt zstd data"},
+      {.name = "zstd name, text inside",
+       .file = "d.zst",
+       .content = text,
+       .data = "",
+       .error = "corrupt zstd data"},
+  };
+  tagTempDir dir;
+  for (const FileCase& c : cases) {
+    const std::string path = dir.write(c.file, c.content).string();
+    for (const std::size_t block_size : {std::size_t{1}, std::size_t{7}, std::size_t{65536}}) {
+      // Compressed bytes are taken a byte at a time, a few at a time, or as the source does.
+      for (const std::size_t input_size : {std::size_t{1}, std::size_t{13}, std::size_t{0}}) {
+        if (block_size == 1 && c.content.size() > 100'000) continue;
+        SCOPED_TRACE(std::string(c.name) + ", blocks of " + std::to_string(block_size) +
+                     ", input of " + std::to_string(input_size));
+        std::unique_ptr<tagDatasetSource> source;
+        ASSERT_TRUE(open_dataset_source(path, source).ok);
+        EXPECT_FALSE(source->is_stream);
+        EXPECT_EQ(source->total_bytes, c.content.size());
+        if (input_size != 0 && source->input_capacity != 0) source->input_capacity = input_size;
+        std::string data;
+        const tagStatus status = read_all(*source, block_size, data);
+        if (c.error) {
+          EXPECT_EQ(status.message, "cannot read '" + path + "': " + *c.error);
+          continue;
+        }
+        ASSERT_TRUE(status.ok) << status.message;
+        EXPECT_EQ(data, c.data);
+        EXPECT_EQ(source->bytes_read, c.content.size());
+        EXPECT_EQ(source->bytes_delivered, c.data.size());
+      }
+    }
+  }
+}
+
+TEST(DatasetSource, NamesThatCannotBeReadAreRefused) {
+  tagTempDir dir;
+  const std::string file = dir.write("data.csv", "a\n").string();
+  struct Case {
+    const char* name;
+    std::string path;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"missing", (dir.path / "missing.csv").string(), "No such file or directory"},
+      {"directory", dir.path.string(), "Is a directory"},
+      {"under a file", file + "/x", "Not a directory"},
+      {"empty name", "", "No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<tagDatasetSource> source;
+    const tagStatus status = open_dataset_source(c.path, source);
+    EXPECT_FALSE(status.ok);
+    EXPECT_EQ(status.message, "cannot read '" + c.path + "': " + c.reason);
+    EXPECT_EQ(source, nullptr);
+  }
+}
+
+TEST(DatasetSource, FifoWithoutAWriterReadsAsEmpty) {
+  tagTempDir dir;
+  const std::string fifo = (dir.path / "fifo").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const char* name : {"fifo", "/dev/null"}) {
+    SCOPED_TRACE(name);
+    std::unique_ptr<tagDatasetSource> source;
+    ASSERT_TRUE(open_dataset_source(name == std::string("fifo") ? fifo : name, source).ok);
+    EXPECT_TRUE(source->is_stream);
+    EXPECT_EQ(source->total_bytes, 0u);
+    std::string data;
+    ASSERT_TRUE(read_all(*source, 4096, data).ok);
+    EXPECT_EQ(data, "");
+  }
+}
+
+// Writes content to fd from a thread of its own and closes it, so the reader must wait for bytes
+// that are not there yet: more than a pipe holds.
+std::thread write_later(int fd, std::string content) {
+  return std::thread([fd, content = std::move(content)] {
+    std::string_view rest = content;
+    while (!rest.empty()) {
+      const ssize_t n = ::write(fd, rest.data(), rest.size());
+      if (n <= 0) break;
+      rest.remove_prefix(static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+  });
+}
+
+TEST(DatasetSource, StreamsFedByAWriterAreReadToTheirEnd) {
+  const std::string big = random_lines(1'000'000);
+  struct Case {
+    const char* name;
+    const char* fifo_name;  // null: a pipe, opened by its /dev/fd name
+    std::string content;
+    std::string data;
+  };
+  const Case cases[] = {
+      {"fifo", "fifo", big, big},
+      {"gzip fifo", "fifo.gz", gzip_bytes(big) + gzip_bytes("x\n"), big + "x\n"},
+      {"zstd fifo", "fifo.zst", zstd_bytes(big), big},
+      {"pipe by /dev/fd", nullptr, big, big},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tagTempDir dir;
+    std::string name;
+    int write_fd = -1;
+    int pipe_read_fd = -1;
+    if (c.fifo_name != nullptr) {
+      name = (dir.path / c.fifo_name).string();
+      ASSERT_EQ(::mkfifo(name.c_str(), 0600), 0);
+      // Opening for reading and writing does not wait, and makes a writer that is there before
+      // the source opens.
+      write_fd = ::open(name.c_str(), O_RDWR | O_CLOEXEC);
+    } else {
+      int fds[2];
+      ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+      pipe_read_fd = fds[0];
+      write_fd = fds[1];
+      name = "/dev/fd/" + std::to_string(pipe_read_fd);
+    }
+    ASSERT_GE(write_fd, 0);
+    std::unique_ptr<tagDatasetSource> source;
+    ASSERT_TRUE(open_dataset_source(name, source).ok);
+    if (pipe_read_fd >= 0) ::close(pipe_read_fd);
+    EXPECT_TRUE(source->is_stream);
+    std::thread writer = write_later(write_fd, c.content);
+    std::string data;
+    const tagStatus status = read_all(*source, 65536, data);
+    writer.join();
+    ASSERT_TRUE(status.ok) << status.message;
+    EXPECT_EQ(data, c.data);
+    EXPECT_EQ(source->bytes_read, c.content.size());
+  }
+}
+
+TEST(DatasetSource, CodecFollowsTheNameOnly) {
+  struct Case {
+    const char* name;
+    DatasetCodec codec;
+  };
+  const Case cases[] = {
+      {"data.csv", DatasetCodec::plain},     {"data.csv.gz", DatasetCodec::gzip},
+      {"data.zst", DatasetCodec::zstd},      {"data.GZ", DatasetCodec::plain},
+      {"data.gz.csv", DatasetCodec::plain},  {".gz", DatasetCodec::plain},
+      {"dir.zst/data", DatasetCodec::plain}, {"data.tgz", DatasetCodec::plain},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(dataset_codec_for(c.name), c.codec);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,109 @@
+#include "miner/slicing/slice_cutter.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+// The lines of text as the dataset format counts them: each line feed ends one, and bytes after
+// the last line feed are one more.
+std::size_t count_lines(std::string_view text) {
+  std::size_t lines = 0;
+  for (const char c : text) lines += c == '\n' ? 1 : 0;
+  if (!text.empty() && text.back() != '\n') ++lines;
+  return lines;
+}
+
+// Cuts text handed over in blocks of block_size bytes.
+std::vector<tagSlice> cut(std::string_view text, std::size_t block_size, std::size_t slice_lines) {
+  tagSliceCutter cutter = start_slicing(slice_lines, 5, 40);
+  std::vector<tagSlice> slices;
+  for (std::size_t at = 0; at < text.size(); at += block_size) {
+    cut_block(cutter, text.substr(at, block_size), slices);
+  }
+  tagSlice last;
+  if (finish_slicing(cutter, last)) slices.push_back(std::move(last));
+  return slices;
+}
+
+struct Case {
+  const char* name;
+  std::string text;
+};
+
+const Case kCases[] = {
+    {"empty data", ""},
+    {"one empty line", "\n"},
+    {"empty lines", "\n\n\n\n\n"},
+    {"last line without a line feed", "a,b\nc\nd,e,f"},
+    {"carriage returns before line feeds", "a,b\r\nc\r\n\r\nd\r\n"},
+    {"carriage return at the very end", "a\r\nb\r"},
+    {"long line between short ones", "x\n" + std::string(300, 'y') + "\nz\n"},
+    {"seven lines", "1\n2\n3\n4\n5\n6\n7\n"},
+    {"six lines and a last without line feed", "1\n2\n3\n4\n5\n6\n7"},
+};
+
+// Every block size from one byte to past the whole text, so block ends fall on every byte (inside
+// CR LF too), and slice lengths that divide the line count and that do not.
+TEST(SliceCutter, SlicesHoldTheDataInOrderWhateverTheBlockSize) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const std::size_t lines = count_lines(c.text);
+    for (std::size_t slice_lines = 1; slice_lines <= 4; ++slice_lines) {
+      for (std::size_t block = 1; block <= c.text.size() + 1; ++block) {
+        SCOPED_TRACE("slice lines " + std::to_string(slice_lines) + ", block " +
+                     std::to_string(block));
+        const std::vector<tagSlice> slices = cut(c.text, block, slice_lines);
+        ASSERT_EQ(slices.size(), (lines + slice_lines - 1) / slice_lines);
+        std::string joined;
+        std::uint64_t next_line = 40;
+        for (std::size_t s = 0; s < slices.size(); ++s) {
+          EXPECT_EQ(slices[s].index, 5 + s);
+          EXPECT_EQ(slices[s].first_line, next_line);
+          EXPECT_EQ(slices[s].line_count, count_lines(slices[s].text));
+          if (s + 1 < slices.size()) {
+            EXPECT_EQ(slices[s].line_count, slice_lines);
+            EXPECT_EQ(slices[s].text.back(), '\n');
+          }
+          next_line += slices[s].line_count;
+          joined += slices[s].text;
+        }
+        EXPECT_EQ(joined, c.text);
+      }
+    }
+  }
+}
+
+TEST(SliceCutter, FillStopsAfterTheLineFeedThatCompletesTheSlice) {
+  tagSliceCutter cutter = start_slicing(2);
+  std::string_view block = "a\nb\nc";
+  ASSERT_TRUE(fill_slice(cutter, block));
+  EXPECT_EQ(block, "c");
+  const tagSlice first = take_slice(cutter);
+  EXPECT_EQ(first.text, "a\nb\n");
+  EXPECT_EQ(first.line_count, 2u);
+  EXPECT_FALSE(fill_slice(cutter, block));
+  EXPECT_TRUE(block.empty());
+  tagSlice last;
+  ASSERT_TRUE(finish_slicing(cutter, last));
+  EXPECT_EQ(last.text, "c");
+  EXPECT_EQ(last.index, 1u);
+  EXPECT_EQ(last.first_line, 2u);
+  EXPECT_EQ(last.line_count, 1u);
+  EXPECT_FALSE(finish_slicing(cutter, last));
+}
+
+// A line far longer than a block is carried over block after block.
+TEST(SliceCutter, LineLongerThanManyBlocksStaysWhole) {
+  const std::string line(1 << 20, 'q');
+  const std::string text = "a\n" + line + "\nb\n";
+  const std::vector<tagSlice> slices = cut(text, 4096, 2);
+  ASSERT_EQ(slices.size(), 2u);
+  EXPECT_EQ(slices[0].text, "a\n" + line + "\n");
+  EXPECT_EQ(slices[1].text, "b\n");
+}
+
+}  // namespace
