@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the tests with ThreadSanitizer (clang and its OpenMP runtime) and runs the tests that
 # run thread teams (CTest label threads): the slice and team tests of the mining code, the
-# multi-slice runs of lodeminer, and the dataset source fed by a writer thread. Any report fails
-# the run.
+# multi-slice runs of lodeminer, and the dataset source fed by a writer thread with its read-ahead
+# thread. Any report fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
