@@ -7,13 +7,13 @@
 namespace ARL {
 
 std::vector<tagClassShare> fp_mine_slice(std::span<const ItemList> transactions,
-                                         const tagClassIndex& classes) {
-  return fp_mine_slice(view_slice_items(transactions), classes);
+                                         const tagClassIndex& classes, double support_ratio) {
+  return fp_mine_slice(view_slice_items(transactions), classes, support_ratio);
 }
 
 std::vector<tagClassShare> fp_mine_slice(const tagSliceItems& transactions,
-                                         const tagClassIndex& classes) {
-  const tagIdPaths mined = fp_extract_id_paths(transactions, classes);
+                                         const tagClassIndex& classes, double support_ratio) {
+  const tagIdPaths mined = fp_extract_id_paths(transactions, classes, support_ratio);
   std::vector<std::uint32_t> share_of(mined.names.size(), kNoId);
   std::vector<tagClassShare> shares;
   std::vector<std::vector<std::uint32_t>> unions;

@@ -27,12 +27,15 @@ struct tagClassShare {
 // ascending class position. The shares own their strings, so transactions (and the bytes their
 // views point into) may go once this returns. Called from several threads at once on distinct
 // slices sharing one class index.
+// support_ratio is the pruning test's share (prefix_paths.h).
 std::vector<tagClassShare> fp_mine_slice(const tagSliceItems& transactions,
-                                         const tagClassIndex& classes);
+                                         const tagClassIndex& classes,
+                                         double support_ratio = kMinSupportRatio);
 
 // The same for transactions held as strings.
 std::vector<tagClassShare> fp_mine_slice(std::span<const ItemList> transactions,
-                                         const tagClassIndex& classes);
+                                         const tagClassIndex& classes,
+                                         double support_ratio = kMinSupportRatio);
 
 }  // namespace ARL
 

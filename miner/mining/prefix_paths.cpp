@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <optional>
 
 #include "miner/mining/id_tree.h"
@@ -223,11 +224,13 @@ tagClassIndex fp_index_classes(const ItemList& classes) {
 }
 
 tagIdPaths fp_extract_id_paths(std::span<const ItemList> transactions,
-                               const tagClassIndex& classes) {
-  return fp_extract_id_paths(view_slice_items(transactions), classes);
+                               const tagClassIndex& classes, double support_ratio) {
+  return fp_extract_id_paths(view_slice_items(transactions), classes, support_ratio);
 }
 
-tagIdPaths fp_extract_id_paths(const tagSliceItems& transactions, const tagClassIndex& classes) {
+tagIdPaths fp_extract_id_paths(const tagSliceItems& transactions, const tagClassIndex& classes,
+                               double support_ratio) {
+  assert(support_ratio > 0 && support_ratio <= 1);
   tagItemIds ids = intern_items(transactions);
   tagIdPaths result;
   const std::size_t items = ids.names.size();
@@ -257,7 +260,7 @@ tagIdPaths fp_extract_id_paths(const tagSliceItems& transactions, const tagClass
   fp_order_stream(ids, order.rank);
   const tagIdTree tree = fp_build_id_tree(ids);
   const tagSupportIndex index = index_supports(ids);
-  const double bound = kMinSupportRatio * static_cast<double>(ids.transaction_count());
+  const double bound = support_ratio * static_cast<double>(ids.transaction_count());
 
   // The strongest node of every item in one pass: greatest count, lowest index among equals, the
   // root when no node of the item counts.
@@ -299,8 +302,10 @@ tagIdPaths fp_extract_id_paths(const tagSliceItems& transactions, const tagClass
   return result;
 }
 
-TransactionList fp_extract_prefix_paths(TransactionList transactions, ItemList classes) {
-  const tagIdPaths mined = fp_extract_id_paths(transactions, fp_index_classes(classes));
+TransactionList fp_extract_prefix_paths(TransactionList transactions, ItemList classes,
+                                        double support_ratio) {
+  const tagIdPaths mined =
+      fp_extract_id_paths(transactions, fp_index_classes(classes), support_ratio);
   TransactionList paths;
   paths.reserve(mined.paths.size());
   for (const std::vector<std::uint32_t>& path : mined.paths) {

@@ -10,13 +10,10 @@
 #include "miner/mining/flat_map.h"
 #include "miner/mining/item_ids.h"
 #include "miner/mining/items.h"
+#include "miner/mining/mining_params.h"
 #include "miner/mining/slice_items.h"
 
 namespace ARL {
-
-// An item that is not a class stays on a path only when the path's classes together with it are
-// contained in more than this share of the transactions of the call.
-inline constexpr double kMinSupportRatio = 0.06;
 
 // Returns one pruned prefix path per distinct item of transactions, in the order of the item's
 // support record (highest support first, ties by ascending item).
@@ -26,10 +23,12 @@ inline constexpr double kMinSupportRatio = 0.06;
 // root; at a node whose next same-item node outweighs its parent the walk steps sideways to that
 // node. The walk also ends at a node it has already visited. Every non-class item x of the path is
 // then tested: the classes of the path followed by x must be contained in more than
-// kMinSupportRatio times the number of transactions, or x leaves the path.
+// support_ratio (kMinSupportRatio unless given) times the number of transactions, or x leaves the
+// path.
 //
 // Runs an OpenMP loop over the items (on the calling thread alone for a few items).
-TransactionList fp_extract_prefix_paths(TransactionList transactions, ItemList classes);
+TransactionList fp_extract_prefix_paths(TransactionList transactions, ItemList classes,
+                                        double support_ratio = kMinSupportRatio);
 
 // The class list made ready for many mining calls: each distinct class with the position of its
 // first entry. The views point into the class list, which must outlive the index.
@@ -58,11 +57,14 @@ struct tagIdPaths {
 //
 // Memory: besides the tree, one bit per distinct item and transaction, for the support tests.
 // Runs the OpenMP loop over the items; called from the threads of fp_growth's slice team.
-tagIdPaths fp_extract_id_paths(const tagSliceItems& transactions, const tagClassIndex& classes);
+// REQUIRES: 0 < support_ratio <= 1.
+tagIdPaths fp_extract_id_paths(const tagSliceItems& transactions, const tagClassIndex& classes,
+                               double support_ratio = kMinSupportRatio);
 
 // The same for transactions held as strings; the result refers to those strings.
 tagIdPaths fp_extract_id_paths(std::span<const ItemList> transactions,
-                               const tagClassIndex& classes);
+                               const tagClassIndex& classes,
+                               double support_ratio = kMinSupportRatio);
 
 }  // namespace ARL
 
