@@ -47,6 +47,10 @@ int answer(std::string_view text) {
   return 0;
 }
 
+// Warnings of one kind name this many classes; the rest are counted in one more line, so that a
+// long list with a wrong dataset does not bury the terminal.
+constexpr std::size_t kWarnedClasses = 10;
+
 void warn(const tagMinerOptions& options, const std::string& message) {
   if (options.quiet) return;
   // What the dialogue wrote so far stands above the warning on a shared terminal.
@@ -59,24 +63,37 @@ void warn_class_list(const tagMinerOptions& options, const ItemList& classes) {
   if (classes.empty()) warn(options, "the class list " + list + " holds no class");
   std::unordered_set<std::string_view> seen;
   std::unordered_set<std::string_view> told;
+  std::size_t repeated = 0;
   for (const std::string& name : classes) {
-    if (!seen.insert(name).second && told.insert(name).second) {
-      warn(options, "class '" + display_name(name) + "' is listed more than once in " + list);
-    }
+    if (seen.insert(name).second || !told.insert(name).second) continue;
+    if (++repeated > kWarnedClasses) continue;
+    warn(options, "class '" + display_name(name) + "' is listed more than once in " + list);
+  }
+  if (repeated > kWarnedClasses) {
+    warn(options, std::to_string(repeated - kWarnedClasses) +
+                      " more classes are listed more than once in " + list);
   }
 }
 
 void warn_missing_classes(const tagMinerOptions& options, const ItemList& classes,
                           const ARL::tagStreamResult& mined) {
+  // The first class makes no rule, so only the classes after it lose one by being absent.
   std::unordered_set<std::string_view> told;
-  for (std::size_t k = 0; k < classes.size(); ++k) {
+  if (!classes.empty()) told.insert(classes[0]);
+  std::size_t missing = 0;
+  for (std::size_t k = 1; k < classes.size(); ++k) {
     // Only a class's first entry holds its share; a later entry is told of with it.
     if (!told.insert(classes[k]).second || mined.fold.classes[k].path_count != 0) continue;
+    if (++missing > kWarnedClasses) continue;
     std::string message = "class '" + display_name(classes[k]) + "' occurs in no transaction";
     if (k < mined.near_classes.size() && !mined.near_classes[k].empty()) {
       message += "; did you mean '" + display_name(mined.near_classes[k]) + "'?";
     }
     warn(options, message);
+  }
+  if (missing > kWarnedClasses) {
+    warn(options,
+         std::to_string(missing - kWarnedClasses) + " more classes occur in no transaction");
   }
 }
 

@@ -89,7 +89,8 @@ tagStatus take_value(std::string_view option, std::string_view value, tagMinerOp
     options.classes_file = std::string(value);
   } else if (option == "--support") {
     if (!parse_share(value, options.mining.support_ratio)) {
-      return bad_value(option, value, "a share above 0 and at most 1 is needed, such as 0.06 or 6%");
+      return bad_value(option, value,
+                       "a share above 0 and at most 1 is needed, such as 0.06 or 6%");
     }
   } else if (option == "--slice") {
     std::size_t n = 0;

@@ -46,8 +46,7 @@ tagNearIndex fp_index_near_classes(const tagClassIndex& classes) {
 }
 
 std::vector<tagNearMatch> fp_find_near_classes(const tagSliceItems& transactions,
-                                               const tagNearIndex& index,
-                                               const ItemList& classes) {
+                                               const tagNearIndex& index, const ItemList& classes) {
   std::vector<tagNearMatch> matches;
   if (index.positions.empty()) return matches;
   std::vector<char> found(classes.size(), 0);

@@ -42,8 +42,7 @@ struct tagNearMatch {
 // order) that has the class's loose name and is not the class itself, in ascending position.
 // Called from several threads at once on distinct slices sharing one index.
 std::vector<tagNearMatch> fp_find_near_classes(const tagSliceItems& transactions,
-                                               const tagNearIndex& index,
-                                               const ItemList& classes);
+                                               const tagNearIndex& index, const ItemList& classes);
 
 }  // namespace ARL
 

@@ -223,8 +223,8 @@ tagClassIndex fp_index_classes(const ItemList& classes) {
   return index;
 }
 
-tagIdPaths fp_extract_id_paths(std::span<const ItemList> transactions,
-                               const tagClassIndex& classes, double support_ratio) {
+tagIdPaths fp_extract_id_paths(std::span<const ItemList> transactions, const tagClassIndex& classes,
+                               double support_ratio) {
   return fp_extract_id_paths(view_slice_items(transactions), classes, support_ratio);
 }
 

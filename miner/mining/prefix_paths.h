@@ -62,8 +62,7 @@ tagIdPaths fp_extract_id_paths(const tagSliceItems& transactions, const tagClass
                                double support_ratio = kMinSupportRatio);
 
 // The same for transactions held as strings; the result refers to those strings.
-tagIdPaths fp_extract_id_paths(std::span<const ItemList> transactions,
-                               const tagClassIndex& classes,
+tagIdPaths fp_extract_id_paths(std::span<const ItemList> transactions, const tagClassIndex& classes,
                                double support_ratio = kMinSupportRatio);
 
 }  // namespace ARL

@@ -15,10 +15,9 @@ tagSliceMeasures fp_count_slice_measures(const tagSliceItems& transactions,
   measures.holding.assign(items, 0);
   std::vector<char> is_class(items, 0);
   for (std::uint32_t id = 0; id < items; ++id) {
-    is_class[id] = classes.first_position.find(ids.names[id]) !=
-                           decltype(classes.first_position)::kEmpty
-                       ? 1
-                       : 0;
+    is_class[id] =
+        classes.first_position.find(ids.names[id]) != decltype(classes.first_position)::kEmpty ? 1
+                                                                                               : 0;
   }
 
   // Each transaction once per item: its distinct ids, then one pair per class and item of them.

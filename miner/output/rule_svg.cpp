@@ -140,9 +140,8 @@ bool write_rules_svg(std::ostream& out, const ARL::tagMeasuredRules& rules, std:
     std::vector<const ARL::tagItemMeasure*>& row = rows.emplace_back();
     for (const ARL::tagItemMeasure& m : rule.items) row.push_back(&m);
     if (top != 0 && row.size() > top) {
-      std::stable_sort(row.begin(), row.end(), [](const auto* a, const auto* b) {
-        return a->lift > b->lift;
-      });
+      std::stable_sort(row.begin(), row.end(),
+                       [](const auto* a, const auto* b) { return a->lift > b->lift; });
       row.resize(top);
     }
     for (const ARL::tagItemMeasure* m : row) ++held[m->item];
@@ -184,8 +183,8 @@ bool write_rules_svg(std::ostream& out, const ARL::tagMeasuredRules& rules, std:
       << "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
   for (std::size_t c = 0; c < columns.size(); ++c) {
     const int x = x0 + static_cast<int>(c) * kCell + kCell / 2 + 4;
-    out << "<text transform=\"translate(" << x << ',' << y0 - 6
-        << ") rotate(-90)\">" << label(columns[c]) << "</text>\n";
+    out << "<text transform=\"translate(" << x << ',' << y0 - 6 << ") rotate(-90)\">"
+        << label(columns[c]) << "</text>\n";
   }
   for (std::size_t r = 0; r < rows.size(); ++r) {
     const int y = y0 + static_cast<int>(r) * kCell;
@@ -198,10 +197,10 @@ bool write_rules_svg(std::ostream& out, const ARL::tagMeasuredRules& rules, std:
       const int x = x0 + static_cast<int>(column_of[m->item]) * kCell;
       out << "<rect x=\"" << x << "\" y=\"" << y << "\" width=\"" << kCell << "\" height=\""
           << kCell << "\" fill=\"" << shade(m->lift, span) << "\" stroke=\"#ffffff\">"
-          << "<title>" << xml_text(class_name) << " =&gt; " << xml_text(m->item)
-          << ": count " << m->count << ", support " << number(m->support) << ", confidence "
-          << number(m->confidence) << ", lift " << number(m->lift) << ", in " << m->slices
-          << " of " << rules.slice_count << " slices</title></rect>\n";
+          << "<title>" << xml_text(class_name) << " =&gt; " << xml_text(m->item) << ": count "
+          << m->count << ", support " << number(m->support) << ", confidence "
+          << number(m->confidence) << ", lift " << number(m->lift) << ", in " << m->slices << " of "
+          << rules.slice_count << " slices</title></rect>\n";
     }
   }
   if (rows.empty()) {
@@ -212,9 +211,9 @@ bool write_rules_svg(std::ostream& out, const ARL::tagMeasuredRules& rules, std:
     const double v = span * (2.0 * k / (kSwatches - 1) - 1);
     const double lift = std::exp2(v);
     const int x = kMargin + 40 + k * kCell;
-    out << "<rect x=\"" << x << "\" y=\"" << legend_y << "\" width=\"" << kCell
-        << "\" height=\"" << kCell << "\" fill=\"" << shade(lift, span) << "\"><title>lift "
-        << number(lift) << "</title></rect>\n";
+    out << "<rect x=\"" << x << "\" y=\"" << legend_y << "\" width=\"" << kCell << "\" height=\""
+        << kCell << "\" fill=\"" << shade(lift, span) << "\"><title>lift " << number(lift)
+        << "</title></rect>\n";
     if (k == 0 || k == kSwatches / 2 || k == kSwatches - 1) {
       out << "<text x=\"" << x + kCell / 2 << "\" y=\"" << legend_y + kCell + 14
           << "\" text-anchor=\"middle\">" << number(lift) << "</text>\n";

@@ -40,9 +40,9 @@ std::vector<tagFpRule> fp_growth(TransactionList transactions, ItemList classes,
     errors.capture([&] {
       const std::size_t begin = static_cast<std::size_t>(j) * slice_size;
       const std::size_t end = std::min(n, begin + slice_size);
-      per_slice[static_cast<std::size_t>(j)] = fp_mine_slice(
-          std::span<const ItemList>(transactions).subspan(begin, end - begin), index,
-          params.support_ratio);
+      per_slice[static_cast<std::size_t>(j)] =
+          fp_mine_slice(std::span<const ItemList>(transactions).subspan(begin, end - begin), index,
+                        params.support_ratio);
     });
   }
   errors.rethrow();

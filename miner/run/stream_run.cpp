@@ -142,8 +142,8 @@ tagStatus fp_stream_mine(const tagBlockReader& read_block, const ItemList& class
   assert(options.mining.support_ratio > 0 && options.mining.support_ratio <= 1);
   const int threads =
       options.threads != 0 ? static_cast<int>(options.threads) : std::max(1, omp_get_max_threads());
-  tagRunContext run{.classes = classes, .options = options, .index = fp_index_classes(classes),
-                    .near = {}};
+  tagRunContext run{
+      .classes = classes, .options = options, .index = fp_index_classes(classes), .near = {}};
   if (options.near_classes) run.near = fp_index_near_classes(run.index);
   result = tagStreamResult{};
   result.fold = fp_start_fold(classes.size());
