@@ -2,6 +2,7 @@
 // With a dataset on the command line it writes the result alone; without one it runs the dialogue.
 
 #include <cerrno>
+#include <csignal>
 #include <iostream>
 #include <new>
 #include <string>
@@ -10,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/console_input.h"
 #include "common/display_name.h"
 #include "common/status.h"
 #include "miner/cli/options.h"
@@ -121,7 +123,7 @@ int run(const tagMinerOptions& options) {
     std::cout << "lodeminer - class-centred association rule miner\n"
               << "================================================\n\n"
               << "\n  Enter dataset filename (*.csv): ";
-    const bool named = static_cast<bool>(std::cin >> dataset_file);
+    const bool named = read_word(std::cin, dataset_file);
     // Reading flushed the prompt; a standard output that cannot take it will not take the rules.
     if (!std::cout) return fail_output();
     if (!named) return fail("no dataset file name given");
@@ -170,6 +172,9 @@ int run(const tagMinerOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Past the file size limit a write fails with EFBIG and is reported, instead of the signal
+  // ending the program without a word.
+  std::signal(SIGXFSZ, SIG_IGN);
   const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   tagMinerOptions options;
   if (tagStatus parsed = parse_miner_options(args, options); !parsed.ok) {

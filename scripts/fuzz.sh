@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 scripts/setup.sh clang libclang-rt-14-dev libomp-14-dev
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$(nproc)" >/dev/null
+cmake --build --preset fuzz -j "${LODE_JOBS:-$(nproc)}" >/dev/null
 
 artifacts=build/fuzz/artifacts
 mkdir -p "$artifacts"

@@ -6,6 +6,7 @@
 
 #include <cassert>
 #include <cerrno>
+#include <string_view>
 
 namespace {
 
@@ -18,25 +19,25 @@ bool ends_with(const std::string& name, std::string_view ending) {
 }
 
 // Reads up to buffer.size() bytes from the file, at least one unless the file has ended.
-tagStatus read_some(tagDatasetSource& source, std::span<char> buffer, std::size_t& got) {
+tagStatus read_some(tagDatasetInput& input, std::span<char> buffer, std::size_t& got) {
   got = 0;
   for (;;) {
-    const ssize_t count = ::read(source.file.fd, buffer.data(), buffer.size());
+    const ssize_t count = ::read(input.file.fd, buffer.data(), buffer.size());
     if (count >= 0) {
       got = static_cast<std::size_t>(count);
-      source.bytes_read += got;
+      input.bytes_read += got;
       return status_ok();
     }
-    if (errno != EINTR) return status_io_errno("read", source.name, errno);
+    if (errno != EINTR) return status_io_errno("read", input.name, errno);
   }
 }
 
 // Fills buffer with the file's bytes as they are.
-tagStatus read_plain(tagDatasetSource& source, std::span<char> buffer, std::size_t& got) {
+tagStatus read_plain(tagDatasetInput& input, std::span<char> buffer, std::size_t& got) {
   got = 0;
   while (got < buffer.size()) {
     std::size_t count = 0;
-    if (tagStatus status = read_some(source, buffer.subspan(got), count); !status.ok) {
+    if (tagStatus status = read_some(input, buffer.subspan(got), count); !status.ok) {
       return status;
     }
     if (count == 0) break;
@@ -45,52 +46,66 @@ tagStatus read_plain(tagDatasetSource& source, std::span<char> buffer, std::size
   return status_ok();
 }
 
-const char* codec_word(DatasetCodec codec) { return codec == DatasetCodec::gzip ? "gzip" : "zstd"; }
-
-DecodeStep decode(tagDatasetSource& source, std::span<const char>& in, std::span<char> out,
+DecodeStep decode(tagDatasetInput& input, std::span<const char>& in, std::span<char> out,
                   std::size_t& produced) {
-  if (source.codec == DatasetCodec::gzip) {
-    return gzip_decode(*source.gzip, in, out, source.input_at_end, produced);
+  if (input.codec == DatasetCodec::gzip) {
+    return gzip_decode(*input.gzip, in, out, input.at_end, produced);
   }
-  return zstd_decode(*source.zstd, in, out, source.input_at_end, produced);
+  return zstd_decode(*input.zstd, in, out, input.at_end, produced);
 }
 
 // Fills buffer with decompressed bytes, reading the file as the decoder needs it.
-tagStatus read_compressed(tagDatasetSource& source, std::span<char> buffer, std::size_t& got) {
+tagStatus read_compressed(tagDatasetInput& input, std::span<char> buffer, std::size_t& got) {
   got = 0;
   while (got < buffer.size()) {
-    if (source.input_begin == source.input_end && !source.input_at_end) {
+    if (input.begin == input.end && !input.at_end) {
       std::size_t count = 0;
-      if (tagStatus status =
-              read_some(source, std::span(source.input.get(), source.input_capacity), count);
+      if (tagStatus status = read_some(input, std::span(input.buffer.get(), input.capacity), count);
           !status.ok) {
         return status;
       }
-      source.input_begin = 0;
-      source.input_end = count;
-      source.input_at_end = count == 0;
+      input.begin = 0;
+      input.end = count;
+      input.at_end = count == 0;
     }
-    std::span<const char> in(source.input.get() + source.input_begin,
-                             source.input_end - source.input_begin);
+    std::span<const char> in(input.buffer.get() + input.begin, input.end - input.begin);
     std::size_t produced = 0;
-    const DecodeStep step = decode(source, in, buffer.subspan(got), produced);
-    source.input_begin = source.input_end - in.size();
+    const DecodeStep step = decode(input, in, buffer.subspan(got), produced);
+    input.begin = input.end - in.size();
     got += produced;
-    const std::string word = codec_word(source.codec);
+    const std::string word = input.codec == DatasetCodec::gzip ? "gzip" : "zstd";
     switch (step) {
       case DecodeStep::more:
         break;
       case DecodeStep::finished:
         return status_ok();
       case DecodeStep::corrupt:
-        return status_io_error("read", source.name, "corrupt " + word + " data");
+        return status_io_error("read", input.name, "corrupt " + word + " data");
       case DecodeStep::truncated:
-        return status_io_error("read", source.name, "unexpected end of " + word + " data");
+        return status_io_error("read", input.name, "unexpected end of " + word + " data");
       case DecodeStep::no_memory:
-        return status_io_error("read", source.name, "out of memory");
+        return status_io_error("read", input.name, "out of memory");
     }
   }
   return status_ok();
+}
+
+// Fills buffer from the read-ahead thread, started at the first call, which decodes the file.
+tagStatus read_ahead_of(tagDatasetSource& source, std::span<char> buffer, std::size_t& got) {
+  if (!source.read_ahead) {
+    source.read_ahead = std::make_unique<tagReadAhead>();
+    read_ahead_start(*source.read_ahead,
+                     [&input = source.input](std::span<char> block, std::size_t& filled,
+                                             std::uint64_t& position) {
+                       tagStatus status = read_compressed(input, block, filled);
+                       position = input.bytes_read;
+                       return status;
+                     });
+  }
+  std::uint64_t position = source.bytes_read;
+  tagStatus status = read_ahead_take(*source.read_ahead, buffer, got, position);
+  source.bytes_read = position;
+  return status;
 }
 
 }  // namespace
@@ -108,33 +123,36 @@ DatasetCodec dataset_codec_for(const std::string& name) {
 tagStatus open_dataset_source(const std::string& name, std::unique_ptr<tagDatasetSource>& source) {
   auto opened = std::make_unique<tagDatasetSource>();
   opened->name = name;
+  opened->codec = dataset_codec_for(name);
+  tagDatasetInput& input = opened->input;
+  input.name = name;
+  input.codec = opened->codec;
   // O_NONBLOCK keeps the open of a FIFO from waiting for a writer; it is cleared below, so a
   // writer that is there is waited for while it writes, and a FIFO without one reads as empty.
   // "-" is standard input, read through a descriptor of its own so that closing the source
   // leaves descriptor 0 alone.
-  opened->file.fd = name == "-" ? ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0)
-                                : ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (opened->file.fd < 0) return status_io_errno("read", name, errno);
+  input.file.fd = name == "-" ? ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0)
+                              : ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (input.file.fd < 0) return status_io_errno("read", name, errno);
   struct stat info {};
-  if (::fstat(opened->file.fd, &info) != 0) return status_io_errno("read", name, errno);
+  if (::fstat(input.file.fd, &info) != 0) return status_io_errno("read", name, errno);
   if (S_ISDIR(info.st_mode)) return status_io_errno("read", name, EISDIR);
-  const int flags = ::fcntl(opened->file.fd, F_GETFL);
+  const int flags = ::fcntl(input.file.fd, F_GETFL);
   if (flags < 0 ||
-      ((flags & O_NONBLOCK) != 0 && ::fcntl(opened->file.fd, F_SETFL, flags & ~O_NONBLOCK) != 0)) {
+      ((flags & O_NONBLOCK) != 0 && ::fcntl(input.file.fd, F_SETFL, flags & ~O_NONBLOCK) != 0)) {
     return status_io_errno("read", name, errno);
   }
   opened->is_stream = !S_ISREG(info.st_mode);
   opened->total_bytes = opened->is_stream ? 0 : static_cast<std::uint64_t>(info.st_size);
-  opened->codec = dataset_codec_for(name);
   if (opened->codec != DatasetCodec::plain) {
-    opened->input_capacity = kCompressedInputSize;
-    opened->input = std::make_unique_for_overwrite<char[]>(kCompressedInputSize);
+    input.capacity = kCompressedInputSize;
+    input.buffer = std::make_unique_for_overwrite<char[]>(kCompressedInputSize);
     if (opened->codec == DatasetCodec::gzip) {
-      opened->gzip = gzip_decoder_create();
-      if (!opened->gzip) return status_io_error("read", name, "out of memory");
+      input.gzip = gzip_decoder_create();
+      if (!input.gzip) return status_io_error("read", name, "out of memory");
     } else {
-      opened->zstd = zstd_decoder_create();
-      if (!opened->zstd) return status_io_error("read", name, "out of memory");
+      input.zstd = zstd_decoder_create();
+      if (!input.zstd) return status_io_error("read", name, "out of memory");
     }
   }
   source = std::move(opened);
@@ -145,8 +163,18 @@ tagStatus read_dataset_block(tagDatasetSource& source, std::span<char> buffer, s
   assert(!buffer.empty());
   got = 0;
   if (source.at_end) return status_ok();
-  tagStatus status = source.codec == DatasetCodec::plain ? read_plain(source, buffer, got)
-                                                         : read_compressed(source, buffer, got);
+  tagStatus status;
+  if (source.codec == DatasetCodec::plain) {
+    status = read_plain(source.input, buffer, got);
+    source.bytes_read = source.input.bytes_read;
+  } else if (source.is_stream) {
+    // A stream may block for as long as its writer likes, and a read-ahead thread waiting on it
+    // could not be ended, so a compressed stream is decoded by the reader itself.
+    status = read_compressed(source.input, buffer, got);
+    source.bytes_read = source.input.bytes_read;
+  } else {
+    status = read_ahead_of(source, buffer, got);
+  }
   if (!status.ok) {
     got = 0;
     return status;

@@ -9,6 +9,7 @@
 
 #include "common/status.h"
 #include "miner/input/gzip_decoder.h"
+#include "miner/input/read_ahead.h"
 #include "miner/input/zstd_decoder.h"
 
 // How the bytes of a dataset are stored: as they are, or compressed, as the name's ending says
@@ -26,12 +27,30 @@ struct tagFileHandle {
   tagFileHandle& operator=(const tagFileHandle&) = delete;
 };
 
+// The file of a dataset and the state of its decoder. Used by one thread at a time: the reading
+// thread, or the read-ahead thread while there is one.
+struct tagDatasetInput {
+  std::string name;
+  DatasetCodec codec = DatasetCodec::plain;
+  tagFileHandle file;
+  // Bytes taken from the file so far.
+  std::uint64_t bytes_read = 0;
+  // Compressed bytes read from the file and not yet decoded. capacity may be lowered after the
+  // open, before the first read (tests do, so that reads end at every byte).
+  std::unique_ptr<char[]> buffer;
+  std::size_t capacity = 0;
+  std::size_t begin = 0;
+  std::size_t end = 0;
+  bool at_end = false;
+  std::unique_ptr<tagGzipDecoder, tagGzipDecoderFree> gzip;
+  std::unique_ptr<tagZstdDecoder, tagZstdDecoderFree> zstd;
+};
+
 // An opened dataset: a regular file, or a stream (pipe, FIFO, character device) read to its end,
 // either one plain or compressed. Its counters are only changed by read_dataset_block, so the
 // thread that reads may show them as progress.
 struct tagDatasetSource {
   std::string name;
-  tagFileHandle file;
   DatasetCodec codec = DatasetCodec::plain;
   // A pipe, FIFO or device: no size is known beforehand.
   bool is_stream = false;
@@ -43,15 +62,11 @@ struct tagDatasetSource {
   std::uint64_t bytes_delivered = 0;
   // Set once the end of the data has been handed out; every later read gives 0 bytes.
   bool at_end = false;
-  // Compressed bytes read from the file and not yet decoded, for the decoders. input_capacity
-  // may be lowered after the open (tests do, so that reads end at every byte).
-  std::unique_ptr<char[]> input;
-  std::size_t input_capacity = 0;
-  std::size_t input_begin = 0;
-  std::size_t input_end = 0;
-  bool input_at_end = false;
-  std::unique_ptr<tagGzipDecoder, tagGzipDecoderFree> gzip;
-  std::unique_ptr<tagZstdDecoder, tagZstdDecoderFree> zstd;
+  tagDatasetInput input;
+  // A compressed regular file is decoded on a thread of its own, a few blocks ahead of the
+  // reader, from the first read on; null before it and for every other kind of dataset. Declared
+  // after input, so that the thread is ended before input goes away.
+  std::unique_ptr<tagReadAhead> read_ahead;
 };
 
 // Opens the dataset called name for reading: a regular file, a pipe or FIFO (also one named

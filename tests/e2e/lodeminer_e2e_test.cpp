@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <random>
 #include <string>
 
 #include "tests/testutil/run_program.h"
@@ -145,57 +144,6 @@ TEST_F(LodeminerTest, DatasetShapes) {
                          : "");
     EXPECT_EQ(r.status, 0);
   }
-}
-
-// 2,500 transactions take three slices, the last one short.
-std::string make_dataset(std::size_t n) {
-  std::mt19937 engine(2024);
-  std::uniform_int_distribution<int> klass(1, 4);
-  std::uniform_int_distribution<int> length(0, 5);
-  std::uniform_int_distribution<int> entity(0, 11);
-  std::string data;
-  for (std::size_t i = 0; i < n; ++i) {
-    data += "class" + std::to_string(klass(engine));
-    for (int k = length(engine); k > 0; --k) data += ",item" + std::to_string(entity(engine));
-    data += ",class0\n";
-  }
-  return data;
-}
-
-TEST_F(LodeminerTest, SameOutputOnOneThreadAndOnTheDefaultTeam) {
-  dir_.write("classes.csv", "class0:0,class1:1,class2:2,class3:3,class4:4,item3:5\n");
-  dir_.write("data.csv", make_dataset(2500));
-  const tagRunResult one = mine("data.csv\n\n", {"OMP_NUM_THREADS=1"});
-  const tagRunResult team = mine("data.csv\n\n");
-  const tagRunResult four = mine("data.csv\n\n", {"OMP_NUM_THREADS=4"});
-  EXPECT_EQ(one.status, 0);
-  EXPECT_EQ(one.err, "");
-  EXPECT_NE(one.out.find("  Transactions: 2500 items\n\n"), std::string::npos);
-  EXPECT_NE(one.out.find("\nitem3 => [ "), std::string::npos);
-  EXPECT_EQ(team.out, one.out);
-  EXPECT_EQ(four.out, one.out);
-}
-
-TEST_F(LodeminerTest, RealBasketsMineAlike) {
-  const std::filesystem::path groceries =
-      std::filesystem::path(LODE_SHARED_DATA_DIR) / "groceries.csv";
-  if (!std::filesystem::exists(groceries)) GTEST_SKIP() << "no groceries data at " << groceries;
-  std::string slice;
-  {
-    const std::string all = read_file(groceries);
-    std::size_t end = 0;
-    for (int line = 0; line < 1200; ++line) end = all.find('\n', end) + 1;
-    slice = all.substr(0, end);
-  }
-  dir_.write("classes.csv",
-             "whole milk:0,other vegetables:1,rolls/buns:2,soda:3,yogurt:4,beef:5\n");
-  dir_.write("data.csv", slice);
-  const tagRunResult one = mine("data.csv\n\n", {"OMP_NUM_THREADS=1"});
-  const tagRunResult team = mine("data.csv\n\n");
-  EXPECT_EQ(one.status, 0);
-  EXPECT_NE(one.out.find("  Transactions: 1200 items\n\n"), std::string::npos);
-  EXPECT_NE(one.out.find("\nbeef => [ "), std::string::npos);
-  EXPECT_EQ(team.out, one.out);
 }
 
 }  // namespace

@@ -171,7 +171,7 @@ TEST(DatasetSource, EveryKindOfFileReadsToItsEndWithBlocksOfAnySize) {
         ASSERT_TRUE(open_dataset_source(path, source).ok);
         EXPECT_FALSE(source->is_stream);
         EXPECT_EQ(source->total_bytes, c.content.size());
-        if (input_size != 0 && source->input_capacity != 0) source->input_capacity = input_size;
+        if (input_size != 0 && source->input.capacity != 0) source->input.capacity = input_size;
         std::string data;
         const tagStatus status = read_all(*source, block_size, data);
         if (c.error) {

@@ -1,0 +1,104 @@
+#include "miner/input/read_ahead.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+void run_producer(tagReadAhead& read_ahead) {
+  for (;;) {
+    std::unique_ptr<char[]> data;
+    {
+      std::unique_lock lock(read_ahead.mutex);
+      read_ahead.changed.wait(
+          lock, [&] { return read_ahead.stop || read_ahead.ready.size() < kReadAheadDepth; });
+      if (read_ahead.stop) return;
+      if (!read_ahead.spare.empty()) {
+        data = std::move(read_ahead.spare.back());
+        read_ahead.spare.pop_back();
+      }
+    }
+    if (!data) data = std::make_unique_for_overwrite<char[]>(kReadAheadBlockSize);
+    tagFilledBlock block;
+    tagStatus status =
+        read_ahead.produce(std::span(data.get(), kReadAheadBlockSize), block.size, block.position);
+    block.data = std::move(data);
+    const bool last = !status.ok || block.size < kReadAheadBlockSize;
+    {
+      const std::lock_guard lock(read_ahead.mutex);
+      if (status.ok) {
+        read_ahead.ready.push_back(std::move(block));
+      } else {
+        read_ahead.status = std::move(status);
+      }
+      read_ahead.done = last;
+    }
+    read_ahead.changed.notify_all();
+    if (last) return;
+  }
+}
+
+}  // namespace
+
+tagReadAhead::~tagReadAhead() {
+  {
+    const std::lock_guard lock(mutex);
+    stop = true;
+  }
+  changed.notify_all();
+  if (thread.joinable()) thread.join();
+}
+
+void read_ahead_start(tagReadAhead& read_ahead, tagBlockProducer produce) {
+  assert(!read_ahead.thread.joinable());
+  read_ahead.produce = std::move(produce);
+  read_ahead.thread = std::thread(run_producer, std::ref(read_ahead));
+}
+
+tagStatus read_ahead_take(tagReadAhead& read_ahead, std::span<char> buffer, std::size_t& got,
+                          std::uint64_t& position) {
+  assert(read_ahead.thread.joinable() && !buffer.empty());
+  got = 0;
+  while (got < buffer.size()) {
+    if (read_ahead.taken == read_ahead.current.size) {
+      // After the last block every call gives the end, or the producer's failure again; the
+      // thread has ended then, so its status is settled.
+      if (read_ahead.current_is_last) {
+        if (!read_ahead.status.ok) {
+          got = 0;
+          return read_ahead.status;
+        }
+        break;
+      }
+      std::unique_lock lock(read_ahead.mutex);
+      if (read_ahead.current.data) read_ahead.spare.push_back(std::move(read_ahead.current.data));
+      read_ahead.changed.notify_all();
+      read_ahead.changed.wait(lock, [&] { return !read_ahead.ready.empty() || read_ahead.done; });
+      if (read_ahead.ready.empty()) {
+        // Done with nothing left: the end of the data, or the producer's failure.
+        read_ahead.current_is_last = true;
+        read_ahead.current = tagFilledBlock{};
+        read_ahead.taken = 0;
+        if (!read_ahead.status.ok) {
+          got = 0;
+          return read_ahead.status;
+        }
+        break;
+      }
+      read_ahead.current = std::move(read_ahead.ready.front());
+      read_ahead.ready.pop_front();
+      read_ahead.taken = 0;
+      // A short block is the producer's last.
+      read_ahead.current_is_last = read_ahead.current.size < kReadAheadBlockSize;
+      position = read_ahead.current.position;
+    }
+    const std::size_t count =
+        std::min(buffer.size() - got, read_ahead.current.size - read_ahead.taken);
+    std::memcpy(buffer.data() + got, read_ahead.current.data.get() + read_ahead.taken, count);
+    got += count;
+    read_ahead.taken += count;
+  }
+  return status_ok();
+}
