@@ -16,6 +16,7 @@
 #include "miner/mining/class_shares.h"
 #include "miner/mining/prefix_paths.h"
 #include "miner/mining/slice_measures.h"
+#include "miner/mining/thread_team.h"
 #include "miner/output/progress.h"
 #include "miner/run/rule_mining.h"
 #include "miner/slicing/slice_cutter.h"
@@ -100,7 +101,8 @@ tagMinedSlice mine_slice(const tagSlice& slice, const tagRunContext& run) {
   tagMinedSlice mined;
   mined.line_count = slice.line_count;
   const tagSliceItems items = parse_slice_items(slice.text);
-  mined.shares = fp_mine_slice(items, run.index, run.options.mining.support_ratio);
+  mined.shares =
+      fp_mine_slice(items, run.index, fp_default_team(), run.options.mining.support_ratio);
   if (run.options.measures) mined.measures = fp_count_slice_measures(items, run.index);
   if (run.options.near_classes) {
     mined.near_classes = fp_find_near_classes(items, run.near, run.classes);
