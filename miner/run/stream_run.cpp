@@ -1,6 +1,5 @@
 #include "miner/run/stream_run.h"
 
-#include <omp.h>
 #include <tbb/concurrent_queue.h>
 #include <tbb/parallel_pipeline.h>
 #include <tbb/task_arena.h>
@@ -14,6 +13,7 @@
 #include "miner/input/dataset_source.h"
 #include "miner/mining/class_shares.h"
 #include "miner/mining/prefix_paths.h"
+#include "miner/mining/thread_team.h"
 #include "miner/output/progress.h"
 #include "miner/run/rule_mining.h"
 #include "miner/slicing/slice_cutter.h"
@@ -61,8 +61,10 @@ bool refill(tagSliceReader& reader) {
 // Cuts the next slice into slice, reading blocks as it needs them. Returns false at the end of
 // the data and on a failed read (the reader's status says which).
 bool next_slice(tagSliceReader& reader, tagSlice& slice) {
+  // A slice starts empty (take_slice left nothing behind), so this takes at most one spare text
+  // per slice cut, as many as the mining gives back.
   std::string& text = reader.cutter.open.text;
-  if (reader.spare_texts != nullptr && text.capacity() == 0 && reader.spare_texts->try_pop(text)) {
+  if (reader.spare_texts != nullptr && text.empty() && reader.spare_texts->try_pop(text)) {
     text.clear();
   }
   for (;;) {
@@ -84,10 +86,10 @@ struct tagMinedSlice {
   std::vector<tagClassShare> shares;
 };
 
-tagMinedSlice mine_slice(const tagSlice& slice, const tagClassIndex& index) {
+tagMinedSlice mine_slice(const tagSlice& slice, const tagClassIndex& index, std::size_t threads) {
   tagMinedSlice mined;
   mined.line_count = slice.line_count;
-  mined.shares = fp_mine_slice(parse_slice_items(slice.text), index);
+  mined.shares = fp_mine_slice(parse_slice_items(slice.text), index, threads);
   return mined;
 }
 
@@ -98,24 +100,12 @@ void fold_mined(tagStreamResult& result, tagMinedSlice mined) {
   fp_fold_slice(result.fold, std::move(mined.shares));
 }
 
-// Sets the OpenMP team size for regions that the calling thread starts, while it lives.
-struct tagOmpTeamSize {
-  int saved;
-  explicit tagOmpTeamSize(int threads) : saved(omp_get_max_threads()) {
-    omp_set_num_threads(threads);
-  }
-  ~tagOmpTeamSize() { omp_set_num_threads(saved); }
-  tagOmpTeamSize(const tagOmpTeamSize&) = delete;
-  tagOmpTeamSize& operator=(const tagOmpTeamSize&) = delete;
-};
-
 }  // namespace
 
 tagStatus fp_stream_mine(const tagBlockReader& read_block, const ItemList& classes,
                          const tagStreamOptions& options, tagStreamResult& result) {
   assert(options.block_size > 0);
-  const int threads =
-      options.threads != 0 ? static_cast<int>(options.threads) : std::max(1, omp_get_max_threads());
+  const std::size_t threads = options.threads != 0 ? options.threads : fp_default_team();
   const tagClassIndex index = fp_index_classes(classes);
   result = tagStreamResult{};
   result.fold = fp_start_fold(classes.size());
@@ -134,9 +124,8 @@ tagStatus fp_stream_mine(const tagBlockReader& read_block, const ItemList& class
   const bool more = has_more(reader);
   if (!reader.status.ok) return reader.status;
   if (!more) {
-    // A single slice: the only parallel work is inside its mining, on an OpenMP team.
-    const tagOmpTeamSize team(threads);
-    fold_mined(result, mine_slice(first, index));
+    // A single slice: the only parallel work is inside its mining, on a team of the run's threads.
+    fold_mined(result, mine_slice(first, index, threads));
     return status_ok();
   }
 
@@ -145,10 +134,10 @@ tagStatus fp_stream_mine(const tagBlockReader& read_block, const ItemList& class
   bool first_pending = true;
   tbb::concurrent_queue<std::string> spare_texts;
   reader.spare_texts = &spare_texts;
-  tbb::task_arena arena(threads);
+  tbb::task_arena arena(static_cast<int>(threads));
   arena.execute([&] {
     tbb::parallel_pipeline(
-        static_cast<std::size_t>(threads) * kSlicesPerThread,
+        threads * kSlicesPerThread,
         tbb::make_filter<void, tagSlice>(tbb::filter_mode::serial_in_order,
                                          [&](tbb::flow_control& control) {
                                            tagSlice slice;
@@ -161,9 +150,11 @@ tagStatus fp_stream_mine(const tagBlockReader& read_block, const ItemList& class
                                            return slice;
                                          }) &
             tbb::make_filter<tagSlice, tagMinedSlice>(tbb::filter_mode::parallel,
-                                                      [&](const tagSlice& slice) {
-                                                        const tagOmpTeamSize alone(1);
-                                                        return mine_slice(slice, index);
+                                                      [&](tagSlice slice) {
+                                                        tagMinedSlice mined =
+                                                            mine_slice(slice, index, 1);
+                                                        spare_texts.push(std::move(slice.text));
+                                                        return mined;
                                                       }) &
             tbb::make_filter<tagMinedSlice, void>(
                 tbb::filter_mode::serial_in_order,
