@@ -5,6 +5,7 @@
 #include <tbb/task_arena.h>
 
 #include <cassert>
+#include <limits>
 #include <memory>
 #include <string_view>
 #include <utility>
@@ -13,6 +14,7 @@
 #include "miner/input/dataset_source.h"
 #include "miner/mining/class_shares.h"
 #include "miner/mining/prefix_paths.h"
+#include "miner/mining/slice_measures.h"
 #include "miner/mining/thread_team.h"
 #include "miner/output/progress.h"
 #include "miner/run/rule_mining.h"
@@ -84,19 +86,43 @@ bool has_more(tagSliceReader& reader) { return refill(reader) && !reader.rest.em
 struct tagMinedSlice {
   std::size_t line_count = 0;
   std::vector<tagClassShare> shares;
+  tagSliceMeasures measures;
+  std::vector<tagNearMatch> near_classes;
 };
 
-tagMinedSlice mine_slice(const tagSlice& slice, const tagClassIndex& index, std::size_t threads) {
+// What every slice's mining reads: made once per run, shared read-only.
+struct tagRunContext {
+  const ItemList& classes;
+  const tagStreamOptions& options;
+  tagClassIndex index;
+  tagNearIndex near;
+};
+
+// threads: the team of the slice's mining (1 when the slices are mined side by side).
+tagMinedSlice mine_slice(const tagSlice& slice, const tagRunContext& run, std::size_t threads) {
   tagMinedSlice mined;
   mined.line_count = slice.line_count;
-  mined.shares = fp_mine_slice(parse_slice_items(slice.text), index, threads);
+  const tagSliceItems items = parse_slice_items(slice.text);
+  mined.shares = fp_mine_slice(items, run.index, threads, run.options.mining.support_ratio);
+  if (run.options.measures) mined.measures = fp_count_slice_measures(items, run.index);
+  if (run.options.near_classes) {
+    mined.near_classes = fp_find_near_classes(items, run.near, run.classes);
+  }
   return mined;
 }
 
 // The fold stage, the one place where the slices' results meet: called once per slice, in slice
 // order, so the result is the same for every thread count.
-void fold_mined(tagStreamResult& result, tagMinedSlice mined) {
+void fold_mined(tagStreamResult& result, tagMinedSlice mined, const tagRunContext& run) {
   result.transaction_count += mined.line_count;
+  ++result.slice_count;
+  if (run.options.measures) {
+    fp_fold_measures(result.measures, mined.measures, mined.shares, run.classes);
+  }
+  for (tagNearMatch& match : mined.near_classes) {
+    std::string& first = result.near_classes[match.position];
+    if (first.empty()) first = std::move(match.item);
+  }
   fp_fold_slice(result.fold, std::move(mined.shares));
 }
 
@@ -105,10 +131,17 @@ void fold_mined(tagStreamResult& result, tagMinedSlice mined) {
 tagStatus fp_stream_mine(const tagBlockReader& read_block, const ItemList& classes,
                          const tagStreamOptions& options, tagStreamResult& result) {
   assert(options.block_size > 0);
+  assert(options.mining.support_ratio > 0 && options.mining.support_ratio <= 1);
   const std::size_t wanted = options.threads != 0 ? options.threads : fp_default_team();
-  const tagClassIndex index = fp_index_classes(classes);
+  tagRunContext run{
+      .classes = classes, .options = options, .index = fp_index_classes(classes), .near = {}};
+  if (options.near_classes) run.near = fp_index_near_classes(run.index);
   result = tagStreamResult{};
   result.fold = fp_start_fold(classes.size());
+  if (options.near_classes) result.near_classes.resize(classes.size());
+  const std::size_t slice_lines = options.mining.slice_size == kWholeDataset
+                                      ? std::numeric_limits<std::size_t>::max()
+                                      : options.mining.slice_size;
 
   const auto buffer = std::make_unique_for_overwrite<char[]>(options.block_size);
   tagSliceReader reader{.read_block = read_block,
@@ -116,7 +149,7 @@ tagStatus fp_stream_mine(const tagBlockReader& read_block, const ItemList& class
                         .buffer = std::span(buffer.get(), options.block_size),
                         .rest = {},
                         .ended = false,
-                        .cutter = start_slicing(kSliceSize),
+                        .cutter = start_slicing(slice_lines),
                         .status = status_ok(),
                         .spare_texts = nullptr};
   tagSlice first;
@@ -125,7 +158,7 @@ tagStatus fp_stream_mine(const tagBlockReader& read_block, const ItemList& class
   if (!reader.status.ok) return reader.status;
   if (!more) {
     // A single slice: the only parallel work is inside its mining, on a team of the run's threads.
-    fold_mined(result, mine_slice(first, index, wanted));
+    fold_mined(result, mine_slice(first, run, wanted), run);
     return status_ok();
   }
 
@@ -160,13 +193,13 @@ tagStatus fp_stream_mine(const tagBlockReader& read_block, const ItemList& class
             tbb::make_filter<tagSlice, tagMinedSlice>(tbb::filter_mode::parallel,
                                                       [&](tagSlice slice) {
                                                         tagMinedSlice mined =
-                                                            mine_slice(slice, index, 1);
+                                                            mine_slice(slice, run, 1);
                                                         spare_texts.push(std::move(slice.text));
                                                         return mined;
                                                       }) &
             tbb::make_filter<tagMinedSlice, void>(
                 tbb::filter_mode::serial_in_order,
-                [&](tagMinedSlice mined) { fold_mined(result, std::move(mined)); }));
+                [&](tagMinedSlice mined) { fold_mined(result, std::move(mined), run); }));
   });
   return reader.status;
 }
