@@ -108,4 +108,4 @@ for file in ../shared/data/*.csv; do
 done
 
 # S5: compressed datasets against the plain file, on the 1,000,000 transactions made above.
-BENCH_RUNS=$runs bench/compressed.sh "$miner" "$gen" t1m.csv
+bench/compressed.sh "$runs" "$miner" "$gen" t1m.csv
