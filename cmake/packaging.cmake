@@ -16,4 +16,18 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 # The run-time libraries the programs link: TBB, GCC's OpenMP and C++ runtimes, zlib and libzstd.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.34), libstdc++6 (>= 12), libgcc-s1, libgomp1 (>= 12), libtbb12 (>= 2021.5), zlib1g (>= 1:1.2.13), libzstd1 (>= 1.5.4)")
+
+# One package per component: lodeminer (both programs) and, when MPI was found, lodeminer-mpi,
+# which alone depends on the Open MPI runtime.
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL main)
+set(CPACK_DEBIAN_MAIN_PACKAGE_NAME lodeminer)
+if(TARGET lodeminer-mpi)
+  list(APPEND CPACK_COMPONENTS_ALL mpi)
+  set(CPACK_DEBIAN_MPI_PACKAGE_NAME lodeminer-mpi)
+  set(CPACK_COMPONENT_MPI_DESCRIPTION
+      "lodeminer on a cluster: the same rules, mined by the ranks of an Open MPI job from one dataset on a shared file system.")
+  set(CPACK_DEBIAN_MPI_PACKAGE_DEPENDS
+      "${CPACK_DEBIAN_PACKAGE_DEPENDS}, libopenmpi3 (>= 4.1), openmpi-bin (>= 4.1)")
+endif()
 include(CPack)

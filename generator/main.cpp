@@ -1,38 +1,54 @@
-// lodeforge: asks for a dataset size and an output file name, then writes that many random
-// transactions built from classes.csv and entities.csv.
+// lodeforge: writes a dataset of random transactions built from a class list and an entity list,
+// with its size and output file from the command line or asked for in a dialogue.
 
 #include <cctype>
+#include <cerrno>
+#include <csignal>
 #include <cstdint>
+#include <cstring>
 #include <iostream>
 #include <new>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "common/status.h"
+#include "common/console_input.h"
+#include "generator/engine.h"
+#include "generator/options.h"
+#include "generator/output_file.h"
 #include "generator/synthesis.h"
 
 namespace {
 
-const std::string kClassListFile = "classes.csv";
-const std::string kEntityListFile = "entities.csv";
-
 constexpr std::string_view kUsage =
-    "Usage: lodeforge [--help | --version]\n"
+    "Usage: lodeforge [--seed N] [--classes FILE] [--entities FILE] [SIZE OUTPUT]\n"
+    "       lodeforge --help | --version\n"
     "\n"
-    "Asks on standard input for a dataset size and an output file name, reads classes.csv and\n"
-    "entities.csv from the working directory, and writes that many random transactions to the\n"
-    "output file, one per line: a class name, entities of several classes, the first class's "
-    "name.\n"
+    "Writes SIZE random transactions to the file OUTPUT ('-': standard output), one per line:\n"
+    "a class name, entities of several classes, the first class's name. Without SIZE and\n"
+    "OUTPUT it asks for both on standard input.\n"
+    "\n"
+    "Options:\n"
+    "  --seed N         seed the random engine with N (0 to 4294967295) instead of the clock;\n"
+    "                   the same seed, lists and size give the same dataset on every run\n"
+    "  --classes FILE   the class list (default classes.csv)\n"
+    "  --entities FILE  the entity list (default entities.csv)\n"
     "\n"
     "Files:\n"
     "  classes.csv   first line only: comma-separated entries name:id, ids 0, 1, 2, ... in order\n"
     "  entities.csv  first line only: comma-separated entries name:class id\n"
     "\n"
-    "Answers can be piped:  printf '1000\\ndata.csv\\n' | lodeforge\n"
+    "Examples:  lodeforge --seed 42 1000 data.csv\n"
+    "           printf '1000\\ndata.csv\\n' | lodeforge\n"
+    "To make a dataset again, run with the seed, lists and size it was made with; without\n"
+    "--seed the seed is the clock in seconds, so no run can be repeated later.\n"
+    "\n"
+    "The output is replaced whole or not at all: it is written to a temporary file beside it,\n"
+    "which takes its place only when every byte is written.\n"
     "\n"
     "Exit status: 0 when the dataset was written; 1 when an answer or a list is refused, or the\n"
-    "output cannot be written (one line on standard error says why; no file is changed then,\n"
-    "except an output that fails while being written).\n";
+    "output cannot be written (one line on standard error says why; no file is changed then);\n"
+    "2 for a usage error.\n";
 
 int fail(const std::string& message) {
   std::cout.flush();
@@ -40,7 +56,26 @@ int fail(const std::string& message) {
   return 1;
 }
 
-int run() {
+int usage_error(const std::string& message) {
+  std::cerr << "lodeforge: " << message << "\nTry 'lodeforge --help'.\n";
+  return 2;
+}
+
+// Prints text on standard output; a text that cannot be written is a failed run.
+int print(std::string_view text) {
+  errno = 0;
+  std::cout << text;
+  if (std::cout.flush()) return 0;
+  const int error = errno != 0 ? errno : EIO;
+  return fail(std::string("cannot write standard output: ") + std::strerror(error));
+}
+
+int write_dataset(const tagGenOptions& options, std::uint64_t size, const tagGenOutput& output) {
+  const tagStatus written = gen_dataset(size, options.class_path, options.entity_path, output);
+  return written.ok ? 0 : fail(written.message);
+}
+
+int run_dialogue(const tagGenOptions& options) {
   std::cout << "lodeforge - random test dataset maker for lodeminer\n"
             << "===================================================\n\n"
             << "  Enter the dataset size |T|: ";
@@ -59,33 +94,39 @@ int run() {
   }
   std::cout << "\n  Enter output filename (*.csv): ";
   std::string output_file;
-  if (!(std::cin >> output_file)) return fail("no output file name given");
-
-  if (tagStatus status = gen_dataset(size, kClassListFile, kEntityListFile, output_file);
-      !status.ok) {
-    return fail(status.message);
+  if (!read_word(std::cin, output_file)) return fail("no output file name given");
+  if (const int status = write_dataset(options, size, {output_file, false}); status != 0) {
+    return status;
   }
   std::cin.get();
   return 0;
 }
 
+int run(int argc, char** argv) {
+  const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  tagGenOptions options;
+  if (const tagStatus parsed = gen_parse_options(args, options); !parsed.ok) {
+    return usage_error(parsed.message);
+  }
+  if (options.help) return print(kUsage);
+  if (options.version) return print("lodeforge " LODE_VERSION "\n");
+  if (options.has_seed) gen_engine = gen_make_engine(options.seed);
+  if (!options.has_job) return run_dialogue(options);
+  const bool to_standard_output = options.output == "-";
+  return write_dataset(
+      options, options.size,
+      {to_standard_output ? "standard output" : options.output, to_standard_output});
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  // --help and --version are the only options; any other argument is ignored.
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (arg == "--help") {
-      std::cout << kUsage;
-      return 0;
-    }
-    if (arg == "--version") {
-      std::cout << "lodeforge " LODE_VERSION "\n";
-      return 0;
-    }
-  }
+  // Past the file size limit a write then fails with EFBIG, reported like any other failed write,
+  // instead of the signal ending the program without a word.
+  std::signal(SIGXFSZ, SIG_IGN);
+  gen_handle_output_signals();
   try {
-    return run();
+    return run(argc, argv);
   } catch (const std::bad_alloc&) {
     return fail("out of memory");
   }

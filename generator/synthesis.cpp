@@ -1,56 +1,151 @@
 #include "generator/synthesis.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
-#include <cerrno>
-#include <cmath>
+#include <cstring>
 #include <functional>
-#include <random>
+#include <limits>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 
-#include "generator/engine.h"
+#include "generator/dataset_pipeline.h"
+#include "generator/distributions.h"
 #include "generator/input_checks.h"
+#include "generator/output_file.h"
 
 namespace {
 
+// Up to this many classes, or entities of a group, keep their marks in one machine word.
+constexpr std::size_t kMaskPositions = 64;
+
+// Up to this many weights are sorted by a network of compare-exchanges.
+constexpr std::size_t kFewWeights = 16;
+
 // Fills weights with the m weights of gen_make_weights, reusing its storage.
-void make_weights(std::uint64_t m, std::vector<double>& weights) {
-  weights.clear();
+template <typename Engine>
+void make_weights(Engine& engine, std::uint64_t m, std::vector<double>& weights) {
+  weights.resize(m);
   double lower = 0.0;
   double upper = 1.0;
   for (std::uint64_t i = 0; i < m; ++i) {
     const std::uint64_t still_to_come = m - 1 - i;
-    const double point = std::uniform_real_distribution<double>(lower, upper)(gen_engine);
+    const double point = gen_uniform_real(engine, lower, upper);
     if (still_to_come == 0) {
-      weights.push_back(1.0 - lower);
+      weights[i] = 1.0 - lower;
       break;
     }
-    weights.push_back(point - lower);
+    weights[i] = point - lower;
     upper = point + (1.0 - point) / static_cast<double>(still_to_come);
     lower = point;
   }
 }
 
+// Returns std::ceil(share) for a share from 0 to 2^53, as a whole number: without SSE4.1 the
+// compiler makes std::ceil of several instructions, where a truncation and one comparison do.
+std::size_t round_up(double share) {
+  const auto whole = static_cast<std::size_t>(share);
+  return whole + (static_cast<double>(whole) < share ? 1u : 0u);
+}
+
+// Draws picks distinct positions below count, redrawing a position already taken, and appends
+// them in drawing order. The loop has no branch on whether a draw is new (a new one advances
+// the count, a repeat is overwritten by the next draw), since that outcome is random and would
+// be mispredicted about once a draw.
+void draw_distinct_small(tagEngineCursor& engine, const std::vector<std::uint32_t>& group,
+                         std::size_t picks, std::vector<std::uint32_t>& out) {
+  const std::size_t start = out.size();
+  out.resize(start + picks + 1);
+  std::uint32_t* slot = out.data() + start;
+  std::uint64_t taken = 0;
+  std::size_t done = 0;
+  while (done < picks) {
+    const std::uint64_t position = gen_uniform_index(engine, group.size());
+    const std::uint64_t bit = std::uint64_t{1} << position;
+    slot[done] = group[position];
+    done += (taken & bit) == 0 ? 1u : 0u;
+    taken |= bit;
+  }
+  out.resize(start + picks);
+}
+
+// The same for any group size, with one mark per position in taken, which is left clear.
+void draw_distinct(tagEngineCursor& engine, const std::vector<std::uint32_t>& group,
+                   std::size_t picks, std::vector<char>& taken, std::vector<std::uint32_t>& out) {
+  if (taken.size() < group.size()) taken.resize(group.size(), 0);
+  const std::size_t start = out.size();
+  out.resize(start + picks + 1);
+  std::uint32_t* slot = out.data() + start;
+  std::vector<std::uint64_t> positions(picks + 1);
+  std::size_t done = 0;
+  while (done < picks) {
+    const std::uint64_t position = gen_uniform_index(engine, group.size());
+    positions[done] = position;
+    slot[done] = group[position];
+    done += taken[position] == 0 ? 1u : 0u;
+    taken[position] = 1;
+  }
+  for (std::size_t i = 0; i < picks; ++i) taken[positions[i]] = 0;
+  out.resize(start + picks);
+}
+
+// Sorts count weights largest first with a fixed sequence of compare-exchanges (odd-even
+// transposition), which has no data-dependent branch: the weights are random, so the branches of
+// an insertion sort would be mispredicted every other comparison. With count known when compiled,
+// the loops unroll and the weights stay in registers.
+template <std::size_t count>
+void sort_network(double* weights) {
+  std::array<double, count> w;
+  for (std::size_t i = 0; i < count; ++i) w[i] = weights[i];
+#pragma GCC unroll 16
+  for (std::size_t round = 0; round < count; ++round) {
+#pragma GCC unroll 16
+    for (std::size_t i = round & 1; i + 1 < count; i += 2) {
+      const double high = std::max(w[i], w[i + 1]);
+      const double low = std::min(w[i], w[i + 1]);
+      w[i] = high;
+      w[i + 1] = low;
+    }
+  }
+  for (std::size_t i = 0; i < count; ++i) weights[i] = w[i];
+}
+
+template <std::size_t... counts>
+constexpr auto make_sorters(std::index_sequence<counts...>) {
+  return std::array<void (*)(double*), sizeof...(counts)>{&sort_network<counts>...};
+}
+
+// sort_few[m] sorts m weights, for m up to kFewWeights.
+constexpr auto sort_few = make_sorters(std::make_index_sequence<kFewWeights + 1>());
+
+// Puts into weights[r], for every rank r of ranks (ascending, distinct, within [first, last)),
+// the value that sorting weights[first, last) largest first would put there, splitting the range
+// at the middle rank: about m log k comparisons for k ranks instead of the m log m of a sort.
+void select_ranks(std::vector<double>& weights, std::size_t first, std::size_t last,
+                  const std::uint64_t* ranks, std::size_t count) {
+  if (count == 0) return;
+  const std::size_t middle = count / 2;
+  const auto at = static_cast<std::ptrdiff_t>(ranks[middle]);
+  std::nth_element(weights.begin() + static_cast<std::ptrdiff_t>(first), weights.begin() + at,
+                   weights.begin() + static_cast<std::ptrdiff_t>(last), std::greater<>());
+  select_ranks(weights, first, ranks[middle], ranks, middle);
+  select_ranks(weights, ranks[middle] + 1, last, ranks + middle + 1, count - middle - 1);
+}
+
 // Whether no name occurs twice among the class names and the entity names.
 [[maybe_unused]] bool names_distinct(const tagGenLists& lists) {
   std::unordered_set<std::string_view> seen;
-  for (const std::string& name : lists.class_names) {
+  for (const std::string& name : lists.names) {
     if (!seen.insert(name).second) return false;
-  }
-  for (const std::vector<std::string>& group : lists.entities_by_class) {
-    for (const std::string& name : group) {
-      if (!seen.insert(name).second) return false;
-    }
   }
   return true;
 }
 
 // Whether some attempt can reach 3 names, by the rule that gen_check_lists explains.
 [[maybe_unused]] bool some_attempt_reaches_three(const tagGenLists& lists) {
-  const std::size_t class_count = lists.class_names.size();
-  for (std::size_t c = 0; c < class_count; ++c) {
-    const std::size_t needed = class_count == 3 && c == 0 ? 2 : 1;
+  for (std::uint64_t c = 0; c < lists.class_count; ++c) {
+    const std::size_t needed = lists.class_count == 3 && c == 0 ? 2 : 1;
     if (lists.entities_by_class[c].size() >= needed) return true;
   }
   return false;
@@ -60,90 +155,140 @@ void make_weights(std::uint64_t m, std::vector<double>& weights) {
 
 tagGenLists gen_group_lists(const std::vector<tagListEntry>& classes,
                             const std::vector<tagListEntry>& entities) {
+  assert(classes.size() + entities.size() <= std::numeric_limits<std::uint32_t>::max());
   tagGenLists lists;
+  lists.class_count = classes.size();
   lists.entities_by_class.resize(classes.size());
+  lists.names.reserve(classes.size() + entities.size());
   for (const tagListEntry& entry : classes) {
-    assert(entry.class_id == lists.class_names.size());
-    lists.class_names.push_back(entry.name);
+    assert(entry.class_id == lists.names.size());
+    lists.names.push_back(entry.name);
   }
   for (const tagListEntry& entity : entities) {
-    if (entity.class_id < classes.size()) {
-      lists.entities_by_class[entity.class_id].push_back(entity.name);
-    }
+    if (entity.class_id >= classes.size()) continue;
+    lists.entities_by_class[entity.class_id].push_back(
+        static_cast<std::uint32_t>(lists.names.size()));
+    lists.names.push_back(entity.name);
   }
   return lists;
 }
 
 std::vector<double> gen_make_weights(std::uint64_t m) {
   std::vector<double> weights;
-  make_weights(m, weights);
+  make_weights(gen_engine, m, weights);
   return weights;
 }
 
-void gen_make_transaction(const tagGenLists& lists, tagAttempt& attempt) {
-  const std::uint64_t class_count = lists.class_names.size();
-  // gen_check_lists refuses lists of fewer than 3 classes before any attempt is made, so the
-  // count of picks cannot wrap. Distinct names are asserted once per dataset, in
-  // gen_write_transactions, since a check here would cost more than the attempt.
-  assert(class_count >= 3 && lists.entities_by_class.size() == class_count);
+void gen_make_transaction(const tagGenLists& lists, tagGenEngine& source, tagAttempt& attempt) {
+  const std::uint64_t class_count = lists.class_count;
+  assert(class_count >= 3);
   const std::uint64_t m = class_count - 2;
-  make_weights(m, attempt.weights);
-  std::sort(attempt.weights.begin(), attempt.weights.end(), std::greater<>());
+  tagEngineCursor engine = gen_open_cursor(source);
+  make_weights(engine, m, attempt.weights);
 
-  // Class ids are positions, so the drawn position is the chosen id, and a mark per position
-  // tells whether it is among the chosen ids.
-  std::uniform_int_distribution<std::uint64_t> class_position(0, class_count - 1);
+  // Class ids are positions, so the drawn position is the chosen id. Like the entities, the
+  // classes are drawn without a branch on a repeat.
   std::vector<std::uint64_t>& chosen = attempt.chosen;
-  chosen.clear();
-  attempt.taken.assign(class_count, 0);
-  while (chosen.size() < m) {
-    std::uint64_t id = class_position(gen_engine);
-    while (attempt.taken[id] != 0) id = class_position(gen_engine);
-    attempt.taken[id] = 1;
-    chosen.push_back(id);
+  chosen.resize(m + 1);
+  if (class_count <= kMaskPositions) {
+    std::uint64_t taken = 0;
+    for (std::uint64_t done = 0; done < m;) {
+      const std::uint64_t id = gen_uniform_index(engine, class_count);
+      const std::uint64_t bit = std::uint64_t{1} << id;
+      chosen[done] = id;
+      done += (taken & bit) == 0 ? 1u : 0u;
+      taken |= bit;
+    }
+  } else {
+    if (attempt.class_taken.size() < class_count) attempt.class_taken.resize(class_count, 0);
+    char* taken = attempt.class_taken.data();
+    for (std::uint64_t done = 0; done < m;) {
+      const std::uint64_t id = gen_uniform_index(engine, class_count);
+      chosen[done] = id;
+      done += taken[id] == 0 ? 1u : 0u;
+      taken[id] = 1;
+    }
+    for (std::uint64_t a = 0; a < m; ++a) taken[chosen[a]] = 0;
+  }
+  chosen.resize(m);
+
+  // Only the classes with entities use their weight, so with many classes and few of them
+  // holding entities the needed ranks are selected instead of sorting every weight.
+  std::vector<std::uint64_t>& ranks = attempt.ranks;
+  ranks.clear();
+  for (std::uint64_t a = 0; a < m; ++a) {
+    if (!lists.entities_by_class[chosen[a]].empty()) ranks.push_back(a);
+  }
+  if (m <= kFewWeights) {
+    sort_few[m](attempt.weights.data());
+  } else if (ranks.size() * 16 >= m) {
+    std::sort(attempt.weights.begin(), attempt.weights.end(), std::greater<>());
+  } else {
+    select_ranks(attempt.weights, 0, m, ranks.data(), ranks.size());
   }
 
-  Transaction& transaction = attempt.transaction;
-  transaction.assign(1, lists.class_names[chosen.front()]);
-  for (std::size_t a = 0; a < chosen.size(); ++a) {
-    const std::vector<std::string>& group = lists.entities_by_class[chosen[a]];
-    if (group.empty()) continue;
-    // A weight is at most 1, so the rounded-up share never exceeds the group, and the draws below
-    // always find a position not yet taken.
-    const auto picks =
-        static_cast<std::size_t>(std::ceil(static_cast<double>(group.size()) * attempt.weights[a]));
-    std::uniform_int_distribution<std::size_t> entity_position(0, group.size() - 1);
-    // Names are distinct, so an entity is already in the transaction exactly when its position
-    // was drawn before for this class: marking positions gives the same draws as comparing names.
-    attempt.taken.assign(group.size(), 0);
-    for (std::size_t pick = 0; pick < picks; ++pick) {
-      std::size_t position = entity_position(gen_engine);
-      while (attempt.taken[position] != 0) position = entity_position(gen_engine);
-      attempt.taken[position] = 1;
-      transaction.push_back(group[position]);
+  std::vector<std::uint32_t>& transaction = attempt.transaction;
+  transaction.assign(1, static_cast<std::uint32_t>(chosen.front()));
+  for (const std::uint64_t a : ranks) {
+    const std::vector<std::uint32_t>& group = lists.entities_by_class[chosen[a]];
+    // A weight is at most 1, so the rounded-up share never exceeds the group, and the draws
+    // always find a position not yet taken. Names are distinct, so an entity is already in the
+    // transaction exactly when its position was drawn before for this class.
+    const std::size_t picks = round_up(static_cast<double>(group.size()) * attempt.weights[a]);
+    assert(picks <= group.size());
+    if (group.size() <= kMaskPositions) {
+      draw_distinct_small(engine, group, picks, transaction);
+    } else {
+      draw_distinct(engine, group, picks, attempt.entity_taken, transaction);
     }
   }
   // Class 0's name stands in the transaction only when class 0 was picked first: the other
   // picked classes contribute entity names alone.
-  if (chosen.front() != 0) transaction.push_back(lists.class_names.front());
+  if (chosen.front() != 0) transaction.push_back(0);
+  gen_close_cursor(engine);
+}
+
+void gen_format_transaction(const tagGenLists& lists, const std::uint32_t* transaction,
+                            std::size_t count, bool last, std::string& out) {
+  assert(count > 0);
+  std::size_t length = count - (last ? 1 : 0);
+  for (std::size_t i = 0; i < count; ++i) length += lists.names[transaction[i]].size();
+  const std::size_t start = out.size();
+  out.resize(start + length);
+  char* cursor = out.data() + start;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string& name = lists.names[transaction[i]];
+    std::memcpy(cursor, name.data(), name.size());
+    cursor += name.size();
+    if (i + 1 < count) {
+      *cursor++ = ',';
+    } else if (!last) {
+      *cursor++ = '\n';
+    }
+  }
 }
 
 bool gen_write_transactions(std::ostream& out, std::uint64_t size, const tagGenLists& lists) {
   std::uint64_t remaining = size > kMaxDatasetSize ? 0 : size;
+  // Checked once per dataset: a check in every attempt would cost more than the attempt.
   assert(remaining == 0 || (names_distinct(lists) && some_attempt_reaches_three(lists)));
   tagAttempt attempt;
+  std::string line;
   while (remaining > 0) {
-    gen_make_transaction(lists, attempt);
+    gen_make_transaction(lists, gen_engine, attempt);
     if (attempt.transaction.size() < 3) continue;
     --remaining;
-    gen_write_transaction(out, attempt.transaction, remaining == 0);
+    line.clear();
+    gen_format_transaction(lists, attempt.transaction.data(), attempt.transaction.size(),
+                           remaining == 0, line);
+    out.write(line.data(), static_cast<std::streamsize>(line.size()));
     if (!out) return false;
   }
   return true;
 }
 
 tagStatus gen_dataset(std::uint64_t size, const std::string& class_path,
-                      const std::string& entity_path, const std::string& output_path) {
+                      const std::string& entity_path, const tagGenOutput& output) {
   std::vector<tagListEntry> classes;
   std::vector<tagListEntry> entities;
   if (tagStatus status = gen_read_list(class_path, classes); !status.ok) return status;
@@ -151,14 +296,25 @@ tagStatus gen_dataset(std::uint64_t size, const std::string& class_path,
   if (tagStatus status = gen_check_lists(classes, class_path, entities, entity_path); !status.ok) {
     return status;
   }
-  if (tagStatus status = gen_check_output(output_path, {class_path, entity_path}); !status.ok) {
-    return status;
+  if (!output.to_standard_output) {
+    if (tagStatus status = gen_check_output(output.path, {class_path, entity_path}); !status.ok) {
+      return status;
+    }
+  }
+  if (classes.size() + entities.size() > std::numeric_limits<std::uint32_t>::max()) {
+    return status_error("the lists hold more than 4294967295 names");
   }
   const tagGenLists lists = gen_group_lists(classes, entities);
+  classes = {};
+  entities = {};
   tagOutputFile file;
-  if (tagStatus status = gen_open_output(output_path, file); !status.ok) return status;
-  // Nothing between the failed write and this line makes a system call, so errno still holds
-  // that write's error.
-  if (!gen_write_transactions(file.stream, size, lists)) file.error = errno;
-  return gen_close_output(file);
+  tagStatus opened = output.to_standard_output ? gen_open_standard_output(output.path, file)
+                                               : gen_open_output(output.path, file);
+  if (!opened.ok) return opened;
+  const std::uint64_t count = size > kMaxDatasetSize ? 0 : size;
+  if (tagStatus written = gen_write_dataset(lists, gen_engine, count, file); !written.ok) {
+    gen_discard_output(file);
+    return written;
+  }
+  return gen_commit_output(file);
 }

@@ -7,23 +7,25 @@
 #include <vector>
 
 #include "common/status.h"
-#include "generator/dataset_writer.h"
+#include "generator/engine.h"
 #include "generator/list_reader.h"
 
 // The largest dataset size that is generated; larger sizes, which is what negative answers wrap
 // to, make no transaction.
 constexpr std::uint64_t kMaxDatasetSize = std::uint64_t{1} << 63;
 
-// The lists as the generation uses them: class names by class id, and for every class id the
-// names of its entities in entity-list order.
+// The lists as the generation uses them. Every name has an id, its position in names: class c
+// has id c, the entities follow in entity-list order. entities_by_class holds for every class id
+// the ids of its entities in entity-list order.
 struct tagGenLists {
-  std::vector<std::string> class_names;
-  std::vector<std::vector<std::string>> entities_by_class;
+  std::vector<std::string> names;
+  std::uint64_t class_count = 0;
+  std::vector<std::vector<std::uint32_t>> entities_by_class;
 };
 
 // Returns the lists grouped for the generation. Entities whose class id names no class belong to
 // no group, since no attempt can pick that class.
-// REQUIRES: the class ids of classes are their positions.
+// REQUIRES: the class ids of classes are their positions; fewer than 2^32 names in all.
 tagGenLists gen_group_lists(const std::vector<tagListEntry>& classes,
                             const std::vector<tagListEntry>& entities);
 
@@ -33,37 +35,57 @@ tagGenLists gen_group_lists(const std::vector<tagListEntry>& classes,
 std::vector<double> gen_make_weights(std::uint64_t m);
 
 // The storage of one attempt at a transaction, kept from one attempt to the next so that a
-// large dataset does not allocate for every line.
+// large dataset does not allocate for every line. The marks are all clear between attempts.
 struct tagAttempt {
   std::vector<double> weights;
   std::vector<std::uint64_t> chosen;
-  // Marks of the positions drawn so far, of classes or of one class's entities.
-  std::vector<char> taken;
-  Transaction transaction;
+  std::vector<char> class_taken;
+  std::vector<char> entity_taken;
+  // The weight ranks that a chosen class with entities needs, when they are selected rather
+  // than sorted.
+  std::vector<std::uint64_t> ranks;
+  // The name ids of the attempt, in transaction order.
+  std::vector<std::uint32_t> transaction;
 };
 
-// Makes one attempt at a transaction, drawn from gen_engine, into attempt.transaction: with n
+// Makes one attempt at a transaction, drawn from engine, into attempt.transaction: with n
 // classes it picks n - 2 distinct classes, gives them the weights of gen_make_weights sorted
 // largest first, and takes the name of the first picked class, then for every picked class in
 // picking order ceil(entities * weight) of its entities drawn without repeats, then the name of
-// class 0 unless that class was picked first. The names point into lists. The attempt may hold
-// fewer than 3 names.
+// class 0 unless that class was picked first. The attempt may hold fewer than 3 names. Beyond
+// the draws themselves, whose number the picking of n - 2 of n classes fixes at about
+// n ln n, the work is proportional to the names the attempt holds plus n.
 // REQUIRES: lists has at least 3 classes and no name occurs twice in it.
-void gen_make_transaction(const tagGenLists& lists, tagAttempt& attempt);
+void gen_make_transaction(const tagGenLists& lists, tagGenEngine& engine, tagAttempt& attempt);
 
-// Writes size transactions to out, each the next attempt of gen_make_transaction that holds at
-// least 3 names, the last one without a line end; sizes above kMaxDatasetSize write nothing.
-// Returns false as soon as a write fails.
+// Appends the dataset line of the transaction of name ids to out: the names joined by single
+// commas, then a line feed unless last is set, so a dataset ends right after its last name.
+// REQUIRES: transaction is not empty; its ids are ids of lists.
+void gen_format_transaction(const tagGenLists& lists, const std::uint32_t* transaction,
+                            std::size_t count, bool last, std::string& out);
+
+// Writes size transactions drawn from gen_engine to out, each the next attempt of
+// gen_make_transaction that holds at least 3 names, the last one without a line end; sizes
+// above kMaxDatasetSize write nothing. Returns false as soon as a write fails. This is the plain
+// one-thread form of what gen_dataset writes.
 // REQUIRES: as for gen_make_transaction, and some attempt can reach 3 names.
-[[nodiscard]] bool gen_write_transactions(std::ostream& out, std::uint64_t size,
-                                          const tagGenLists& lists);
+bool gen_write_transactions(std::ostream& out, std::uint64_t size, const tagGenLists& lists);
+
+// Where gen_dataset writes: the file named output_path, or standard output when
+// to_standard_output is set (output_path is then only the name that messages use).
+struct tagGenOutput {
+  std::string path;
+  bool to_standard_output = false;
+};
 
 // Reads the class list and the entity list, refuses lists that cannot drive the generation and
-// an output path that names one of the lists, then creates or empties the output file and writes
-// size random transactions into it. Nothing is opened for writing before the checks pass, so a
-// refusal leaves every file as it was. Fails with a message that names the file and the problem
-// when a list cannot be read or is refused, or the output cannot be written.
-[[nodiscard]] tagStatus gen_dataset(std::uint64_t size, const std::string& class_path,
-                                    const std::string& entity_path, const std::string& output_path);
+// an output path that names one of the lists, then writes size transactions drawn from
+// gen_engine to the output (gen_open_output says how a file is replaced). Nothing is opened for
+// writing before the checks pass, so a refusal leaves every file as it was. Lines are formatted
+// and written on other threads than the drawing, the same bytes on any number of threads.
+// Returns a failed status with the message (it names the file and the problem) when a list
+// cannot be read or is refused, or the output cannot be written.
+tagStatus gen_dataset(std::uint64_t size, const std::string& class_path,
+                      const std::string& entity_path, const tagGenOutput& output);
 
 #endif  // LODE_GENERATOR_SYNTHESIS_H_

@@ -1,12 +1,14 @@
 // lodeminer: asks for a dataset file, mines it against classes.csv and prints one rule per class.
 
 #include <cerrno>
+#include <csignal>
 #include <iostream>
 #include <new>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "common/console_input.h"
 #include "common/status.h"
 #include "miner/input/readers.h"
 #include "miner/output/progress.h"
@@ -53,7 +55,7 @@ int run() {
             << "================================================\n\n"
             << "\n  Enter dataset filename (*.csv): ";
   std::string dataset_file;
-  const bool named = static_cast<bool>(std::cin >> dataset_file);
+  const bool named = read_word(std::cin, dataset_file);
   // Reading flushed the prompt; a standard output that cannot take it will not take the rules.
   if (!std::cout) return fail_output();
   if (!named) return fail("no dataset file name given");
@@ -93,6 +95,9 @@ int run() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Past the file size limit a write fails with EFBIG and is reported, instead of the signal
+  // ending the program without a word.
+  std::signal(SIGXFSZ, SIG_IGN);
   // --help and --version are the only options; any other argument is ignored.
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];

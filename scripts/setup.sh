@@ -8,6 +8,8 @@ packages=(cmake make g++ libtbb-dev libgtest-dev groff-base)
 packages+=(pkg-config zlib1g-dev libzstd-dev gzip zstd)
 # The formatting check (scripts/format.sh).
 packages+=(clang-format)
+# lodeminer-mpi: Open MPI's compiler wrappers, headers, runtime and mpirun.
+packages+=(openmpi-bin libopenmpi-dev)
 if [[ $# -gt 0 ]]; then packages+=("$@"); fi
 
 missing=()

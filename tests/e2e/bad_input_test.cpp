@@ -129,33 +129,16 @@ TEST(BadInput, LodeminerWithStandardInputClosed) {
   EXPECT_EQ(r.status, 1);
 }
 
-// Makes dir reachable for the user nobody and returns options that run a program as nobody when
-// the tests run as root, who reads and writes every file; otherwise the tests' own user is used.
-tagRunOptions as_unprivileged(const tagTempDir& dir) {
-  tagRunOptions options;
-  if (::geteuid() != 0) return options;
-  ::chmod(dir.path.c_str(), 0755);
-  for (const auto& entry : std::filesystem::directory_iterator(dir.path)) {
-    if (entry.is_regular_file()) ::chmod(entry.path().c_str(), 0644);
-  }
-  options.uid = 65534;
-  options.gid = 65534;
-  return options;
-}
-
-// 125 to 127: the child could not become nobody, reach the directory or run the binary.
-bool could_not_run(const tagRunOptions& options, const tagRunResult& r) {
-  return options.uid != 0 && r.status >= 125 && r.status <= 127;
-}
-
 TEST(BadInput, LodeminerUnreadableFile) {
   tagTempDir dir;
   dir.write("classes.csv", "z:0,m:1\n");
   const std::filesystem::path secret = dir.write("secret.csv", "m,a\n");
-  const tagRunOptions options = as_unprivileged(dir);
+  const tagRunOptions options = run_as_nobody(dir);
   ::chmod(secret.c_str(), 0);
   const tagRunResult r = run_program(LODEMINER_EXE, "secret.csv\n\n", dir.path, options);
-  if (could_not_run(options, r)) GTEST_SKIP() << "the program cannot run as nobody from here";
+  if (could_not_run_as_nobody(options, r)) {
+    GTEST_SKIP() << "the program cannot run as nobody from here";
+  }
   EXPECT_EQ(r.out, kMinerHead);
   EXPECT_EQ(r.err, "lodeminer: cannot read 'secret.csv': Permission denied\n");
   EXPECT_EQ(r.status, 1);
@@ -272,11 +255,11 @@ TEST(BadInput, LodeforgeWithoutPermissions) {
   dir.write("classes.csv", kForgeClasses);
   dir.write("entities.csv", kForgeEntities);
   std::filesystem::create_directory(dir.path / "locked");
-  const tagRunOptions options = as_unprivileged(dir);
+  const tagRunOptions options = run_as_nobody(dir);
   ::chmod((dir.path / "locked").c_str(), 0555);
   const tagRunResult no_write =
       run_program(LODEFORGE_EXE, "3\nlocked/out.csv\n", dir.path, options);
-  if (could_not_run(options, no_write))
+  if (could_not_run_as_nobody(options, no_write))
     GTEST_SKIP() << "the program cannot run as nobody from here";
   EXPECT_EQ(no_write.err, "lodeforge: cannot write 'locked/out.csv': Permission denied\n");
   EXPECT_EQ(no_write.status, 1);
@@ -286,6 +269,39 @@ TEST(BadInput, LodeforgeWithoutPermissions) {
   EXPECT_EQ(no_read.err, "lodeforge: cannot read 'classes.csv': Permission denied\n");
   EXPECT_EQ(no_read.status, 1);
   EXPECT_FALSE(std::filesystem::exists(dir.path / "out.csv"));
+}
+
+// The file size limit makes a write fail with EFBIG, which lodeminer reports, instead of SIGXFSZ
+// ending it without a word; the signal's disposition at the start does not matter.
+TEST(BadInput, LodeminerPastTheFileSizeLimit) {
+  for (const char* trap : {"", "trap '' XFSZ; "}) {
+    SCOPED_TRACE(trap);
+    tagTempDir dir;
+    dir.write("classes.csv", "z:0,m:1\n");
+    dir.write("data.csv", "m,a\n");
+    tagRunOptions options;
+    options.args = {"-c", std::string(trap) + "ulimit -f 0 && exec \"$0\" >rules.txt",
+                    LODEMINER_EXE};
+    const tagRunResult r = run_program("/bin/sh", "data.csv\n\n", dir.path, options);
+    EXPECT_EQ(r.err, "lodeminer: cannot write standard output: File too large\n");
+    EXPECT_EQ(r.status, 1);
+  }
+}
+
+TEST(BadInput, LodeminerNameBeyondTheMemoryLimitIsOutOfMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+#else
+  tagTempDir dir;
+  dir.write("classes.csv", "z:0,m:1\n");
+  tagRunOptions options;
+  options.args = {"-c", "ulimit -v 262144 && exec \"$0\"", LODEMINER_EXE};
+  const tagRunResult r =
+      run_program("/bin/sh", std::string(std::size_t{192} << 20, 'x'), dir.path, options);
+  EXPECT_EQ(r.out, kMinerHead);
+  EXPECT_EQ(r.err, "lodeminer: out of memory\n");
+  EXPECT_EQ(r.status, 1);
+#endif
 }
 
 }  // namespace

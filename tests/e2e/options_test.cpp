@@ -19,7 +19,10 @@ TEST(Options, HelpAndVersionAnswerWithoutTheDialogue) {
       {"lodeminer", LODEMINER_EXE, {"--help"}, "Usage: lodeminer [--help | --version]\n"},
       {"lodeminer", LODEMINER_EXE, {"other", "--help"}, "Usage: lodeminer"},
       {"lodeforge", LODEFORGE_EXE, {"--version"}, "lodeforge " LODE_VERSION "\n"},
-      {"lodeforge", LODEFORGE_EXE, {"--help"}, "Usage: lodeforge [--help | --version]\n"},
+      {"lodeforge",
+       LODEFORGE_EXE,
+       {"--help"},
+       "Usage: lodeforge [--seed N] [--classes FILE] [--entities FILE] [SIZE OUTPUT]\n"},
   };
   tagTempDir dir;
   for (const Case& c : cases) {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "tests/testutil/run_program.h"
 #include "tests/testutil/temp_dir.h"
@@ -153,6 +154,141 @@ TEST(LodeforgeRun, LodeminerReadsTheGeneratedExampleDataset) {
   EXPECT_EQ(miner.status, 0);
   EXPECT_NE(miner.out.find("\n  Classes: 10 items\n  Transactions: 400 items\n"), std::string::npos)
       << miner.out;
+}
+
+std::uint64_t fnv1a(const std::string& bytes) {
+  std::uint64_t hash = 1469598103934665603u;
+  for (const char c : bytes) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 1099511628211u;
+  }
+  return hash;
+}
+
+tagRunResult run_with_args(const std::vector<std::string>& args, const std::string& input,
+                           const std::filesystem::path& dir) {
+  tagRunOptions options;
+  options.args = args;
+  return run_program(kLodeforge, input, dir, options);
+}
+
+void copy_examples(const tagTempDir& dir) {
+  std::filesystem::copy_file(kExamples / "classes.csv", dir.path / "classes.csv");
+  std::filesystem::copy_file(kExamples / "entities.csv", dir.path / "entities.csv");
+}
+
+// The bytes are those the generator has always written for the seed, through the command line,
+// the dialogue and standard output alike.
+TEST(LodeforgeSeed, ASeedMakesTheSameDatasetEveryTime) {
+  tagTempDir dir;
+  copy_examples(dir);
+  const tagRunResult by_args = run_with_args({"--seed", "42", "3000", "a.csv"}, "", dir.path);
+  EXPECT_EQ(by_args.out, "");
+  EXPECT_EQ(by_args.err, "");
+  EXPECT_EQ(by_args.status, 0);
+  const std::string dataset = dir.read("a.csv");
+  EXPECT_EQ(dataset.size(), 621374u);
+  EXPECT_EQ(fnv1a(dataset), 0x1e4f971439a39346u);
+
+  const tagRunResult again = run_with_args({"--seed=42", "3000", "b.csv"}, "", dir.path);
+  EXPECT_EQ(again.status, 0);
+  EXPECT_EQ(dir.read("b.csv"), dataset);
+
+  const tagRunResult dialogue = run_with_args({"--seed", "42"}, "3000\nc.csv\n", dir.path);
+  EXPECT_EQ(dialogue.out, kBothPrompts);
+  EXPECT_EQ(dialogue.status, 0);
+  EXPECT_EQ(dir.read("c.csv"), dataset);
+
+  const tagRunResult piped = run_with_args({"--seed", "42", "3000", "-"}, "", dir.path);
+  EXPECT_EQ(piped.status, 0);
+  EXPECT_EQ(piped.out, dataset);
+
+  const tagRunResult other = run_with_args({"--seed", "43", "3000", "d.csv"}, "", dir.path);
+  EXPECT_EQ(other.status, 0);
+  EXPECT_NE(dir.read("d.csv"), dataset);
+}
+
+TEST(LodeforgeSeed, OtherListsByOption) {
+  tagTempDir dir;
+  dir.write("c.csv", kClasses);
+  dir.write("e.csv", kEntities);
+  const tagRunResult r = run_with_args(
+      {"--classes", "c.csv", "--entities=e.csv", "--seed", "0", "20", "out.csv"}, "", dir.path);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(count_lines(dir.read("out.csv")), 20u);
+  const tagRunResult missing = run_with_args({"--classes", "none.csv", "5", "x.csv"}, "", dir.path);
+  EXPECT_EQ(missing.err, "lodeforge: cannot read 'none.csv': No such file or directory\n");
+  EXPECT_EQ(missing.status, 1);
+}
+
+// A usage error is refused before the banner: a message and the hint on standard error, nothing
+// on standard output, status 2, no file made or changed.
+TEST(LodeforgeSeed, UsageErrorsExitWithTwoBeforeAnythingElse) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const std::string bad_seed = "the seed must be a whole number from 0 to 4294967295, not ";
+  const Case cases[] = {
+      {"letters", {"--seed", "abc"}, bad_seed + "'abc'"},
+      {"negative", {"--seed", "-1", "5", "out.csv"}, bad_seed + "'-1'"},
+      {"2^32", {"--seed", "4294967296"}, bad_seed + "'4294967296'"},
+      {"trailing letters", {"--seed=12x", "5", "out.csv"}, bad_seed + "'12x'"},
+      {"no value", {"5", "out.csv", "--seed"}, "option '--seed' needs a value"},
+      {"unknown option", {"--size", "5"}, "unknown option '--size'"},
+      {"size without output", {"5"}, "a dataset size needs an output file name after it"},
+      {"extra argument", {"5", "out.csv", "more"}, "unexpected argument 'more'"},
+      {"bad size", {"-5", "out.csv"}, "unknown option '-5'"},
+      {"size with letters",
+       {"5k", "out.csv"},
+       "the dataset size must be a whole number from 0 to 9223372036854775808, not '5k'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tagTempDir dir;
+    dir.write("classes.csv", kClasses);
+    dir.write("entities.csv", kEntities);
+    dir.write("out.csv", "a dataset to keep\n");
+    const auto before = snapshot_dir(dir.path);
+    const tagRunResult r = run_with_args(c.args, "5\nother.csv\n", dir.path);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "lodeforge: " + c.message + "\nTry 'lodeforge --help'.\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(snapshot_dir(dir.path), before);
+  }
+}
+
+TEST(LodeforgeSeed, HelpAndVersionThatCannotBeWrittenFail) {
+  for (const char* option : {"--help", "--version"}) {
+    SCOPED_TRACE(option);
+    tagTempDir dir;
+    tagRunOptions options;
+    options.args = {"-c", std::string("exec \"$0\" ") + option + " >/dev/full",
+                    kLodeforge.string()};
+    const tagRunResult r = run_program("/bin/sh", "", dir.path, options);
+    EXPECT_EQ(r.err, "lodeforge: cannot write standard output: No space left on device\n");
+    EXPECT_EQ(r.status, 1);
+  }
+}
+
+// A file name that does not fit in memory is reported as such, not taken for a missing name.
+TEST(LodeforgeSeed, ANameBeyondTheMemoryLimitIsOutOfMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+#else
+  tagTempDir dir;
+  dir.write("classes.csv", kClasses);
+  dir.write("entities.csv", kEntities);
+  tagRunOptions options;
+  options.args = {"-c", "ulimit -v 131072 && exec \"$0\"", kLodeforge.string()};
+  const tagRunResult r =
+      run_program("/bin/sh", "5\n" + std::string(std::size_t{96} << 20, 'x'), dir.path, options);
+  EXPECT_EQ(r.out, kBothPrompts);
+  EXPECT_EQ(r.err, "lodeforge: out of memory\n");
+  EXPECT_EQ(r.status, 1);
+#endif
 }
 
 }  // namespace

@@ -40,6 +40,59 @@ std::vector<std::string> split(const std::string& text, char separator) {
   }
 }
 
+// Four classes, one of them with 300 entities: more than one machine word of marks.
+List big_group_classes() { return {{0, "k0"}, {1, "k1"}, {2, "k2"}, {3, "k3"}}; }
+List big_group_entities() {
+  List entities = {{0, "e0"}, {0, "e1"}, {1, "f0"}, {1, "f1"}, {3, "g0"}};
+  for (int e = 0; e < 300; ++e) entities.push_back({2, "big" + std::to_string(e)});
+  return entities;
+}
+
+// 200 classes of which 5 hold entities, so the weights those need are selected, not sorted;
+// one entity names no class.
+List sparse_classes() {
+  List classes;
+  for (std::uint64_t c = 0; c < 200; ++c) classes.push_back({c, "c" + std::to_string(c)});
+  return classes;
+}
+List sparse_entities() {
+  List entities;
+  for (std::uint64_t e = 0; e < 60; ++e) {
+    entities.push_back({(e % 5) * 37, "n " + std::to_string(e) + " "});
+  }
+  entities.push_back({999, "stray"});
+  return entities;
+}
+
+// Ten classes of 40 entities each.
+List wide_classes() {
+  List classes;
+  for (std::uint64_t c = 0; c < 10; ++c) classes.push_back({c, "class" + std::to_string(c)});
+  return classes;
+}
+List wide_entities() {
+  List entities;
+  for (std::uint64_t e = 0; e < 400; ++e)
+    entities.push_back({e % 10, "entity" + std::to_string(e)});
+  return entities;
+}
+
+List read_example(const std::string& name) {
+  List list;
+  const tagStatus status = gen_read_list(std::string(LODE_EXAMPLES_DIR) + "/" + name, list);
+  EXPECT_TRUE(status.ok) << status.message;
+  return list;
+}
+
+std::uint64_t fnv1a(const std::string& bytes) {
+  std::uint64_t hash = 1469598103934665603u;
+  for (const char c : bytes) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 1099511628211u;
+  }
+  return hash;
+}
+
 std::string generate(std::uint32_t seed, std::uint64_t size, const List& classes,
                      const List& entities) {
   gen_engine = gen_make_engine(seed);
@@ -48,23 +101,37 @@ std::string generate(std::uint32_t seed, std::uint64_t size, const List& classes
   return out.str();
 }
 
-// The generation told step by step over the raw lists: entity sets gathered anew for every
-// attempt, classes found by their ids, and "already taken" decided by comparing names.
+// The generation told step by step over the raw lists with the standard engine and
+// distributions: entity sets gathered anew for every attempt, classes found by their ids, and
+// "already taken" decided by comparing names.
 std::string generate_by_model(std::uint32_t seed, std::uint64_t size, const List& classes,
                               const List& entities) {
-  gen_engine = gen_make_engine(seed);
+  std::mt19937 engine(seed);
   const std::uint64_t m = classes.size() - 2;
   std::string out;
   std::uint64_t remaining = size;
   while (remaining > 0) {
-    std::vector<double> weights = gen_make_weights(m);
+    std::vector<double> weights;
+    double lower = 0.0;
+    double upper = 1.0;
+    for (std::uint64_t i = 0; i < m; ++i) {
+      const std::uint64_t still_to_come = m - 1 - i;
+      const double point = std::uniform_real_distribution<double>(lower, upper)(engine);
+      if (still_to_come == 0) {
+        weights.push_back(1.0 - lower);
+        break;
+      }
+      weights.push_back(point - lower);
+      upper = point + (1.0 - point) / static_cast<double>(still_to_come);
+      lower = point;
+    }
     std::sort(weights.begin(), weights.end(), std::greater<>());
     std::vector<std::uint64_t> chosen;
     for (std::uint64_t i = 0; i < m; ++i) {
       std::uniform_int_distribution<std::uint64_t> position(0, classes.size() - 1);
-      std::uint64_t id = classes[position(gen_engine)].class_id;
+      std::uint64_t id = classes[position(engine)].class_id;
       while (std::count(chosen.begin(), chosen.end(), id) > 0) {
-        id = classes[position(gen_engine)].class_id;
+        id = classes[position(engine)].class_id;
       }
       chosen.push_back(id);
     }
@@ -79,9 +146,9 @@ std::string generate_by_model(std::uint32_t seed, std::uint64_t size, const List
       }
       const double k = std::ceil(static_cast<double>(members.size()) * weights[a]);
       for (double pick = 0; pick < k; ++pick) {
-        std::uniform_int_distribution<std::uint64_t> position(0, members.size() - 1);
-        std::string name = members[position(gen_engine)];
-        while (has(name)) name = members[position(gen_engine)];
+        std::uniform_int_distribution<std::size_t> position(0, members.size() - 1);
+        std::string name = members[position(engine)];
+        while (has(name)) name = members[position(engine)];
         transaction.push_back(name);
       }
     }
@@ -124,7 +191,7 @@ TEST(GenMakeWeights, SplitOneIntoNonNegativePartsTheLastTakingTheRest) {
 TEST(GenMakeWeights, FirstWeightIsMadeOfTwoEngineOutputs) {
   for (const std::uint32_t seed : {1u, 5489u, 4000000000u}) {
     SCOPED_TRACE(seed);
-    std::mt19937 copy = gen_make_engine(seed);
+    std::mt19937 copy(seed);
     const double x0 = static_cast<double>(copy());
     const double x1 = static_cast<double>(copy());
     gen_engine = gen_make_engine(seed);
@@ -133,7 +200,7 @@ TEST(GenMakeWeights, FirstWeightIsMadeOfTwoEngineOutputs) {
     EXPECT_EQ(weights[1], 1.0 - weights[0]);
     // The last weight takes the rest but its point is still drawn: two more outputs.
     copy.discard(2);
-    EXPECT_TRUE(gen_engine == copy);
+    EXPECT_EQ(gen_engine(), copy());
   }
 }
 
@@ -147,6 +214,8 @@ TEST(GenWriteTransactions, MatchesTheStepByStepModel) {
       {"six classes", kClasses, kEntities},
       {"three classes", {kClasses.begin(), kClasses.begin() + 3}, kEntities},
       {"four classes", {kClasses.begin(), kClasses.begin() + 4}, kEntities},
+      {"a class of 300 entities", big_group_classes(), big_group_entities()},
+      {"200 classes, entities in 5", sparse_classes(), sparse_entities()},
   };
   for (const Case& c : cases) {
     for (const std::uint32_t seed : {1u, 2u, 3u, 123456789u}) {
@@ -234,6 +303,51 @@ TEST(GenWriteTransactions, StopsAtTheFirstFailedWrite) {
   std::ostream broken(nullptr);
   EXPECT_FALSE(
       gen_write_transactions(broken, kMaxDatasetSize, gen_group_lists(kClasses, kEntities)));
+}
+
+// The bytes of these datasets are those that the build before the block engine and the
+// distribution replicas wrote for the same seeds: a dataset made once can be made again.
+TEST(GenWriteTransactions, SeedsGiveTheDatasetsTheyAlwaysGave) {
+  struct Case {
+    const char* name;
+    List classes;
+    List entities;
+    std::uint32_t seed;
+    std::uint64_t size;
+    std::size_t bytes;
+    std::uint64_t hash;
+  };
+  const List example_classes = read_example("classes.csv");
+  const List example_entities = read_example("entities.csv");
+  const Case cases[] = {
+      {"examples, seed 0", example_classes, example_entities, 0, 3000, 619068, 0xe7c65ee862ee764du},
+      {"examples, seed 1", example_classes, example_entities, 1, 3000, 616526, 0xdc2e6428c848352au},
+      {"examples, seed 42", example_classes, example_entities, 42, 3000, 621374,
+       0x1e4f971439a39346u},
+      {"examples, largest seed", example_classes, example_entities, 4294967295u, 3000, 621642,
+       0x820c3867473159adu},
+      {"400 entities in 10 classes, seed 7", wide_classes(), wide_entities(), 7, 1000, 444478,
+       0xc2e44c4a970548d9u},
+      {"400 entities in 10 classes, seed 123456789", wide_classes(), wide_entities(), 123456789,
+       1000, 444478, 0x5d96a44dae9721a6u},
+      {"a class of 300 entities, seed 5", big_group_classes(), big_group_entities(), 5, 300, 150694,
+       0x3d28c9718f9d1ae7u},
+      {"a class of 300 entities, seed 2026", big_group_classes(), big_group_entities(), 2026, 300,
+       158574, 0xbcbd01abaf2837a6u},
+      {"200 classes, seed 9", sparse_classes(), sparse_entities(), 9, 300, 11131,
+       0x9e25f8aded88576fu},
+      {"200 classes, seed 77", sparse_classes(), sparse_entities(), 77, 300, 10969,
+       0xca5871a02394d91eu},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string dataset = generate(c.seed, c.size, c.classes, c.entities);
+    EXPECT_EQ(dataset.size(), c.bytes);
+    EXPECT_EQ(fnv1a(dataset), c.hash);
+  }
+  EXPECT_EQ(generate(3, 5, {{0, "a"}, {1, "b"}, {2, "c"}},
+                     {{0, "x"}, {1, "y"}, {1, "z"}, {2, "w"}, {2, "v"}, {2, "u"}}),
+            "c,u,w,v,a\nb,z,y,a\nb,z,y,a\nb,z,y,a\nc,v,u,w,a");
 }
 
 }  // namespace

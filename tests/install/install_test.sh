@@ -34,7 +34,7 @@ done
 
 cd "$build"
 cpack -G DEB -B "$tmp/package" >/dev/null || fail "cpack failed"
-deb=$(ls "$tmp"/package/*.deb)
+deb=$(ls "$tmp"/package/lodeminer_*.deb)
 contents=$(dpkg-deb -c "$deb")
 for file in ./usr/bin/lodeminer ./usr/bin/lodeforge ./usr/share/man/man1/lodeminer.1 \
     ./usr/share/man/man1/lodeforge.1 ./usr/share/doc/lodeminer/examples/classes.csv; do
@@ -44,4 +44,22 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for library in libtbb12 libgomp1; do
   grep -q "$library" <<<"$depends" || fail "the package does not depend on $library"
 done
-echo "install test: ok ($(basename "$deb"))"
+made=$(basename "$deb")
+
+# lodeminer-mpi, when it was built: a package of its own, so that the main one needs no MPI.
+if [[ -x "$build/miner/mpi/lodeminer-mpi" ]]; then
+  "$root/bin/lodeminer-mpi" --version </dev/null | grep -q "^lodeminer-mpi " || fail "lodeminer-mpi --version"
+  [[ -f "$root/share/man/man1/lodeminer-mpi.1" ]] || fail "the lodeminer-mpi manual page is not installed"
+  grep -q " ./usr/bin/lodeminer-mpi\$" <<<"$contents" && fail "the main package holds lodeminer-mpi"
+  grep -qi "mpi" <<<"$depends" && fail "the main package depends on MPI: $depends"
+  mpi_deb=$(ls "$tmp"/package/lodeminer-mpi_*.deb) || fail "no lodeminer-mpi package"
+  mpi_contents=$(dpkg-deb -c "$mpi_deb")
+  for file in ./usr/bin/lodeminer-mpi ./usr/share/man/man1/lodeminer-mpi.1 \
+      ./usr/share/doc/lodeminer-mpi/distributed.md; do
+    grep -q " $file\$" <<<"$mpi_contents" || fail "the lodeminer-mpi package lacks $file"
+  done
+  grep -q "libopenmpi3" <<<"$(dpkg-deb -f "$mpi_deb" Depends)" ||
+    fail "the lodeminer-mpi package does not depend on the Open MPI runtime"
+  made="$made, $(basename "$mpi_deb")"
+fi
+echo "install test: ok ($made)"

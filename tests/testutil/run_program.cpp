@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -13,6 +14,8 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <string_view>
+
+#include "tests/testutil/temp_dir.h"
 
 namespace {
 
@@ -136,4 +139,20 @@ tagRunResult run_program(const std::filesystem::path& exe, const std::string& in
   }
   result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
   return result;
+}
+
+tagRunOptions run_as_nobody(const tagTempDir& dir) {
+  tagRunOptions options;
+  if (::geteuid() != 0) return options;
+  ::chmod(dir.path.c_str(), 0755);
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path)) {
+    if (entry.is_regular_file()) ::chmod(entry.path().c_str(), 0644);
+  }
+  options.uid = 65534;
+  options.gid = 65534;
+  return options;
+}
+
+bool could_not_run_as_nobody(const tagRunOptions& options, const tagRunResult& r) {
+  return options.uid != 0 && r.status >= 125 && r.status <= 127;
 }

@@ -39,4 +39,14 @@ tagRunResult run_program(const std::filesystem::path& exe, const std::string& in
                          const std::filesystem::path& workdir,
                          const std::vector<std::string>& env = {});
 
+// Returns options that run a program as the user nobody when the test runs as root, so that
+// permissions apply to it; dir and its regular files are made readable for that user. Not as
+// root, the options keep the test's own user.
+struct tagTempDir;
+tagRunOptions run_as_nobody(const tagTempDir& dir);
+
+// Returns true when a run with options (from run_as_nobody) could not start as nobody: the child
+// could not change user, reach the directory or run the binary (statuses 125 to 127).
+bool could_not_run_as_nobody(const tagRunOptions& options, const tagRunResult& r);
+
 #endif  // LODE_TESTS_TESTUTIL_RUN_PROGRAM_H_

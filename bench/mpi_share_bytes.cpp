@@ -1,0 +1,95 @@
+// mpi_share_bytes: what each rank of lodeminer-mpi would send to rank 0 for a dataset, found by
+// running every rank's part in turn in one process: the same byte ranges, slices, mining and
+// share encoding as the program, without MPI. Prints one line per rank: its byte range, the
+// bytes of its slices, its transactions and the bytes it sends in the gather.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "miner/input/readers.h"
+#include "miner/mpi/byte_ranges.h"
+#include "miner/mpi/dataset_check.h"
+#include "miner/mpi/range_lines.h"
+#include "miner/mpi/rank_region.h"
+#include "miner/mpi/share_codec.h"
+#include "miner/run/rule_mining.h"
+#include "miner/run/stream_run.h"
+
+namespace {
+
+tagReadAt file_reader(int fd, const std::string& name) {
+  return [fd, name](std::uint64_t offset, std::span<char> buffer, std::size_t& got) {
+    got = 0;
+    while (got < buffer.size()) {
+      const ssize_t n =
+          ::pread(fd, buffer.data() + got, buffer.size() - got, static_cast<off_t>(offset + got));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return status_io_errno("read", name, errno);
+      if (n == 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    return status_ok();
+  };
+}
+
+int fail(const std::string& message) {
+  std::cerr << "mpi_share_bytes: " << message << '\n';
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::cerr << "usage: mpi_share_bytes DATASET CLASSES RANKS\n";
+    return 2;
+  }
+  const std::string name = argv[1];
+  const int ranks = std::atoi(argv[3]);
+  if (ranks < 1) return fail("RANKS must be at least 1");
+  ItemList classes;
+  if (tagStatus read = read_class_list(argv[2], classes); !read.ok) return fail(read.message);
+  std::uint64_t size = 0;
+  if (tagStatus checked = mpi_check_dataset(name, size); !checked.ok) return fail(checked.message);
+  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return fail("cannot open the dataset");
+  const tagReadAt reader = file_reader(fd, name);
+
+  std::vector<std::uint64_t> first_slices;
+  std::uint64_t before = 0;
+  for (int r = 0; r < ranks; ++r) {
+    const tagByteRange range = mpi_byte_range(size, r, ranks);
+    tagRangeCount count;
+    tagSliceStart start;
+    tagStatus status = mpi_count_range(reader, range, size, count);
+    if (status.ok) status = mpi_find_first_slice(reader, range, before, ARL::kSliceSize, start);
+    if (!status.ok) return fail(status.message);
+    first_slices.push_back(start.found ? start.offset : kNoSlice);
+    before += count.line_ends;
+  }
+  std::cout << "rank range_bytes region_bytes transactions sent_bytes\n";
+  for (int r = 0; r < ranks; ++r) {
+    const tagByteRange range = mpi_byte_range(size, r, ranks);
+    const std::uint64_t begin = first_slices[static_cast<std::size_t>(r)];
+    const std::uint64_t end = begin == kNoSlice ? begin : mpi_region_end(first_slices, r, size);
+    ARL::tagStreamResult mined;
+    mined.fold = ARL::fp_start_fold(classes.size());
+    if (begin != kNoSlice) {
+      tagStatus status = ARL::fp_stream_mine(mpi_region_reader(reader, begin, end), classes,
+                                             ARL::tagStreamOptions{}, mined);
+      if (!status.ok) return fail(status.message);
+    }
+    // The gather sends the encoded fold and its size as one int.
+    const std::size_t sent = mpi_encode_fold(mined.fold).size() + sizeof(int);
+    std::cout << r << ' ' << range.end - range.begin << ' ' << (begin == kNoSlice ? 0 : end - begin)
+              << ' ' << mined.transaction_count << ' ' << sent << '\n';
+  }
+  ::close(fd);
+  return 0;
+}

@@ -1,0 +1,30 @@
+#ifndef LODE_GENERATOR_DATASET_PIPELINE_H_
+#define LODE_GENERATOR_DATASET_PIPELINE_H_
+
+#include <cstdint>
+
+#include "common/status.h"
+#include "generator/engine.h"
+#include "generator/output_file.h"
+#include "generator/synthesis.h"
+
+// How many accepted transactions travel together from the drawing to the formatting and the
+// writing: about a mebibyte of text for lines of 20 names, so a handoff costs nothing next to it.
+constexpr std::uint64_t kChunkTransactions = 4096;
+
+// Returns the number of threads that format lines: the processors left after the drawing one,
+// at least 1 and at most 4 (the drawing cannot keep more busy).
+unsigned gen_format_threads();
+
+// Writes size transactions to file, exactly the bytes of gen_write_transactions: the calling
+// thread draws them from engine in chunks of kChunkTransactions, with the engine's blocks made
+// ahead on a thread of their own (engine_feed.h), and format_threads threads turn chunks into
+// text and write them to file in chunk order. engine is left in an unspecified state. At most a
+// fixed number of chunks is in flight, so memory does not grow with size. Stops at the first failed
+// write and returns its status; an allocation that fails on a formatting thread gives "out of
+// memory". REQUIRES: as for gen_make_transaction, some attempt can reach 3 names, size <=
+// kMaxDatasetSize, format_threads >= 1.
+tagStatus gen_write_dataset(const tagGenLists& lists, tagGenEngine& engine, std::uint64_t size,
+                            tagOutputFile& file, unsigned format_threads = gen_format_threads());
+
+#endif  // LODE_GENERATOR_DATASET_PIPELINE_H_

@@ -1,0 +1,41 @@
+#include "miner/mpi/dataset_check.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string_view>
+
+#include "common/display_name.h"
+#include "miner/input/dataset_source.h"
+
+namespace {
+
+tagStatus refuse(std::string_view name, std::string_view why, std::string_view advice) {
+  std::string message = "'";
+  message.append(display_name(name))
+      .append("' ")
+      .append(why)
+      .append(" and cannot be split into byte ranges; ")
+      .append(advice);
+  return status_error(std::move(message));
+}
+
+}  // namespace
+
+tagStatus mpi_check_dataset(const std::string& name, std::uint64_t& size) {
+  // O_NONBLOCK keeps the open of a FIFO from waiting for a writer; nothing is read here.
+  const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return status_io_errno("read", name, errno);
+  const tagFileHandle closer(fd);
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return status_io_errno("read", name, errno);
+  if (S_ISDIR(info.st_mode)) return status_io_errno("read", name, EISDIR);
+  if (!S_ISREG(info.st_mode)) return refuse(name, "is not a regular file", "use lodeminer");
+  if (dataset_codec_for(name) != DatasetCodec::plain) {
+    return refuse(name, "is compressed", "decompress the file or use lodeminer");
+  }
+  size = static_cast<std::uint64_t>(info.st_size);
+  return status_ok();
+}

@@ -1,0 +1,110 @@
+#include "miner/mpi/exchange.h"
+
+#include <algorithm>
+#include <cassert>
+#include <climits>
+#include <cstdint>
+#include <vector>
+
+#include "miner/mpi/share_codec.h"
+
+namespace {
+
+constexpr int kMessageTag = 1;
+// A message is one line; a longer one is cut, never sent whole.
+constexpr std::size_t kMaxMessage = 4096;
+// Broadcasts go in pieces that MPI's int counts can hold.
+constexpr std::size_t kPiece = std::size_t{1} << 30;
+
+int rank_of(MPI_Comm comm) {
+  int rank = 0;
+  MPI_Comm_rank(comm, &rank);
+  return rank;
+}
+
+int size_of(MPI_Comm comm) {
+  int size = 0;
+  MPI_Comm_size(comm, &size);
+  return size;
+}
+
+}  // namespace
+
+tagStatus mpi_agree(MPI_Comm comm, tagStatus mine) {
+  const int rank = rank_of(comm);
+  const int ranks = size_of(comm);
+  const int failed = mine.ok ? ranks : rank;
+  int first = ranks;
+  MPI_Allreduce(&failed, &first, 1, MPI_INT, MPI_MIN, comm);
+  if (first == ranks) return status_ok();
+  if (first == 0) return rank == 0 ? mine : status_error({});
+  if (rank == first) {
+    const std::string& text = mine.message;
+    const int length = static_cast<int>(std::min(text.size(), kMaxMessage));
+    MPI_Send(text.data(), length, MPI_CHAR, 0, kMessageTag, comm);
+    return mine;
+  }
+  if (rank != 0) return status_error({});
+  std::string text(kMaxMessage, '\0');
+  MPI_Status status;
+  MPI_Recv(text.data(), static_cast<int>(kMaxMessage), MPI_CHAR, first, kMessageTag, comm, &status);
+  int length = 0;
+  MPI_Get_count(&status, MPI_CHAR, &length);
+  text.resize(static_cast<std::size_t>(std::max(length, 0)));
+  return status_error(std::move(text));
+}
+
+void mpi_broadcast_bytes(MPI_Comm comm, std::string& bytes) {
+  std::uint64_t size = bytes.size();
+  MPI_Bcast(&size, 1, MPI_UINT64_T, 0, comm);
+  bytes.resize(static_cast<std::size_t>(size));
+  for (std::size_t done = 0; done < bytes.size(); done += kPiece) {
+    const std::size_t piece = std::min(kPiece, bytes.size() - done);
+    MPI_Bcast(bytes.data() + done, static_cast<int>(piece), MPI_CHAR, 0, comm);
+  }
+}
+
+tagStatus mpi_gather_folds(MPI_Comm comm, const ARL::tagShareFold& mine, std::size_t class_count,
+                           tagGatheredFold& result) {
+  assert(mine.classes.size() == class_count);
+  const int rank = rank_of(comm);
+  const int ranks = size_of(comm);
+  result = {ARL::fp_start_fold(class_count), 0};
+  const std::string bytes = mpi_encode_fold(mine);
+
+  // Every rank learns the total, so all of them turn down a gather that is too large together.
+  const std::uint64_t own = bytes.size();
+  std::uint64_t total = 0;
+  MPI_Allreduce(&own, &total, 1, MPI_UINT64_T, MPI_SUM, comm);
+  if (total > static_cast<std::uint64_t>(INT_MAX)) {
+    return status_error("the class shares are too large to gather on one rank");
+  }
+
+  const int size = static_cast<int>(own);
+  std::vector<int> sizes(rank == 0 ? static_cast<std::size_t>(ranks) : 0);
+  MPI_Gather(&size, 1, MPI_INT, sizes.data(), 1, MPI_INT, 0, comm);
+  std::vector<int> offsets(sizes.size());
+  std::string all;
+  if (rank == 0) {
+    int offset = 0;
+    for (std::size_t r = 0; r < sizes.size(); ++r) {
+      offsets[r] = offset;
+      offset += sizes[r];
+    }
+    all.resize(static_cast<std::size_t>(offset));
+  }
+  MPI_Gatherv(bytes.data(), size, MPI_CHAR, all.data(), sizes.data(), offsets.data(), MPI_CHAR, 0,
+              comm);
+  result.sent_bytes = bytes.size() + sizeof size;
+  if (rank != 0) return status_ok();
+
+  for (std::size_t r = 0; r < sizes.size(); ++r) {
+    const std::string_view part(all.data() + offsets[r], static_cast<std::size_t>(sizes[r]));
+    ARL::tagShareFold fold;
+    if (!mpi_decode_fold(part, class_count, fold)) {
+      return status_error("the class shares of rank " + std::to_string(r) + " are damaged");
+    }
+    ARL::fp_fold_merge(result.fold, std::move(fold));
+  }
+  return status_ok();
+}

@@ -1,0 +1,264 @@
+// lodeminer-mpi: lodeminer's dialogue and rules, with the dataset mined by every rank of an MPI
+// job. Rank 0 talks to the user; every rank mines the slices that start in its byte range.
+
+#include <mpi.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <new>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "miner/input/readers.h"
+#include "miner/mining/prefix_paths.h"
+#include "miner/mpi/byte_ranges.h"
+#include "miner/mpi/dataset_check.h"
+#include "miner/mpi/exchange.h"
+#include "miner/mpi/mpi_file.h"
+#include "miner/mpi/range_lines.h"
+#include "miner/mpi/rank_region.h"
+#include "miner/mpi/share_codec.h"
+#include "miner/run/rule_mining.h"
+#include "miner/run/share_fold.h"
+#include "miner/run/stream_run.h"
+
+namespace {
+
+const std::string kClassListFile = "classes.csv";
+
+constexpr std::string_view kUsage =
+    "Usage: mpirun [-n N] lodeminer-mpi [--help | --version]\n"
+    "\n"
+    "lodeminer on many machines: the same dialogue on rank 0, the same output. Rank 0 asks\n"
+    "on standard input for the name of a dataset file and reads the class list classes.csv\n"
+    "from the working directory; every rank reads its share of the dataset, which must be a\n"
+    "regular, uncompressed file under the same name on every node, and prints nothing; rank 0\n"
+    "prints one rule per class after the first: class => [ items ]. Then it waits for Enter.\n"
+    "\n"
+    "Answers can be piped:  printf 'data.csv\\n\\n' | mpirun -n 4 lodeminer-mpi\n"
+    "\n"
+    "Exit status: 0 when the rules were printed; 1 when a file cannot be read or split, no\n"
+    "file name was given, the rules cannot be written, or memory ran out (one line on\n"
+    "standard error from rank 0 says which).\n";
+
+struct tagJob {
+  MPI_Comm comm = MPI_COMM_WORLD;
+  int rank = 0;
+  int ranks = 1;
+};
+
+tagStatus output_failure() {
+  const int error = errno != 0 ? errno : EIO;
+  return status_error(std::string("cannot write standard output: ") + std::strerror(error));
+}
+
+// Runs a step of this rank alone; memory running out is a failure like any other, to be agreed
+// on with the other ranks instead of ending this one.
+template <typename Fn>
+tagStatus guarded(Fn&& step) {
+  try {
+    return step();
+  } catch (const std::bad_alloc&) {
+    return status_error("out of memory");
+  }
+}
+
+// Rank 0's dialogue up to the file name, which every rank then has.
+tagStatus ask_dataset(const tagJob& job, std::string& dataset_file) {
+  tagStatus status = status_ok();
+  if (job.rank == 0) {
+    std::cout << "lodeminer - class-centred association rule miner\n"
+              << "================================================\n\n"
+              << "\n  Enter dataset filename (*.csv): ";
+    const bool named = static_cast<bool>(std::cin >> dataset_file);
+    // Reading flushed the prompt; a standard output that cannot take it will not take the rules.
+    if (!std::cout) {
+      status = output_failure();
+    } else if (!named) {
+      status = status_error("no dataset file name given");
+    }
+  }
+  status = mpi_agree(job.comm, std::move(status));
+  if (status.ok) mpi_broadcast_bytes(job.comm, dataset_file);
+  return status;
+}
+
+// The class list, read on rank 0 and sent to every rank.
+tagStatus share_classes(const tagJob& job, ItemList& classes) {
+  std::string bytes;
+  tagStatus status = status_ok();
+  if (job.rank == 0) {
+    status = guarded([&] {
+      tagStatus read = read_class_list(kClassListFile, classes);
+      if (read.ok) bytes = mpi_encode_items(classes);
+      return read;
+    });
+  }
+  status = mpi_agree(job.comm, std::move(status));
+  if (!status.ok) return status;
+  mpi_broadcast_bytes(job.comm, bytes);
+  if (job.rank != 0) {
+    status = guarded([&] {
+      return mpi_decode_items(bytes, classes) ? status_ok()
+                                              : status_error("the class list arrived damaged");
+    });
+  }
+  return mpi_agree(job.comm, std::move(status));
+}
+
+// What the ranks together know of the dataset once it is counted.
+struct tagDatasetSplit {
+  std::uint64_t size = 0;
+  tagByteRange range;
+  // Line feeds before this rank's range.
+  std::uint64_t lines_before = 0;
+  // Valid on rank 0 only.
+  std::uint64_t transactions = 0;
+};
+
+tagStatus split_dataset(const tagJob& job, const std::string& dataset_file, tagMpiFile& file,
+                        tagDatasetSplit& split) {
+  tagStatus status = mpi_agree(job.comm, mpi_check_dataset(dataset_file, split.size));
+  if (!status.ok) return status;
+  status = mpi_agree(job.comm, mpi_open_file(job.comm, dataset_file, file));
+  if (!status.ok) return status;
+  // Every rank checked the file; rank 0's size is the one they all split.
+  MPI_Bcast(&split.size, 1, MPI_UINT64_T, 0, job.comm);
+  split.range = mpi_byte_range(split.size, job.rank, job.ranks);
+
+  tagRangeCount count;
+  status = guarded(
+      [&] { return mpi_count_range(mpi_file_reader(file), split.range, split.size, count); });
+  status = mpi_agree(job.comm, std::move(status));
+  if (!status.ok) return status;
+  MPI_Exscan(&count.line_ends, &split.lines_before, 1, MPI_UINT64_T, MPI_SUM, job.comm);
+  // MPI leaves rank 0's result of an exclusive scan undefined.
+  if (job.rank == 0) split.lines_before = 0;
+  const std::uint64_t mine[2] = {count.line_ends, count.open_last_line ? 1u : 0u};
+  std::uint64_t totals[2] = {0, 0};
+  MPI_Reduce(mine, totals, 2, MPI_UINT64_T, MPI_SUM, 0, job.comm);
+  split.transactions = mpi_transaction_count(totals[0], totals[1] != 0);
+  return status_ok();
+}
+
+// Mines this rank's slices: from its first slice to the next rank's first slice, through the
+// streaming run on this rank's threads.
+tagStatus mine_slices(const tagJob& job, const tagMpiFile& file, const tagDatasetSplit& split,
+                      const ItemList& classes, ARL::tagShareFold& fold) {
+  const tagReadAt reader = mpi_file_reader(file);
+  tagSliceStart start;
+  tagStatus status = guarded([&] {
+    return mpi_find_first_slice(reader, split.range, split.lines_before, ARL::kSliceSize, start);
+  });
+  status = mpi_agree(job.comm, std::move(status));
+  if (!status.ok) return status;
+  const std::uint64_t mine = start.found ? start.offset : kNoSlice;
+  std::vector<std::uint64_t> first_slices(static_cast<std::size_t>(job.ranks));
+  MPI_Allgather(&mine, 1, MPI_UINT64_T, first_slices.data(), 1, MPI_UINT64_T, job.comm);
+
+  status = guarded([&] {
+    if (!start.found) {
+      fold = ARL::fp_start_fold(classes.size());
+      return status_ok();
+    }
+    const std::uint64_t end = mpi_region_end(first_slices, job.rank, split.size);
+    ARL::tagStreamResult mined;
+    tagStatus read = ARL::fp_stream_mine(mpi_region_reader(reader, start.offset, end), classes,
+                                         ARL::tagStreamOptions{}, mined);
+    fold = std::move(mined.fold);
+    return read;
+  });
+  return mpi_agree(job.comm, std::move(status));
+}
+
+tagStatus print_rules(const tagDatasetSplit& split, const ItemList& classes,
+                      const ARL::tagShareFold& fold) {
+  std::cout << "\n  Classes: " << classes.size() << " items\n"
+            << "  Transactions: " << split.transactions << " items\n\n";
+  const std::vector<tagFpRule> rules = ARL::fp_fold_rules(fold, classes);
+  errno = 0;
+  for (const tagFpRule& rule : rules) {
+    std::cout << rule.item << " => [ ";
+    for (const std::string& item : rule.items) std::cout << item << ' ';
+    std::cout << " ]\n";
+  }
+  std::cin.get();
+  std::cin.get();
+  std::cout << "*\n";
+  // A stream that failed earlier makes no further system call, so errno still holds the reason.
+  if (!std::cout.flush()) return output_failure();
+  return status_ok();
+}
+
+// Returns, on rank 0, the outcome to report; the other ranks' outcome only says whether the run
+// got through.
+tagStatus run(const tagJob& job) {
+  std::string dataset_file;
+  tagStatus status = ask_dataset(job, dataset_file);
+  if (!status.ok) return status;
+  ItemList classes;
+  status = share_classes(job, classes);
+  if (!status.ok) return status;
+
+  tagMpiFile file;
+  tagDatasetSplit split;
+  status = split_dataset(job, dataset_file, file, split);
+  if (!status.ok) return status;
+  ARL::tagShareFold fold;
+  status = mine_slices(job, file, split, classes, fold);
+  if (!status.ok) return status;
+
+  tagGatheredFold gathered;
+  status = mpi_agree(job.comm, guarded([&] {
+                       return mpi_gather_folds(job.comm, fold, classes.size(), gathered);
+                     }));
+  if (!status.ok || job.rank != 0) return status;
+  return guarded([&] { return print_rules(split, classes, gathered.fold); });
+}
+
+// Under mpirun every rank sees the options; rank 0 alone answers them.
+bool first_rank_by_environment() {
+  for (const char* name : {"OMPI_COMM_WORLD_RANK", "PMIX_RANK", "PMI_RANK"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr) return std::string_view(value) == "0";
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // --help and --version are the only options; any other argument is ignored. They are answered
+  // before MPI starts, so they work without mpirun too.
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg != "--help" && arg != "--version") continue;
+    if (first_rank_by_environment()) {
+      std::cout << (arg == "--help" ? kUsage : "lodeminer-mpi " LODE_VERSION "\n");
+    }
+    return 0;
+  }
+
+  int provided = 0;
+  // The streaming run reads the file from its input stage, on whichever of its threads runs it,
+  // one read at a time.
+  MPI_Init_thread(&argc, &argv, MPI_THREAD_SERIALIZED, &provided);
+  tagJob job;
+  MPI_Comm_rank(job.comm, &job.rank);
+  MPI_Comm_size(job.comm, &job.ranks);
+  const tagStatus status =
+      provided >= MPI_THREAD_SERIALIZED
+          ? run(job)
+          : status_error("the MPI library cannot take calls from the mining threads");
+  if (job.rank == 0 && !status.ok) {
+    std::cout.flush();
+    std::cerr << "lodeminer-mpi: " << status.message << '\n';
+  }
+  MPI_Finalize();
+  // Only rank 0 ends with the failure: mpirun stops the whole job when any rank returns non-zero,
+  // and that must not cut rank 0 short before its message is out.
+  return job.rank == 0 && !status.ok ? 1 : 0;
+}

@@ -1,0 +1,84 @@
+#include "miner/mpi/range_lines.h"
+
+#include <algorithm>
+#include <cassert>
+#include <memory>
+
+namespace {
+
+constexpr std::size_t kScanBlock = std::size_t{1} << 20;
+
+// Hands the bytes from..to to fn(offset, bytes) in blocks, in order, until fn returns false.
+template <typename Fn>
+tagStatus scan(const tagReadAt& read_at, std::uint64_t from, std::uint64_t to, Fn&& fn) {
+  const auto buffer = std::make_unique_for_overwrite<char[]>(kScanBlock);
+  while (from < to) {
+    const std::size_t want =
+        static_cast<std::size_t>(std::min<std::uint64_t>(kScanBlock, to - from));
+    std::size_t got = 0;
+    tagStatus status = read_at(from, std::span<char>(buffer.get(), want), got);
+    if (!status.ok) return status;
+    // The file shrank under the run: its size was taken when it was opened.
+    if (got == 0) return status_error("the dataset became shorter while it was read");
+    if (!fn(from, std::string_view(buffer.get(), got))) break;
+    from += got;
+  }
+  return status_ok();
+}
+
+}  // namespace
+
+tagStatus mpi_count_range(const tagReadAt& read_at, tagByteRange range, std::uint64_t file_size,
+                          tagRangeCount& count) {
+  assert(range.begin <= range.end && range.end <= file_size);
+  count = {};
+  char last = '\n';
+  tagStatus status =
+      scan(read_at, range.begin, range.end, [&](std::uint64_t, std::string_view bytes) {
+        count.line_ends += static_cast<std::uint64_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+        last = bytes.back();
+        return true;
+      });
+  count.open_last_line = range.end == file_size && last != '\n';
+  return status;
+}
+
+std::uint64_t mpi_transaction_count(std::uint64_t line_ends, bool open_last_line) {
+  return line_ends + (open_last_line ? 1 : 0);
+}
+
+tagStatus mpi_find_first_slice(const tagReadAt& read_at, tagByteRange range,
+                               std::uint64_t lines_before, std::uint64_t slice_size,
+                               tagSliceStart& start) {
+  assert(range.begin <= range.end);
+  assert(slice_size > 0);
+  start = {};
+  if (range.begin == range.end) return status_ok();
+  bool line_starts_here = range.begin == 0;
+  if (!line_starts_here) {
+    char before = 0;
+    std::size_t got = 0;
+    tagStatus status = read_at(range.begin - 1, std::span<char>(&before, 1), got);
+    if (!status.ok) return status;
+    if (got != 1) return status_error("the dataset became shorter while it was read");
+    line_starts_here = before == '\n';
+  }
+  // range.begin lies in line lines_before; after k more line feeds, line lines_before + k starts.
+  const std::uint64_t first_line = lines_before + (line_starts_here ? 0 : 1);
+  const std::uint64_t target = (first_line + slice_size - 1) / slice_size * slice_size;
+  std::uint64_t to_pass = target - lines_before;
+  if (to_pass == 0) {
+    start = {true, range.begin, target};
+    return status_ok();
+  }
+  // The line after a line feed at q starts at q + 1, inside the range only when q + 1 < end.
+  return scan(read_at, range.begin, range.end - 1,
+              [&](std::uint64_t offset, std::string_view bytes) {
+                for (std::size_t i = 0; i < bytes.size(); ++i) {
+                  if (bytes[i] != '\n' || --to_pass != 0) continue;
+                  start = {true, offset + i + 1, target};
+                  return false;
+                }
+                return true;
+              });
+}

@@ -1,0 +1,104 @@
+#include "miner/mpi/share_codec.h"
+
+#include <cstdint>
+
+namespace {
+
+void put_number(std::string& out, std::uint64_t value) {
+  while (value >= 0x80) {
+    out.push_back(static_cast<char>((value & 0x7f) | 0x80));
+    value >>= 7;
+  }
+  out.push_back(static_cast<char>(value));
+}
+
+void put_items(std::string& out, const ItemList& items) {
+  put_number(out, items.size());
+  for (const std::string& item : items) {
+    put_number(out, item.size());
+    out.append(item);
+  }
+}
+
+// Reads from the front of bytes, which shrinks as it is read; every read fails on too few bytes.
+struct tagReader {
+  std::string_view bytes;
+
+  bool number(std::uint64_t& value) {
+    value = 0;
+    for (int shift = 0; shift < 64; shift += 7) {
+      if (bytes.empty()) return false;
+      const auto byte = static_cast<unsigned char>(bytes.front());
+      bytes.remove_prefix(1);
+      const std::uint64_t low = byte & 0x7fu;
+      // The tenth byte may hold only the top bit of a 64-bit value.
+      if (shift == 63 && low > 1) return false;
+      value |= low << shift;
+      if ((byte & 0x80u) == 0) return true;
+    }
+    return false;
+  }
+
+  bool items(ItemList& out) {
+    std::uint64_t count = 0;
+    // Every item takes at least one byte, which bounds what a bad count can reserve.
+    if (!number(count) || count > bytes.size()) return false;
+    out.clear();
+    out.reserve(static_cast<std::size_t>(count));
+    for (std::uint64_t i = 0; i < count; ++i) {
+      std::uint64_t size = 0;
+      if (!number(size) || size > bytes.size()) return false;
+      out.emplace_back(bytes.substr(0, static_cast<std::size_t>(size)));
+      bytes.remove_prefix(static_cast<std::size_t>(size));
+    }
+    return true;
+  }
+};
+
+}  // namespace
+
+std::string mpi_encode_items(const ItemList& items) {
+  std::string out;
+  put_items(out, items);
+  return out;
+}
+
+bool mpi_decode_items(std::string_view bytes, ItemList& items) {
+  tagReader reader{bytes};
+  return reader.items(items) && reader.bytes.empty();
+}
+
+std::string mpi_encode_fold(const ARL::tagShareFold& fold) {
+  std::uint64_t held = 0;
+  for (const ARL::tagClassFold& c : fold.classes) held += c.path_count > 0 ? 1 : 0;
+  std::string out;
+  put_number(out, held);
+  for (std::size_t k = 0; k < fold.classes.size(); ++k) {
+    const ARL::tagClassFold& c = fold.classes[k];
+    if (c.path_count == 0) continue;
+    put_number(out, k);
+    put_number(out, c.path_count);
+    put_items(out, c.first);
+    put_items(out, c.items);
+  }
+  return out;
+}
+
+bool mpi_decode_fold(std::string_view bytes, std::size_t class_count, ARL::tagShareFold& fold) {
+  fold = ARL::fp_start_fold(class_count);
+  tagReader reader{bytes};
+  std::uint64_t held = 0;
+  if (!reader.number(held) || held > class_count) return false;
+  std::uint64_t next_free = 0;
+  for (std::uint64_t i = 0; i < held; ++i) {
+    std::uint64_t position = 0;
+    std::uint64_t path_count = 0;
+    if (!reader.number(position) || position < next_free || position >= class_count) return false;
+    if (!reader.number(path_count) || path_count == 0) return false;
+    ARL::tagClassFold& c = fold.classes[static_cast<std::size_t>(position)];
+    c.path_count = path_count;
+    if (!reader.items(c.first) || !reader.items(c.items)) return false;
+    next_free = position + 1;
+  }
+  return reader.bytes.empty();
+}

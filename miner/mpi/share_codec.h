@@ -1,0 +1,36 @@
+#ifndef LODE_MINER_MPI_SHARE_CODEC_H_
+#define LODE_MINER_MPI_SHARE_CODEC_H_
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "miner/mining/items.h"
+#include "miner/run/share_fold.h"
+
+// The bytes that cross the network between ranks: a fold of class shares, and the class list.
+// Numbers are unsigned LEB128 varints (7 bits a byte, low bits first); a string is its length,
+// then its bytes; an item list is its length, then its strings.
+//
+// A fold is the number of classes that some path holds, then for each of them in ascending
+// position: the position, the path count, the first path, the union. Classes that no path holds
+// take no bytes, so the size follows the classes and their items, not the data's size.
+
+// Returns the bytes of items.
+std::string mpi_encode_items(const ItemList& items);
+
+// Decodes bytes made by mpi_encode_items into items. Returns false, with items unspecified, when
+// bytes are not exactly one encoded item list.
+[[nodiscard]] bool mpi_decode_items(std::string_view bytes, ItemList& items);
+
+// Returns the bytes of fold.
+std::string mpi_encode_fold(const ARL::tagShareFold& fold);
+
+// Decodes bytes made by mpi_encode_fold into fold, for a class list of class_count entries.
+// Returns false, with fold unspecified, when bytes are not exactly one encoded fold: truncated,
+// with bytes after the end, a position at or past class_count or not above the one before, a
+// path count of 0, or a length that runs past the end.
+[[nodiscard]] bool mpi_decode_fold(std::string_view bytes, std::size_t class_count,
+                                   ARL::tagShareFold& fold);
+
+#endif  // LODE_MINER_MPI_SHARE_CODEC_H_

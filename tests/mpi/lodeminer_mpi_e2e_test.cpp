@@ -1,0 +1,170 @@
+// lodeminer-mpi under mpirun on 1, 2, 3 and 5 ranks against lodeminer on the same files: the
+// same standard output byte for byte, the same message after the program's name, the same exit
+// status.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/testutil/run_program.h"
+#include "tests/testutil/temp_dir.h"
+
+namespace {
+
+constexpr int kRankCounts[] = {1, 2, 3, 5};
+
+// mpirun as root (CI runs as root), more ranks than cores, no binding (each rank runs a thread
+// team), and -q so that mpirun adds no notice of its own when the program exits with 1.
+tagRunResult run_mpi(const std::filesystem::path& dir, const std::string& input, int ranks,
+                     int threads, std::vector<std::string> program_args = {}) {
+  tagRunOptions options;
+  options.args = {"-q", "--oversubscribe",     "--bind-to",      "none",
+                  "-n", std::to_string(ranks), LODEMINER_MPI_EXE};
+  options.args.insert(options.args.end(), program_args.begin(), program_args.end());
+  // Open MPI's runtime leaves memory allocated at exit, partly in components it loaded and
+  // unloaded, which leak suppressions cannot name; the code of this project that lodeminer-mpi
+  // runs is checked for leaks by the tests of lode_mpi_core, in one process without MPI.
+  options.env = {"OMPI_ALLOW_RUN_AS_ROOT=1", "OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1",
+                 "OMP_NUM_THREADS=" + std::to_string(threads), "ASAN_OPTIONS=detect_leaks=0"};
+  return run_program(MPIEXEC_EXE, input, dir, options);
+}
+
+// The message after "program: ", or the whole text when it does not start that way.
+std::string message_after(const std::string& err, const std::string& program) {
+  const std::string prefix = program + ": ";
+  return err.starts_with(prefix) ? err.substr(prefix.size()) : err;
+}
+
+// Runs lodeminer and then lodeminer-mpi on every rank count in dir and compares them.
+void expect_like_lodeminer(const std::filesystem::path& dir, const std::string& input) {
+  const tagRunResult expected = run_program(LODEMINER_EXE, input, dir);
+  for (const int ranks : kRankCounts) {
+    // The thread count changes with the rank count, so no two runs share both.
+    const int threads = 1 + ranks % 3;
+    SCOPED_TRACE(std::to_string(ranks) + " ranks of " + std::to_string(threads) + " threads");
+    const tagRunResult r = run_mpi(dir, input, ranks, threads);
+    EXPECT_EQ(r.out, expected.out);
+    EXPECT_EQ(message_after(r.err, "lodeminer-mpi"), message_after(expected.err, "lodeminer"));
+    EXPECT_EQ(r.status, expected.status);
+  }
+}
+
+// Transactions of a class and a few items each, so that rules come out and differ by slice.
+std::string make_dataset(std::size_t n, const char* line_end, bool final_line_end) {
+  std::mt19937 engine(2026);
+  std::uniform_int_distribution<int> cls(0, 3);
+  std::uniform_int_distribution<int> length(0, 5);
+  std::uniform_int_distribution<int> item(0, 40);
+  std::string text;
+  for (std::size_t i = 0; i < n; ++i) {
+    text += "c" + std::to_string(cls(engine));
+    for (int k = length(engine); k > 0; --k) text += ",i" + std::to_string(item(engine));
+    if (i + 1 < n || final_line_end) text += line_end;
+  }
+  return text;
+}
+
+class LodeminerMpiTest : public ::testing::Test {
+ protected:
+  tagTempDir dir_;
+};
+
+TEST_F(LodeminerMpiTest, SameOutputAsLodeminerOnEveryRankCount) {
+  struct Case {
+    const char* name;
+    std::string data;
+  };
+  const std::string long_line = "c1," + std::string(20000, 'x') + ",i1";
+  const Case cases[] = {
+      {"0 lines", ""},
+      {"1 line", "c1,i1,i2\n"},
+      {"999 lines", make_dataset(999, "\n", true)},
+      {"1000 lines: one mining call", make_dataset(1000, "\n", true)},
+      {"1001 lines: a last slice of one", make_dataset(1001, "\n", true)},
+      {"3500 lines", make_dataset(3500, "\n", true)},
+      {"crlf", make_dataset(2300, "\r\n", true)},
+      {"no final line feed", make_dataset(2001, "\n", false)},
+      {"a line longer than a rank's range", "c1,i1\n" + long_line + "\nc2,i2\n" + long_line},
+      {"more ranks than lines", "c1,i1\nc1,i2\n"},
+      {"more ranks than bytes", "\n\n"},
+  };
+  dir_.write("classes.csv", "c0:0,c1:1,c2:2,c3:3,absent:4\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir_.write("data.csv", c.data);
+    expect_like_lodeminer(dir_.path, "data.csv\n\n");
+  }
+}
+
+TEST_F(LodeminerMpiTest, SameFailuresAsLodeminer) {
+  struct Case {
+    const char* name;
+    bool with_classes;
+    std::string input;
+  };
+  const Case cases[] = {
+      {"missing dataset", true, "nothere.csv\n\n"},
+      {"missing class list", false, "data.csv\n\n"},
+      {"no file name", true, ""},
+  };
+  dir_.write("data.csv", make_dataset(1500, "\n", true));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(dir_.path / "classes.csv");
+    if (c.with_classes) dir_.write("classes.csv", "c0:0,c1:1\n");
+    expect_like_lodeminer(dir_.path, c.input);
+  }
+}
+
+TEST_F(LodeminerMpiTest, InputsThatCannotBeSplitAreRefused) {
+  dir_.write("classes.csv", "c0:0,c1:1\n");
+  dir_.write("data.csv.gz", "\x1f\x8b\x08\x00");
+  ::mkfifo((dir_.path / "pipe").c_str(), 0600);
+  struct Case {
+    const char* name;
+    const char* input;
+    const char* err;
+  };
+  const Case cases[] = {
+      {"compressed", "data.csv.gz\n\n",
+       "lodeminer-mpi: 'data.csv.gz' is compressed and cannot be split into byte ranges; "
+       "decompress the file or use lodeminer\n"},
+      {"fifo", "pipe\n\n",
+       "lodeminer-mpi: 'pipe' is not a regular file and cannot be split into byte ranges; "
+       "use lodeminer\n"},
+  };
+  const tagRunResult head = run_program(LODEMINER_EXE, "nothere.csv\n", dir_.path);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const tagRunResult r = run_mpi(dir_.path, c.input, 3, 1);
+    EXPECT_EQ(r.out, head.out);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.status, 1);
+  }
+}
+
+TEST_F(LodeminerMpiTest, HelpAndVersionOnceFromRankZero) {
+  struct Case {
+    const char* arg;
+    std::string out_start;
+  };
+  const Case cases[] = {
+      {"--version", "lodeminer-mpi " LODE_VERSION "\n"},
+      {"--help", "Usage: mpirun [-n N] lodeminer-mpi [--help | --version]\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arg);
+    const tagRunResult r = run_mpi(dir_.path, "", 3, 1, {c.arg});
+    EXPECT_TRUE(r.out.starts_with(c.out_start)) << r.out;
+    // Once, not once per rank.
+    EXPECT_EQ(r.out.find(c.out_start, 1), std::string::npos);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+  }
+}
+
+}  // namespace
