@@ -2,7 +2,6 @@
 #define LODE_MINER_MINING_PREFIX_PATHS_H_
 
 #include <cstdint>
-#include <span>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -28,7 +27,9 @@ inline constexpr double kMinSupportRatio = 0.06;
 // then tested: the classes of the path followed by x must be contained in more than
 // kMinSupportRatio times the number of transactions, or x leaves the path.
 //
-// Runs an OpenMP loop over the items (on the calling thread alone for a few items).
+// Holds every path at once, as its result does; fp_mine_slice folds them as they are made
+// instead. Runs on a team of the OpenMP maximum number of threads (one thread inside an OpenMP
+// region), capped by the number of items.
 TransactionList fp_extract_prefix_paths(TransactionList transactions, ItemList classes);
 
 // The class list made ready for many mining calls: each distinct class with the position of its
@@ -41,28 +42,6 @@ struct tagClassIndex {
 
 // Returns the index of classes. Read-only afterwards, so calls on many threads may share it.
 tagClassIndex fp_index_classes(const ItemList& classes);
-
-// The prefix paths of one mining call with items as ids: id i is the item names[i], and ids
-// compare like their items.
-struct tagIdPaths {
-  // The distinct items of the transactions, ascending; the views point into the transactions.
-  std::vector<std::string_view> names;
-  // is_class[id]: whether the item is in the class list.
-  std::vector<char> is_class;
-  // The pruned paths, in the order fp_extract_prefix_paths returns them.
-  std::vector<std::vector<std::uint32_t>> paths;
-};
-
-// Returns what fp_extract_prefix_paths returns for a copy of transactions, with ids for items.
-// The result's names are the views of transactions, whose bytes must outlive it.
-//
-// Memory: besides the tree, one bit per distinct item and transaction, for the support tests.
-// Runs the OpenMP loop over the items; called from the threads of fp_growth's slice team.
-tagIdPaths fp_extract_id_paths(const tagSliceItems& transactions, const tagClassIndex& classes);
-
-// The same for transactions held as strings; the result refers to those strings.
-tagIdPaths fp_extract_id_paths(std::span<const ItemList> transactions,
-                               const tagClassIndex& classes);
 
 }  // namespace ARL
 
