@@ -139,7 +139,9 @@ TEST_F(LodeminerTest, DatasetShapes) {
     dir_.write("data.csv", c.data);
     const tagRunResult r = mine("data.csv\n\n");
     EXPECT_EQ(r.out, dialogue(c.class_count, c.transactions, c.rules));
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err, c.class_count == 0
+                         ? "lodeminer: warning: the class list 'classes.csv' holds no class\n"
+                         : "");
     EXPECT_EQ(r.status, 0);
   }
 }
