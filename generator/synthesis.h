@@ -44,11 +44,15 @@ struct tagAttempt {
   // The weight ranks that a chosen class with entities needs, when they are selected rather
   // than sorted.
   std::vector<std::uint64_t> ranks;
-  // The name ids of the attempt, in transaction order.
+  std::vector<std::uint64_t> positions;
+  // The name ids of the attempt, in transaction order, are transaction[0, length): the storage
+  // is kept larger than any attempt.
   std::vector<std::uint32_t> transaction;
+  std::size_t length = 0;
 };
 
-// Makes one attempt at a transaction, drawn from engine, into attempt.transaction: with n
+// Makes one attempt at a transaction, drawn from engine, into attempt.transaction and
+// attempt.length: with n
 // classes it picks n - 2 distinct classes, gives them the weights of gen_make_weights sorted
 // largest first, and takes the name of the first picked class, then for every picked class in
 // picking order ceil(entities * weight) of its entities drawn without repeats, then the name of
