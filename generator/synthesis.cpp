@@ -165,6 +165,11 @@ tagGenLists gen_group_lists(const std::vector<tagListEntry>& classes,
         static_cast<std::uint32_t>(lists.names.size()));
     lists.names.push_back(entity.name);
   }
+  lists.has_entities.assign((classes.size() + 63) / 64, 0);
+  for (std::size_t c = 0; c < classes.size(); ++c) {
+    if (!lists.entities_by_class[c].empty())
+      lists.has_entities[c >> 6] |= std::uint64_t{1} << (c & 63);
+  }
   return lists;
 }
 
@@ -195,15 +200,19 @@ void gen_make_transaction(const tagGenLists& lists, tagGenEngine& source, tagAtt
       taken |= bit;
     }
   } else {
-    if (attempt.class_taken.size() < class_count) attempt.class_taken.resize(class_count, 0);
-    char* taken = attempt.class_taken.data();
+    // A bit per class keeps the marks of a million classes within the second-level cache.
+    const std::size_t words = (class_count + 63) / 64;
+    if (attempt.class_taken.size() < words) attempt.class_taken.resize(words, 0);
+    std::uint64_t* taken = attempt.class_taken.data();
     for (std::uint64_t done = 0; done < m;) {
       const std::uint64_t id = gen_uniform_index(engine, class_count);
+      const std::uint64_t bit = std::uint64_t{1} << (id & 63);
+      const std::uint64_t word = taken[id >> 6];
       chosen[done] = id;
-      done += taken[id] == 0 ? 1u : 0u;
-      taken[id] = 1;
+      done += (word & bit) == 0 ? 1u : 0u;
+      taken[id >> 6] = word | bit;
     }
-    for (std::uint64_t a = 0; a < m; ++a) taken[chosen[a]] = 0;
+    std::fill(taken, taken + words, 0);
   }
   chosen.resize(m);
 
@@ -212,7 +221,8 @@ void gen_make_transaction(const tagGenLists& lists, tagGenEngine& source, tagAtt
   std::vector<std::uint64_t>& ranks = attempt.ranks;
   ranks.clear();
   for (std::uint64_t a = 0; a < m; ++a) {
-    if (!lists.entities_by_class[chosen[a]].empty()) ranks.push_back(a);
+    const std::uint64_t id = chosen[a];
+    if ((lists.has_entities[id >> 6] >> (id & 63) & 1) != 0) ranks.push_back(a);
   }
   if (m <= kFewWeights) {
     sort_few[m](attempt.weights.data());

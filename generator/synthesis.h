@@ -21,6 +21,9 @@ struct tagGenLists {
   std::vector<std::string> names;
   std::uint64_t class_count = 0;
   std::vector<std::vector<std::uint32_t>> entities_by_class;
+  // One bit per class id, set when the class has entities: with many classes this small table
+  // is read for every picked class, where entities_by_class would miss the cache.
+  std::vector<std::uint64_t> has_entities;
 };
 
 // Returns the lists grouped for the generation. Entities whose class id names no class belong to
@@ -39,7 +42,8 @@ std::vector<double> gen_make_weights(std::uint64_t m);
 struct tagAttempt {
   std::vector<double> weights;
   std::vector<std::uint64_t> chosen;
-  std::vector<char> class_taken;
+  // One bit per class id.
+  std::vector<std::uint64_t> class_taken;
   std::vector<char> entity_taken;
   // The weight ranks that a chosen class with entities needs, when they are selected rather
   // than sorted.
