@@ -93,14 +93,24 @@ template <std::size_t count>
 void sort_network(double* weights) {
   std::array<double, count> w;
   for (std::size_t i = 0; i < count; ++i) w[i] = weights[i];
+  const auto exchange = [&w](std::size_t i, std::size_t j) {
+    const double high = std::max(w[i], w[j]);
+    w[j] = std::min(w[i], w[j]);
+    w[i] = high;
+  };
+  if constexpr (count == 8) {
+    // Ten classes, the example lists' shape: the 19 exchanges of depth 6 that sort 8 values
+    // (Knuth, TAOCP vol. 3, 5.3.4), where transposition takes 28 of depth 8.
+    constexpr std::pair<std::size_t, std::size_t> kPairs[] = {
+        {0, 2}, {1, 3}, {4, 6}, {5, 7}, {0, 4}, {1, 5}, {2, 6}, {3, 7}, {0, 1}, {2, 3},
+        {4, 5}, {6, 7}, {2, 4}, {3, 5}, {1, 4}, {3, 6}, {1, 2}, {3, 4}, {5, 6}};
+#pragma GCC unroll 19
+    for (const auto& [i, j] : kPairs) exchange(i, j);
+  } else {
 #pragma GCC unroll 16
-  for (std::size_t round = 0; round < count; ++round) {
+    for (std::size_t round = 0; round < count; ++round) {
 #pragma GCC unroll 16
-    for (std::size_t i = round & 1; i + 1 < count; i += 2) {
-      const double high = std::max(w[i], w[i + 1]);
-      const double low = std::min(w[i], w[i + 1]);
-      w[i] = high;
-      w[i + 1] = low;
+      for (std::size_t i = round & 1; i + 1 < count; i += 2) exchange(i, i + 1);
     }
   }
   for (std::size_t i = 0; i < count; ++i) weights[i] = w[i];
