@@ -330,7 +330,7 @@ tagStatus gen_dataset(std::uint64_t size, const std::string& class_path,
   classes = {};
   entities = {};
   tagOutputFile file;
-  tagStatus opened = output.to_standard_output ? gen_open_standard_output(output.path, file)
+  tagStatus opened = output.to_standard_output ? gen_open_standard_output(file)
                                                : gen_open_output(output.path, file);
   if (!opened.ok) return opened;
   const std::uint64_t count = size > kMaxDatasetSize ? 0 : size;

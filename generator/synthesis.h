@@ -79,8 +79,8 @@ void gen_format_transaction(const tagGenLists& lists, const std::uint32_t* trans
 // REQUIRES: as for gen_make_transaction, and some attempt can reach 3 names.
 bool gen_write_transactions(std::ostream& out, std::uint64_t size, const tagGenLists& lists);
 
-// Where gen_dataset writes: the file named output_path, or standard output when
-// to_standard_output is set (output_path is then only the name that messages use).
+// Where gen_dataset writes: the file named path, or standard output when to_standard_output is
+// set (path is then not used).
 struct tagGenOutput {
   std::string path;
   bool to_standard_output = false;
