@@ -12,7 +12,8 @@ cmake --build --preset tsan -j "${LODE_JOBS:-$(nproc)}" >/dev/null
 
 # The OpenMP runtime is not instrumented itself; its Archer tool tells the sanitizer about the
 # runtime's barriers and locks, and accesses made inside the runtime are not tracked.
-export TSAN_OPTIONS="ignore_noninstrumented_modules=1 halt_on_error=1 exitcode=66"
+# TBB's runtime is not instrumented either; tsan.supp says which reports that costs.
+export TSAN_OPTIONS="ignore_noninstrumented_modules=1 halt_on_error=1 exitcode=66 suppressions=$PWD/scripts/tsan.supp"
 export OMP_TOOL_LIBRARIES=/usr/lib/llvm-14/lib/libarcher.so
 export OMP_NUM_THREADS=4
 ctest --preset tsan -L threads -j 2

@@ -2,7 +2,6 @@
 #define LODE_MINER_MINING_PREFIX_PATHS_H_
 
 #include <cstdint>
-#include <span>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -10,13 +9,10 @@
 #include "miner/mining/flat_map.h"
 #include "miner/mining/item_ids.h"
 #include "miner/mining/items.h"
+#include "miner/mining/mining_params.h"
 #include "miner/mining/slice_items.h"
 
 namespace ARL {
-
-// An item that is not a class stays on a path only when the path's classes together with it are
-// contained in more than this share of the transactions of the call.
-inline constexpr double kMinSupportRatio = 0.06;
 
 // Returns one pruned prefix path per distinct item of transactions, in the order of the item's
 // support record (highest support first, ties by ascending item).
@@ -26,10 +22,15 @@ inline constexpr double kMinSupportRatio = 0.06;
 // root; at a node whose next same-item node outweighs its parent the walk steps sideways to that
 // node. The walk also ends at a node it has already visited. Every non-class item x of the path is
 // then tested: the classes of the path followed by x must be contained in more than
-// kMinSupportRatio times the number of transactions, or x leaves the path.
+// support_ratio (kMinSupportRatio unless given) times the number of transactions, or x leaves the
+// path.
 //
-// Runs an OpenMP loop over the items (on the calling thread alone for a few items).
-TransactionList fp_extract_prefix_paths(TransactionList transactions, ItemList classes);
+// Holds every path at once, as its result does; fp_mine_slice folds them as they are made
+// instead. Runs on a team of the OpenMP maximum number of threads (one thread inside an OpenMP
+// region), capped by the number of items.
+// REQUIRES: 0 < support_ratio <= 1.
+TransactionList fp_extract_prefix_paths(TransactionList transactions, ItemList classes,
+                                        double support_ratio = kMinSupportRatio);
 
 // The class list made ready for many mining calls: each distinct class with the position of its
 // first entry. The views point into the class list, which must outlive the index.
@@ -41,28 +42,6 @@ struct tagClassIndex {
 
 // Returns the index of classes. Read-only afterwards, so calls on many threads may share it.
 tagClassIndex fp_index_classes(const ItemList& classes);
-
-// The prefix paths of one mining call with items as ids: id i is the item names[i], and ids
-// compare like their items.
-struct tagIdPaths {
-  // The distinct items of the transactions, ascending; the views point into the transactions.
-  std::vector<std::string_view> names;
-  // is_class[id]: whether the item is in the class list.
-  std::vector<char> is_class;
-  // The pruned paths, in the order fp_extract_prefix_paths returns them.
-  std::vector<std::vector<std::uint32_t>> paths;
-};
-
-// Returns what fp_extract_prefix_paths returns for a copy of transactions, with ids for items.
-// The result's names are the views of transactions, whose bytes must outlive it.
-//
-// Memory: besides the tree, one bit per distinct item and transaction, for the support tests.
-// Runs the OpenMP loop over the items; called from the threads of fp_growth's slice team.
-tagIdPaths fp_extract_id_paths(const tagSliceItems& transactions, const tagClassIndex& classes);
-
-// The same for transactions held as strings; the result refers to those strings.
-tagIdPaths fp_extract_id_paths(std::span<const ItemList> transactions,
-                               const tagClassIndex& classes);
 
 }  // namespace ARL
 

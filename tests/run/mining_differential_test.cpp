@@ -285,6 +285,40 @@ TEST(MiningDifferential, SlicedDatasetsMatchTheModel) {
   }
 }
 
+// Transactions far longer than the slices usually hold: each path is most of its transaction,
+// and the class shares are folded path by path instead of from all paths at once.
+TEST(MiningDifferential, WideTransactionsMatchTheModel) {
+  struct WideCase {
+    const char* name;
+    unsigned seed;
+    std::size_t transactions;
+    std::size_t width;    // distinct items per transaction, out of a vocabulary of 1.5 times it
+    std::size_t repeats;  // items repeated at the end of each transaction, "null" among them
+  };
+  const WideCase cases[] = {
+      {"one wide transaction", 41, 1, 200, 0},
+      {"wide with repeats", 42, 1, 160, 6},
+      {"a few wide transactions", 43, 3, 120, 2},
+  };
+  for (const WideCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::mt19937 engine(c.seed);
+    ItemList vocabulary;
+    for (std::size_t k = 0; k < c.width * 3 / 2; ++k) vocabulary.push_back(entity_name(k));
+    TransactionList transactions;
+    for (std::size_t t = 0; t < c.transactions; ++t) {
+      std::shuffle(vocabulary.begin(), vocabulary.end(), engine);
+      ItemList& line = transactions.emplace_back(
+          vocabulary.begin(), vocabulary.begin() + static_cast<std::ptrdiff_t>(c.width));
+      for (std::size_t r = 0; r < c.repeats; ++r) line.push_back(r == 0 ? "null" : line[r * 7]);
+    }
+    ItemList classes = {"absent"};
+    for (std::size_t k = 0; k < c.width; k += 37) classes.push_back(entity_name(k));
+    expect_same_paths(transactions, classes);
+    expect_same_rules(transactions, classes);
+  }
+}
+
 TEST(MiningDifferential, ItemListOperationsMatchTheModel) {
   std::mt19937 engine(31);
   std::uniform_int_distribution<std::size_t> length(0, 40);

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -83,6 +84,10 @@ tagRunResult run_program(const std::filesystem::path& exe, const std::string& in
     }
     ::dup2(out_pipe[1], 1);
     ::dup2(err_pipe[1], 2);
+    if (options.max_processes != 0) {
+      const rlimit limit = {options.max_processes, options.max_processes};
+      if (::setrlimit(RLIMIT_NPROC, &limit) != 0) ::_exit(125);
+    }
     if (options.uid != 0 && (::setgroups(0, nullptr) != 0 || ::setgid(options.gid) != 0 ||
                              ::setuid(options.uid) != 0)) {
       ::_exit(125);

@@ -16,8 +16,9 @@ struct tagRunResult {
 // How to start a program besides its input: its arguments, entries ("NAME=value") set in its
 // environment on top of the test's own, whether it starts with no standard input at all (file
 // descriptor 0 closed), whether its standard error is a pseudo-terminal (raw, so bytes pass
-// unchanged; what the program wrote there is returned as err), and the user to run as (0 keeps
-// the test's own).
+// unchanged; what the program wrote there is returned as err), the user to run as (0 keeps the
+// test's own), and the most processes and threads that user may have at once (RLIMIT_NPROC; 0
+// leaves the limit as it is; the limit binds only a user other than root).
 struct tagRunOptions {
   std::vector<std::string> args;
   std::vector<std::string> env;
@@ -25,6 +26,7 @@ struct tagRunOptions {
   bool stderr_on_terminal = false;
   unsigned uid = 0;
   unsigned gid = 0;
+  unsigned long max_processes = 0;
 };
 
 // Runs the program at exe in workdir as options say, with input on its standard input (closed

@@ -1,0 +1,34 @@
+#ifndef LODE_MINER_MINING_THREAD_TEAM_H_
+#define LODE_MINER_MINING_THREAD_TEAM_H_
+
+#include <cstddef>
+#include <functional>
+
+namespace ARL {
+
+// Returns the size of a team for work pieces of work: wanted, but no more than one thread per
+// pieces_per_thread pieces (and at least one thread), so that a team asked for far more threads
+// than there is work starts only the threads the work can keep busy.
+// REQUIRES: wanted >= 1 and pieces_per_thread >= 1.
+std::size_t fp_team_size(std::size_t wanted, std::size_t work, std::size_t pieces_per_thread);
+
+// Returns the team size that a mining call takes unless told otherwise: the OpenMP number of
+// threads in effect for the calling thread (OMP_NUM_THREADS, or what omp_set_num_threads set on
+// it), and 1 inside an OpenMP region, where the OpenMP default would not start a nested team.
+std::size_t fp_default_team();
+
+// Runs work(member) on a team of threads at once, the calling thread as member 0, and returns when
+// every member has returned; returns the number of members. The team has `wanted` members, or as
+// many as the system would start threads for (a process-count or memory limit): a thread that
+// cannot be had is not an error, the team goes on without it. Members must therefore share out
+// the work among themselves (for instance by claiming pieces from a shared counter) and not count
+// on any member but 0 to exist.
+//
+// An exception from a member is rethrown here, the first one if several throw, once all members
+// have ended.
+// REQUIRES: wanted >= 1.
+std::size_t fp_run_team(std::size_t wanted, const std::function<void(std::size_t)>& work);
+
+}  // namespace ARL
+
+#endif  // LODE_MINER_MINING_THREAD_TEAM_H_
