@@ -134,7 +134,7 @@ tagStatus fp_stream_mine(const tagBlockReader& read_block, const ItemList& class
                          const tagStreamOptions& options, tagStreamResult& result) {
   assert(options.block_size > 0);
   assert(options.mining.support_ratio > 0 && options.mining.support_ratio <= 1);
-  const std::size_t threads = options.threads != 0 ? options.threads : fp_default_team();
+  const std::size_t wanted = options.threads != 0 ? options.threads : fp_default_team();
   tagRunContext run{
       .classes = classes, .options = options, .index = fp_index_classes(classes), .near = {}};
   if (options.near_classes) run.near = fp_index_near_classes(run.index);
@@ -160,8 +160,16 @@ tagStatus fp_stream_mine(const tagBlockReader& read_block, const ItemList& class
   if (!reader.status.ok) return reader.status;
   if (!more) {
     // A single slice: the only parallel work is inside its mining, on a team of the run's threads.
-    fold_mined(result, mine_slice(first, run, threads), run);
+    fold_mined(result, mine_slice(first, run, wanted), run);
     return status_ok();
+  }
+
+  std::size_t threads = wanted;
+  if (options.expected_bytes > 0) {
+    const std::uint64_t per_slice = std::max<std::uint64_t>(first.text.size(), 1);
+    const std::uint64_t slices =
+        std::max<std::uint64_t>(2, (options.expected_bytes + per_slice - 1) / per_slice);
+    threads = static_cast<std::size_t>(std::min<std::uint64_t>(threads, slices));
   }
 
   // Several slices: the pipeline's threads mine one slice each, so a slice's mining starts no
@@ -204,6 +212,9 @@ tagStatus fp_stream_mine_file(const std::string& name, const ItemList& classes,
   if (tagStatus opened = open_dataset_source(name, source); !opened.ok) return opened;
   tagProgress progress = progress_start_for(options.show_progress, *source);
   tagStreamOptions with_progress = options;
+  if (source->codec == DatasetCodec::plain && !source->is_stream) {
+    with_progress.expected_bytes = source->total_bytes;
+  }
   with_progress.on_block = [&](std::uint64_t lines) {
     if (options.on_block) options.on_block(lines);
     progress_update_for(progress, lines, *source);
