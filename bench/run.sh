@@ -110,7 +110,7 @@ for file in ../shared/data/*.csv; do
 done
 
 # S5: compressed datasets against the plain file, on the 1,000,000 transactions made above.
-BENCH_RUNS=$runs bench/compressed.sh "$miner" "$gen" t1m.csv
+bench/compressed.sh "$runs" "$miner" "$gen" t1m.csv
 
 # S1-S4: the streaming run, on the files made above and a 10,000,000-transaction file of its own.
 bench/stream.sh "$runs" "$miner" "$reader" "$forge" "$gen"
