@@ -73,6 +73,8 @@ TEST_F(ThreadTeamTest, RefusedThreadsPrintTheSameRules) {
     options.uid = kLoneUser;
     options.gid = kLoneUser;
     options.max_processes = limit;
+    // LeakSanitizer needs a thread of its own at exit, which the limit refuses.
+    options.env = {"ASAN_OPTIONS=detect_leaks=0"};
     const tagRunResult r = run_program(LODEMINER_EXE, "data.csv\n\n", dir_.path, options);
     if (r.status >= 125 && r.status <= 127) {
       GTEST_SKIP() << "the program cannot run as user " << kLoneUser << " from here";
