@@ -2,9 +2,11 @@
 
 #include <omp.h>
 #include <tbb/concurrent_queue.h>
+#include <tbb/info.h>
 #include <tbb/parallel_pipeline.h>
 #include <tbb/task_arena.h>
 
+#include <algorithm>
 #include <cassert>
 #include <memory>
 #include <string_view>
@@ -14,6 +16,7 @@
 #include "miner/input/dataset_source.h"
 #include "miner/mining/class_shares.h"
 #include "miner/mining/prefix_paths.h"
+#include "miner/mining/thread_team.h"
 #include "miner/output/progress.h"
 #include "miner/run/rule_mining.h"
 #include "miner/slicing/slice_cutter.h"
@@ -145,10 +148,16 @@ tagStatus fp_stream_mine(const tagBlockReader& read_block, const ItemList& class
   bool first_pending = true;
   tbb::concurrent_queue<std::string> spare_texts;
   reader.spare_texts = &spare_texts;
-  tbb::task_arena arena(threads);
+  // TBB warns on standard error when asked for more workers than cores, and ends the process when
+  // the system refuses it one: the pipeline asks for no more threads than there are cores and
+  // than the system will start.
+  const auto cores = static_cast<std::size_t>(std::max(1, tbb::info::default_concurrency()));
+  const std::size_t pool = std::min(static_cast<std::size_t>(threads), cores);
+  const std::size_t pipeline_threads = fp_available_threads(pool);
+  tbb::task_arena arena(static_cast<int>(pipeline_threads));
   arena.execute([&] {
     tbb::parallel_pipeline(
-        static_cast<std::size_t>(threads) * kSlicesPerThread,
+        pipeline_threads * kSlicesPerThread,
         tbb::make_filter<void, tagSlice>(tbb::filter_mode::serial_in_order,
                                          [&](tbb::flow_control& control) {
                                            tagSlice slice;
