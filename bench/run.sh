@@ -109,3 +109,6 @@ done
 
 # S5: compressed datasets against the plain file, on the 1,000,000 transactions made above.
 BENCH_RUNS=$runs bench/compressed.sh "$miner" "$gen" t1m.csv
+
+# S7 and S8: the memory of one long transaction, and of a team asked for 1000 threads.
+bench/slice_memory.sh "$runs" "$miner"
