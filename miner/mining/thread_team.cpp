@@ -3,9 +3,11 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <exception>
 #include <fstream>
 #include <mutex>
@@ -23,6 +25,9 @@ std::size_t fp_team_size(std::size_t wanted, std::size_t work, std::size_t piece
 }
 
 namespace {
+
+// Where the probe's threads put their first allocation, so that the compiler keeps it.
+std::atomic<void*> allocated{nullptr};
 
 // The number of threads of this process as the kernel counts them, or 0 where that cannot be
 // read.
@@ -52,6 +57,12 @@ std::vector<std::thread> start_waiting(std::size_t wanted, std::mutex& mutex,
   for (std::size_t k = 0; k < wanted; ++k) {
     try {
       threads.emplace_back([&] {
+        // A thread's first allocation gives it a heap arena of its own, a large reservation of
+        // address space that a memory limit counts; the arena outlives the thread and goes to the
+        // next thread started, so threads counted here have what they allocate from later too.
+        void* const block = std::malloc(64);
+        allocated.store(block, std::memory_order_relaxed);
+        std::free(block);
         std::unique_lock lock(mutex);
         released.wait(lock, [&] { return release; });
       });

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -41,6 +42,10 @@ class ThreadTeamTest : public ::testing::Test {
     dir_.write("classes.csv", "class0:0,class1:1,class2:2,class3:3,class4:4,class5:5\n");
     dir_.write("one.csv", make_dataset(1000));
     dir_.write("three.csv", make_dataset(2500));
+    // Decompressed on a read-ahead thread of its own.
+    const std::string compress = "gzip -c '" + (dir_.path / "three.csv").string() + "' > '" +
+                                 (dir_.path / "three.csv.gz").string() + "'";
+    ASSERT_EQ(std::system(compress.c_str()), 0);
     ::chmod(dir_.path.c_str(), 0755);
     for (const auto& entry : std::filesystem::directory_iterator(dir_.path)) {
       ::chmod(entry.path().c_str(), 0644);
@@ -53,7 +58,7 @@ class ThreadTeamTest : public ::testing::Test {
     }
   }
 
-  static constexpr const char* kDatasets[] = {"one.csv", "three.csv"};
+  static constexpr const char* kDatasets[] = {"one.csv", "three.csv", "three.csv.gz"};
   tagTempDir dir_;
   std::map<std::string, tagRunResult> expected_;
 };
