@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # S5: the time of lodeminer on a dataset compressed with zstd and with gzip against the same
-# dataset as a plain file, on the default number of threads and on two (OMP_NUM_THREADS=2), with
-# the time of zstd -dc and gzip -dc alone, which bound what decompression can cost. Each round
-# runs every variant once, one after the other, so the three share the machine's load; the
-# figures are ratios of medians over the rounds.
+# dataset as a plain file, on the default number of threads and on two (OMP_NUM_THREADS=2). With
+# them the time of the serial part alone on each (slice_reader: the dataset source, decompression
+# included, and the slice cutter, no mining), which bounds a run from below, and of zstd -dc and
+# gzip -dc. Each round runs every variant once, one after the other, so they share the machine's
+# load; the figures are ratios of medians over the rounds.
 #
 # Usage: bench/compressed.sh [runs [MINER DIR DATASET]]
 #   runs defaults to 5. Without MINER, the release build is made and 1,000,000 transactions are
@@ -20,10 +21,12 @@ if [[ $# -ge 4 ]]; then
   miner=$2
   dir=$3
   data=$4
+  slicer=$(dirname "$miner")/../bench/slice_reader
 else
   cmake --preset release >/dev/null
   cmake --build --preset release -j "$(nproc)" >/dev/null
   miner=$root/build/release/miner/lodeminer
+  slicer=$root/build/release/bench/slice_reader
   dir=$(mktemp -d)
   trap 'rm -rf "$dir"' EXIT
   cp examples/classes.csv examples/entities.csv "$dir"
@@ -49,11 +52,14 @@ for threads in default 2; do
   else
     launch=(env OMP_NUM_THREADS="$threads")
   fi
-  plain=() zst=() gz=() unzst=() ungz=()
+  plain=() zst=() gz=() serial=() serial_zst=() serial_gz=() unzst=() ungz=()
   for _ in $(seq "$runs"); do
     plain+=("$(seconds "$dir" "$dir/mine-plain" "${launch[@]}" "$miner")")
     zst+=("$(seconds "$dir" "$dir/mine-zst" "${launch[@]}" "$miner")")
     gz+=("$(seconds "$dir" "$dir/mine-gz" "${launch[@]}" "$miner")")
+    serial+=("$(seconds "$dir" /dev/null "$slicer" "$data")")
+    serial_zst+=("$(seconds "$dir" /dev/null "$slicer" "$data.zst")")
+    serial_gz+=("$(seconds "$dir" /dev/null "$slicer" "$data.gz")")
     unzst+=("$(seconds "$dir" /dev/null zstd -dc "$data.zst")")
     ungz+=("$(seconds "$dir" /dev/null gzip -dc "$data.gz")")
   done
@@ -61,5 +67,6 @@ for threads in default 2; do
   plain_s=$(m "${plain[@]}") zst_s=$(m "${zst[@]}") gz_s=$(m "${gz[@]}")
   echo "S5 threads $threads: .zst/plain $(ratio "$zst_s" "$plain_s") (${zst_s} s / ${plain_s} s;" \
     "target <= 1.5), .gz/plain $(ratio "$gz_s" "$plain_s") (${gz_s} s / ${plain_s} s);" \
-    "zstd -dc $(m "${unzst[@]}") s, gzip -dc $(m "${ungz[@]}") s"
+    "serial part plain $(m "${serial[@]}") s, .zst $(m "${serial_zst[@]}") s," \
+    ".gz $(m "${serial_gz[@]}") s; zstd -dc $(m "${unzst[@]}") s, gzip -dc $(m "${ungz[@]}") s"
 done

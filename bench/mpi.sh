@@ -43,14 +43,22 @@ m2_threads=${M2_THREADS:-$((cores / 4 > 0 ? cores / 4 : 1))}
 export OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1
 mpirun=(mpirun -q --oversubscribe --bind-to none)
 
-# seconds CMD...: the wall time of CMD, run in $work with the answers on standard input.
+# seconds CMD...: "wall cpu", the wall time of CMD and the processor time (user and system) of it
+# and its children (mpirun waits for the ranks it starts on this machine), run in $work with the
+# answers on standard input.
 seconds() {
-  local start end
+  local stats start end
+  stats=$(mktemp)
   start=$(date +%s%N)
-  (cd "$work" && "$@" <"$work/answers" >/dev/null)
+  (cd "$work" && /usr/bin/time -o "$stats" -f '%U %S' "$@" <"$work/answers" >/dev/null)
   end=$(date +%s%N)
-  awk -v ns=$((end - start)) 'BEGIN { printf "%.3f\n", ns / 1e9 }'
+  awk -v ns=$((end - start)) '{ printf "%.3f %.3f\n", ns / 1e9, $1 + $2 }' "$stats"
+  rm -f "$stats"
 }
+
+# wall / cpu: the median of the first or second field of "wall cpu" lines.
+wall() { cut -d' ' -f1 | median; }
+cpu() { cut -d' ' -f2 | median; }
 
 cp examples/classes.csv examples/entities.csv "$work"
 if [[ ! -f $work/data.csv ]]; then
@@ -69,28 +77,34 @@ echo "data: $lines transactions, $bytes bytes; runs per figure: $runs (medians)"
 (cd "$work" && OMP_NUM_THREADS=$third "${mpirun[@]}" -x OMP_NUM_THREADS -n 3 "$mpi_miner" <answers >got.txt)
 cmp -s "$work/expected.txt" "$work/got.txt" || { echo "bench: lodeminer-mpi printed other rules" >&2; exit 1; }
 
+echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
+
 # M1: the two programs take turns, so that both see the same load on the machine.
 single=() three=()
 for _ in $(seq "$runs"); do
   single+=("$(seconds "$miner")")
   three+=("$(seconds env OMP_NUM_THREADS=$third "${mpirun[@]}" -x OMP_NUM_THREADS -n 3 "$mpi_miner")")
 done
-single_s=$(printf '%s\n' "${single[@]}" | median)
-three_s=$(printf '%s\n' "${three[@]}" | median)
+single_s=$(printf '%s\n' "${single[@]}" | wall)
+three_s=$(printf '%s\n' "${three[@]}" | wall)
 echo "M1 time mpirun -n 3 x $third threads / lodeminer on $cores threads: $(ratio "$three_s" "$single_s")" \
-  "(${three_s} s / ${single_s} s; target <= 1.25)"
+  "(${three_s} s / ${single_s} s; target <= 1.25); processor time" \
+  "$(printf '%s\n' "${three[@]}" | cpu) s / $(printf '%s\n' "${single[@]}" | cpu) s"
 
 # M2: 1, 2 and 4 ranks of m2_threads threads each.
-echo "M2 ranks x $m2_threads threads: median time, speed-up over 1 rank"
+echo "M2 ranks x $m2_threads threads: median wall time, speed-up over 1 rank, median processor time," \
+  "MB/s per processor-second"
 base=
 for n in 1 2 4; do
   samples=$(for _ in $(seq "$runs"); do
     seconds env OMP_NUM_THREADS="$m2_threads" "${mpirun[@]}" -x OMP_NUM_THREADS -n "$n" "$mpi_miner"
   done)
-  t=$(median <<<"$samples")
+  t=$(wall <<<"$samples")
+  c=$(cpu <<<"$samples")
   base=${base:-$t}
-  echo "M2 $n ranks: ${t} s, $(ratio "$base" "$t") x"
+  echo "M2 $n ranks: ${t} s, $(ratio "$base" "$t") x, ${c} s, $(awk -v b="$bytes" -v c="$c" 'BEGIN { printf "%.0f", b / 1e6 / c }')"
 done
+echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 # M3: the bytes of the gather, per rank.
 for n in 3 4; do

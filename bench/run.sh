@@ -5,9 +5,11 @@
 #   B3  peak RSS of lodeminer / plain reader on 100,000 generated transactions (target <= 1.5)
 #   B4  time of lodeminer / plain reader, 20,000 transactions of ~100 items    (target <= 3)
 #   B5  time of lodeforge writing 1,000,000 transactions / cp of its file      (target <= 3)
+#   S1-S4  the streaming run: time against the plain reader, memory and time from 100,000 to
+#       10,000,000 transactions, one thread against all (bench/stream.sh)
 #   S5  time of lodeminer on .zst and .gz / on the plain file, 1,000,000 transactions, on the
 #       default number of threads and on two (bench/compressed.sh; .zst target <= 1.5)
-# and the time and RSS ratios on the real datasets of ../shared/data that are present.
+# and the time and RSS ratios on the real datasets of ../shared/data that are present (S6).
 #
 # The data is made with lodeforge from examples/classes.csv and examples/entities.csv; B4 uses a
 # class list and a 1,000-entity list made here. lodeforge is taken from the release build, or from
@@ -103,12 +105,15 @@ for file in ../shared/data/*.csv; do
   answers "$dir/answers" "$data" ""
   read -r r_s r_kb < <(measure "$dir" /dev/null "$reader" "$data")
   read -r m_s m_kb < <(measure "$dir" "$dir/answers" "$miner")
-  echo "real $name: time $(ratio "$m_s" "$r_s") (${m_s} s / ${r_s} s)," \
+  echo "S6 real $name: time $(ratio "$m_s" "$r_s") (${m_s} s / ${r_s} s)," \
     "peak RSS $(ratio "$m_kb" "$r_kb") (${m_kb} KB / ${r_kb} KB)"
 done
 
 # S5: compressed datasets against the plain file, on the 1,000,000 transactions made above.
-BENCH_RUNS=$runs bench/compressed.sh "$miner" "$gen" t1m.csv
+bench/compressed.sh "$runs" "$miner" "$gen" t1m.csv
+
+# S1-S4: the streaming run, on the files made above and a 10,000,000-transaction file of its own.
+bench/stream.sh "$runs" "$miner" "$reader" "$forge" "$gen"
 
 # S7 and S8: the memory of one long transaction, and of a team asked for 1000 threads.
 bench/slice_memory.sh "$runs" "$miner"

@@ -1,4 +1,5 @@
-// lodeminer: asks for a dataset file, mines it against classes.csv and prints one rule per class.
+// lodeminer: mines a dataset against a class list and prints one rule per class after the first.
+// With a dataset on the command line it writes the result alone; without one it runs the dialogue.
 
 #include <cerrno>
 #include <csignal>
@@ -6,37 +7,22 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include "common/console_input.h"
+#include "common/display_name.h"
 #include "common/status.h"
+#include "miner/cli/options.h"
 #include "miner/input/readers.h"
 #include "miner/output/progress.h"
+#include "miner/output/rule_svg.h"
+#include "miner/output/rule_writers.h"
 #include "miner/run/share_fold.h"
 #include "miner/run/stream_run.h"
 
 namespace {
-
-const std::string kClassListFile = "classes.csv";
-
-constexpr std::string_view kUsage =
-    "Usage: lodeminer [--help | --version]\n"
-    "\n"
-    "Asks on standard input for the name of a dataset file, reads the class list classes.csv\n"
-    "from the working directory and the dataset, and prints one rule per class after the\n"
-    "first: class => [ items ]. Then it waits for Enter.\n"
-    "\n"
-    "Files:\n"
-    "  classes.csv  first line only: comma-separated entries name:number\n"
-    "  dataset      one transaction per line, items separated by commas; a regular file,\n"
-    "               a pipe or FIFO (such as /dev/fd/3), or a device; a name ending in .gz\n"
-    "               is read as gzip, one ending in .zst as zstd\n"
-    "\n"
-    "Answers can be piped:  printf 'data.csv\\n\\n' | lodeminer\n"
-    "\n"
-    "Exit status: 0 when the rules were printed; 1 when a file cannot be read, no file name\n"
-    "was given, the rules cannot be written, or memory ran out (one line on standard error\n"
-    "says which).\n";
 
 int fail(const std::string& message) {
   std::cout.flush();
@@ -50,42 +36,133 @@ int fail_output() {
   return 1;
 }
 
-int run() {
-  std::cout << "lodeminer - class-centred association rule miner\n"
-            << "================================================\n\n"
-            << "\n  Enter dataset filename (*.csv): ";
+int fail_usage(const std::string& message) {
+  std::cerr << "lodeminer: " << message << "\nTry 'lodeminer --help'.\n";
+  return 2;
+}
+
+// Writes text as the whole answer: a text that cannot be written is a failure, not a success.
+int answer(std::string_view text) {
+  errno = 0;
+  std::cout << text;
+  if (!std::cout.flush()) return fail_output();
+  return 0;
+}
+
+// Warnings of one kind name this many classes; the rest are counted in one more line, so that a
+// long list with a wrong dataset does not bury the terminal.
+constexpr std::size_t kWarnedClasses = 10;
+
+void warn(const tagMinerOptions& options, const std::string& message) {
+  if (options.quiet) return;
+  // What the dialogue wrote so far stands above the warning on a shared terminal.
+  std::cout.flush();
+  std::cerr << "lodeminer: warning: " << message << '\n';
+}
+
+void warn_class_list(const tagMinerOptions& options, const ItemList& classes) {
+  const std::string list = "'" + display_name(options.classes_file) + "'";
+  if (classes.empty()) warn(options, "the class list " + list + " holds no class");
+  std::unordered_set<std::string_view> seen;
+  std::unordered_set<std::string_view> told;
+  std::size_t repeated = 0;
+  for (const std::string& name : classes) {
+    if (seen.insert(name).second || !told.insert(name).second) continue;
+    if (++repeated > kWarnedClasses) continue;
+    warn(options, "class '" + display_name(name) + "' is listed more than once in " + list);
+  }
+  if (repeated > kWarnedClasses) {
+    warn(options, std::to_string(repeated - kWarnedClasses) +
+                      " more classes are listed more than once in " + list);
+  }
+}
+
+void warn_missing_classes(const tagMinerOptions& options, const ItemList& classes,
+                          const ARL::tagStreamResult& mined) {
+  // The first class makes no rule, so only the classes after it lose one by being absent.
+  std::unordered_set<std::string_view> told;
+  if (!classes.empty()) told.insert(classes[0]);
+  std::size_t missing = 0;
+  for (std::size_t k = 1; k < classes.size(); ++k) {
+    // Only a class's first entry holds its share; a later entry is told of with it.
+    if (!told.insert(classes[k]).second || mined.fold.classes[k].path_count != 0) continue;
+    if (++missing > kWarnedClasses) continue;
+    std::string message = "class '" + display_name(classes[k]) + "' occurs in no transaction";
+    if (k < mined.near_classes.size() && !mined.near_classes[k].empty()) {
+      message += "; did you mean '" + display_name(mined.near_classes[k]) + "'?";
+    }
+    warn(options, message);
+  }
+  if (missing > kWarnedClasses) {
+    warn(options,
+         std::to_string(missing - kWarnedClasses) + " more classes occur in no transaction");
+  }
+}
+
+bool write_result(const tagMinerOptions& options, const std::vector<tagFpRule>& rules,
+                  const ARL::tagStreamResult& mined) {
+  if (options.format == OutputFormat::text) return write_rules_text(std::cout, rules);
+  const ARL::tagMeasuredRules measured = ARL::fp_measure_rules(mined.measures, rules);
+  switch (options.format) {
+    case OutputFormat::tsv:
+      return write_rules_tsv(std::cout, measured);
+    case OutputFormat::jsonl:
+      return write_rules_jsonl(std::cout, measured);
+    case OutputFormat::svg:
+      return write_rules_svg(std::cout, measured, options.top);
+    case OutputFormat::text:
+      break;
+  }
+  return write_rules_text(std::cout, rules);
+}
+
+int run(const tagMinerOptions& options) {
+  const bool dialogue = !options.dataset;
   std::string dataset_file;
-  const bool named = read_word(std::cin, dataset_file);
-  // Reading flushed the prompt; a standard output that cannot take it will not take the rules.
-  if (!std::cout) return fail_output();
-  if (!named) return fail("no dataset file name given");
+  if (dialogue) {
+    std::cout << "lodeminer - class-centred association rule miner\n"
+              << "================================================\n\n"
+              << "\n  Enter dataset filename (*.csv): ";
+    const bool named = read_word(std::cin, dataset_file);
+    // Reading flushed the prompt; a standard output that cannot take it will not take the rules.
+    if (!std::cout) return fail_output();
+    if (!named) return fail("no dataset file name given");
+  } else {
+    dataset_file = *options.dataset;
+  }
 
   ItemList classes;
-  if (tagStatus status = read_class_list(kClassListFile, classes); !status.ok) {
+  if (tagStatus status = read_class_list(options.classes_file, classes); !status.ok) {
     return fail(status.message);
   }
+  warn_class_list(options, classes);
   // The dataset is mined as it is read; the counts need its end, so they follow the whole run.
   ARL::tagStreamResult mined;
-  ARL::tagStreamOptions options;
-  options.show_progress = progress_wanted();
-  if (tagStatus read = ARL::fp_stream_mine_file(dataset_file, classes, options, mined); !read.ok) {
+  ARL::tagStreamOptions stream;
+  stream.show_progress = !options.quiet && progress_wanted();
+  stream.mining = options.mining;
+  stream.measures = format_needs_measures(options.format);
+  stream.near_classes = !options.quiet;
+  if (tagStatus read = ARL::fp_stream_mine_file(dataset_file, classes, stream, mined); !read.ok) {
     return fail(read.message);
   }
 
-  std::cout << "\n  Classes: " << classes.size() << " items\n"
-            << "  Transactions: " << mined.transaction_count << " items\n\n";
+  if (dialogue) {
+    std::cout << "\n  Classes: " << classes.size() << " items\n"
+              << "  Transactions: " << mined.transaction_count << " items\n\n";
+  }
+  warn_missing_classes(options, classes, mined);
 
   const std::vector<tagFpRule> rules = ARL::fp_fold_rules(mined.fold, classes);
   errno = 0;
-  for (const tagFpRule& rule : rules) {
-    std::cout << rule.item << " => [ ";
-    for (const std::string& item : rule.items) std::cout << item << ' ';
-    std::cout << " ]\n";
-  }
+  // A failed write leaves the stream failed; the flush below reports it.
+  static_cast<void>(write_result(options, rules, mined));
 
-  std::cin.get();
-  std::cin.get();
-  std::cout << "*\n";
+  if (dialogue) {
+    std::cin.get();
+    std::cin.get();
+    std::cout << "*\n";
+  }
   // Rules that never reached their file are a failed run, not a finished one. A stream that
   // failed earlier makes no further system call, so errno still holds that failure's reason.
   if (!std::cout.flush()) return fail_output();
@@ -98,20 +175,15 @@ int main(int argc, char** argv) {
   // Past the file size limit a write fails with EFBIG and is reported, instead of the signal
   // ending the program without a word.
   std::signal(SIGXFSZ, SIG_IGN);
-  // --help and --version are the only options; any other argument is ignored.
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (arg == "--help") {
-      std::cout << kUsage;
-      return 0;
-    }
-    if (arg == "--version") {
-      std::cout << "lodeminer " LODE_VERSION "\n";
-      return 0;
-    }
+  const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  tagMinerOptions options;
+  if (tagStatus parsed = parse_miner_options(args, options); !parsed.ok) {
+    return fail_usage(parsed.message);
   }
+  if (options.help) return answer(miner_usage());
+  if (options.version) return answer("lodeminer " LODE_VERSION "\n");
   try {
-    return run();
+    return run(options);
   } catch (const std::bad_alloc&) {
     return fail("out of memory");
   }

@@ -10,6 +10,8 @@ packages+=(pkg-config zlib1g-dev libzstd-dev gzip zstd)
 packages+=(clang-format)
 # lodeminer-mpi: Open MPI's compiler wrappers, headers, runtime and mpirun.
 packages+=(openmpi-bin libopenmpi-dev)
+# The miner's JSON Lines output; the tests check its SVG with xmllint and rsvg-convert.
+packages+=(nlohmann-json3-dev libxml2-utils librsvg2-bin)
 if [[ $# -gt 0 ]]; then packages+=("$@"); fi
 
 missing=()

@@ -138,13 +138,17 @@ tagStatus open_dataset_source(const std::string& name, std::unique_ptr<tagDatase
   input.codec = opened->codec;
   // O_NONBLOCK keeps the open of a FIFO from waiting for a writer; it is cleared below, so a
   // writer that is there is waited for while it writes, and a FIFO without one reads as empty.
-  input.file.fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  // "-" is standard input, read through a descriptor of its own so that closing the source
+  // leaves descriptor 0 alone.
+  input.file.fd = name == "-" ? ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0)
+                              : ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (input.file.fd < 0) return status_io_errno("read", name, errno);
   struct stat info {};
   if (::fstat(input.file.fd, &info) != 0) return status_io_errno("read", name, errno);
   if (S_ISDIR(info.st_mode)) return status_io_errno("read", name, EISDIR);
   const int flags = ::fcntl(input.file.fd, F_GETFL);
-  if (flags < 0 || ::fcntl(input.file.fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+  if (flags < 0 ||
+      ((flags & O_NONBLOCK) != 0 && ::fcntl(input.file.fd, F_SETFL, flags & ~O_NONBLOCK) != 0)) {
     return status_io_errno("read", name, errno);
   }
   opened->is_stream = !S_ISREG(info.st_mode);

@@ -76,7 +76,8 @@ struct tagDatasetSource {
 // /dev/fd/N), or a character device; a name ending in ".gz" or ".zst" is decompressed as it is
 // read. Opening never waits: a FIFO that no one writes to at that moment reads as empty, one
 // whose writer is writing is read until the writer closes it. On success source holds the
-// opened dataset. Fails with "cannot read '<name>': <reason>" when the name cannot be opened or
+// opened dataset. The name "-" is standard input (plain, as a stream or a file, whatever it is).
+// Fails with "cannot read '<name>': <reason>" when the name cannot be opened or
 // names a directory.
 [[nodiscard]] tagStatus open_dataset_source(const std::string& name,
                                             std::unique_ptr<tagDatasetSource>& source);

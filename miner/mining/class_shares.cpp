@@ -80,8 +80,8 @@ void fold_path(tagSliceFold& fold, std::size_t record, const tagPathScratch& mad
 }  // namespace
 
 std::vector<tagClassShare> fp_mine_slice(std::span<const ItemList> transactions,
-                                         const tagClassIndex& classes) {
-  return fp_mine_slice(view_slice_items(transactions), classes);
+                                         const tagClassIndex& classes, double support_ratio) {
+  return fp_mine_slice(view_slice_items(transactions), classes, fp_default_team(), support_ratio);
 }
 
 std::vector<tagClassShare> fp_mine_slice(const tagSliceItems& transactions,
@@ -90,9 +90,10 @@ std::vector<tagClassShare> fp_mine_slice(const tagSliceItems& transactions,
 }
 
 std::vector<tagClassShare> fp_mine_slice(const tagSliceItems& transactions,
-                                         const tagClassIndex& classes, std::size_t threads) {
+                                         const tagClassIndex& classes, std::size_t threads,
+                                         double support_ratio) {
   assert(threads >= 1);
-  const tagPathMaker maker = fp_make_path_maker(transactions, classes);
+  const tagPathMaker maker = fp_make_path_maker(transactions, classes, support_ratio);
   tagSliceFold fold = start_fold(maker);
   std::vector<tagPathBits> members(fp_path_team(maker, threads));
   fp_make_paths(maker, threads,

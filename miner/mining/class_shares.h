@@ -35,17 +35,20 @@ struct tagClassShare {
 // outlives its own fold: besides the tree and the support index, the memory is one bit per
 // distinct item and class held, and per member of the team working space of the size of the tree.
 // The shares are the same for every team size.
-// REQUIRES: threads >= 1.
+// support_ratio is the pruning test's share (fp_make_path).
+// REQUIRES: threads >= 1; 0 < support_ratio <= 1.
 std::vector<tagClassShare> fp_mine_slice(const tagSliceItems& transactions,
-                                         const tagClassIndex& classes, std::size_t threads);
+                                         const tagClassIndex& classes, std::size_t threads,
+                                         double support_ratio = kMinSupportRatio);
 
 // The same on a team of fp_default_team() threads.
 std::vector<tagClassShare> fp_mine_slice(const tagSliceItems& transactions,
                                          const tagClassIndex& classes);
 
-// The same for transactions held as strings.
+// The same for transactions held as strings, on a team of fp_default_team() threads.
 std::vector<tagClassShare> fp_mine_slice(std::span<const ItemList> transactions,
-                                         const tagClassIndex& classes);
+                                         const tagClassIndex& classes,
+                                         double support_ratio = kMinSupportRatio);
 
 }  // namespace ARL
 

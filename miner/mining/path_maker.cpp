@@ -173,7 +173,9 @@ void prune_path(std::vector<std::uint32_t>& path, const std::vector<char>& is_cl
 
 }  // namespace
 
-tagPathMaker fp_make_path_maker(const tagSliceItems& transactions, const tagClassIndex& classes) {
+tagPathMaker fp_make_path_maker(const tagSliceItems& transactions, const tagClassIndex& classes,
+                                double support_ratio) {
+  assert(support_ratio > 0 && support_ratio <= 1);
   tagItemIds ids = intern_items(transactions);
   tagPathMaker maker;
   const std::size_t items = ids.names.size();
@@ -205,7 +207,7 @@ tagPathMaker fp_make_path_maker(const tagSliceItems& transactions, const tagClas
   maker.tree = fp_build_id_tree(ids);
   maker.index = index_supports(ids);
   maker.transactions = ids.transaction_count();
-  maker.bound = kMinSupportRatio * static_cast<double>(maker.transactions);
+  maker.bound = support_ratio * static_cast<double>(maker.transactions);
   maker.null_id = ids.null_id;
 
   // The strongest node of every item in one pass: greatest count, lowest index among equals, the

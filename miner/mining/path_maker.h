@@ -12,6 +12,7 @@
 #include "miner/mining/id_tree.h"
 #include "miner/mining/item_ids.h"
 #include "miner/mining/items.h"
+#include "miner/mining/mining_params.h"
 #include "miner/mining/slice_items.h"
 
 namespace ARL {
@@ -69,7 +70,10 @@ struct tagPathMaker {
 // slices sharing one class index.
 //
 // Memory: besides the tree, one bit per distinct item and transaction, for the support tests.
-tagPathMaker fp_make_path_maker(const tagSliceItems& transactions, const tagClassIndex& classes);
+// support_ratio sets the bound of the pruning test (see fp_make_path).
+// REQUIRES: 0 < support_ratio <= 1.
+tagPathMaker fp_make_path_maker(const tagSliceItems& transactions, const tagClassIndex& classes,
+                                double support_ratio = kMinSupportRatio);
 
 // Per-thread working space for making paths from one maker.
 struct tagPathScratch {
@@ -97,8 +101,8 @@ tagPathScratch fp_make_path_scratch(const tagPathMaker& maker);
 // the nodes met on the walk up to the root; at a node whose next same-item node outweighs its
 // parent the walk steps sideways to that node. The walk also ends at a node it has already
 // visited. Every non-class item x of the path is then tested: the classes of the path followed
-// by x must be contained in more than kMinSupportRatio times the number of transactions, or x
-// leaves the path.
+// by x must be contained in more than the maker's support ratio (kMinSupportRatio unless given)
+// times the number of transactions, or x leaves the path.
 // REQUIRES: record < maker.records.size(); scratch was made for maker.
 void fp_make_path(const tagPathMaker& maker, std::size_t record, tagPathScratch& scratch);
 

@@ -17,9 +17,10 @@ tagClassIndex fp_index_classes(const ItemList& classes) {
   return index;
 }
 
-TransactionList fp_extract_prefix_paths(TransactionList transactions, ItemList classes) {
+TransactionList fp_extract_prefix_paths(TransactionList transactions, ItemList classes,
+                                        double support_ratio) {
   const tagPathMaker maker =
-      fp_make_path_maker(view_slice_items(transactions), fp_index_classes(classes));
+      fp_make_path_maker(view_slice_items(transactions), fp_index_classes(classes), support_ratio);
   // Each path goes to the slot of its own record, so the paths stand in support order whatever
   // the team size.
   TransactionList paths(maker.records.size());

@@ -9,13 +9,10 @@
 #include "miner/mining/flat_map.h"
 #include "miner/mining/item_ids.h"
 #include "miner/mining/items.h"
+#include "miner/mining/mining_params.h"
 #include "miner/mining/slice_items.h"
 
 namespace ARL {
-
-// An item that is not a class stays on a path only when the path's classes together with it are
-// contained in more than this share of the transactions of the call.
-inline constexpr double kMinSupportRatio = 0.06;
 
 // Returns one pruned prefix path per distinct item of transactions, in the order of the item's
 // support record (highest support first, ties by ascending item).
@@ -25,12 +22,15 @@ inline constexpr double kMinSupportRatio = 0.06;
 // root; at a node whose next same-item node outweighs its parent the walk steps sideways to that
 // node. The walk also ends at a node it has already visited. Every non-class item x of the path is
 // then tested: the classes of the path followed by x must be contained in more than
-// kMinSupportRatio times the number of transactions, or x leaves the path.
+// support_ratio (kMinSupportRatio unless given) times the number of transactions, or x leaves the
+// path.
 //
 // Holds every path at once, as its result does; fp_mine_slice folds them as they are made
 // instead. Runs on a team of the OpenMP maximum number of threads (one thread inside an OpenMP
 // region), capped by the number of items.
-TransactionList fp_extract_prefix_paths(TransactionList transactions, ItemList classes);
+// REQUIRES: 0 < support_ratio <= 1.
+TransactionList fp_extract_prefix_paths(TransactionList transactions, ItemList classes,
+                                        double support_ratio = kMinSupportRatio);
 
 // The class list made ready for many mining calls: each distinct class with the position of its
 // first entry. The views point into the class list, which must outlive the index.

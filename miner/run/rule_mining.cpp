@@ -3,6 +3,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <cassert>
 #include <span>
 
 #include "miner/mining/class_shares.h"
@@ -12,17 +13,20 @@
 
 namespace ARL {
 
-std::vector<tagFpRule> fp_growth(TransactionList transactions, ItemList classes) {
+std::vector<tagFpRule> fp_growth(TransactionList transactions, ItemList classes,
+                                 const tagMiningParams& params) {
+  assert(params.support_ratio > 0 && params.support_ratio <= 1);
   const tagClassIndex index = fp_index_classes(classes);
   tagShareFold fold = fp_start_fold(classes.size());
   const std::size_t n = transactions.size();
-  if (n <= kSliceSize) {
-    fp_fold_slice(fold, fp_mine_slice(transactions, index));
+  const std::size_t slice_size = params.slice_size == kWholeDataset ? n : params.slice_size;
+  if (n <= slice_size) {
+    fp_fold_slice(fold, fp_mine_slice(transactions, index, params.support_ratio));
     return fp_fold_rules(fold, classes);
   }
 
-  const std::size_t slices = (n + kSliceSize - 1) / kSliceSize;
-  const std::size_t whole = n / kSliceSize;
+  const std::size_t slices = (n + slice_size - 1) / slice_size;
+  const std::size_t whole = n / slice_size;
   const auto max_threads = static_cast<std::size_t>(omp_get_max_threads());
   omp_set_num_threads(static_cast<int>(std::min(max_threads, whole)));
 
@@ -34,10 +38,11 @@ std::vector<tagFpRule> fp_growth(TransactionList transactions, ItemList classes)
 #pragma omp parallel for schedule(dynamic, 1)
   for (std::ptrdiff_t j = 0; j < count; ++j) {
     errors.capture([&] {
-      const std::size_t begin = static_cast<std::size_t>(j) * kSliceSize;
-      const std::size_t end = std::min(n, begin + kSliceSize);
+      const std::size_t begin = static_cast<std::size_t>(j) * slice_size;
+      const std::size_t end = std::min(n, begin + slice_size);
       per_slice[static_cast<std::size_t>(j)] =
-          fp_mine_slice(std::span<const ItemList>(transactions).subspan(begin, end - begin), index);
+          fp_mine_slice(std::span<const ItemList>(transactions).subspan(begin, end - begin), index,
+                        params.support_ratio);
     });
   }
   errors.rethrow();

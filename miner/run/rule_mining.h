@@ -5,11 +5,9 @@
 #include <vector>
 
 #include "miner/mining/items.h"
+#include "miner/mining/mining_params.h"
 
 namespace ARL {
-
-// Datasets of more than this many transactions are mined in slices of this size.
-inline constexpr std::size_t kSliceSize = 1000;
 
 // Returns one rule per class of classes from position 1 on that some prefix path contains, in
 // ascending class position. The prefix paths come from fp_extract_prefix_paths, called once on all
@@ -17,7 +15,11 @@ inline constexpr std::size_t kSliceSize = 1000;
 // (the last one possibly shorter) on an OpenMP team of min(maximum threads, n / kSliceSize)
 // threads; that team size stays set for the rest of the run. A class found in one path gets that
 // path as it is; a class found in several gets the sorted, duplicate-free union of them.
-std::vector<tagFpRule> fp_growth(TransactionList transactions, ItemList classes);
+// params replace the slice size and the support ratio; a slice size of kWholeDataset mines all
+// transactions in one call.
+// REQUIRES: 0 < params.support_ratio <= 1.
+std::vector<tagFpRule> fp_growth(TransactionList transactions, ItemList classes,
+                                 const tagMiningParams& params = {});
 
 }  // namespace ARL
 

@@ -1,6 +1,5 @@
 #include "miner/run/stream_run.h"
 
-#include <omp.h>
 #include <tbb/concurrent_queue.h>
 #include <tbb/info.h>
 #include <tbb/parallel_pipeline.h>
@@ -8,6 +7,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <limits>
 #include <memory>
 #include <string_view>
 #include <utility>
@@ -16,6 +16,7 @@
 #include "miner/input/dataset_source.h"
 #include "miner/mining/class_shares.h"
 #include "miner/mining/prefix_paths.h"
+#include "miner/mining/slice_measures.h"
 #include "miner/mining/thread_team.h"
 #include "miner/output/progress.h"
 #include "miner/run/rule_mining.h"
@@ -64,8 +65,10 @@ bool refill(tagSliceReader& reader) {
 // Cuts the next slice into slice, reading blocks as it needs them. Returns false at the end of
 // the data and on a failed read (the reader's status says which).
 bool next_slice(tagSliceReader& reader, tagSlice& slice) {
+  // A slice starts empty (take_slice left nothing behind), so this takes at most one spare text
+  // per slice cut, as many as the mining gives back.
   std::string& text = reader.cutter.open.text;
-  if (reader.spare_texts != nullptr && text.capacity() == 0 && reader.spare_texts->try_pop(text)) {
+  if (reader.spare_texts != nullptr && text.empty() && reader.spare_texts->try_pop(text)) {
     text.clear();
   }
   for (;;) {
@@ -85,43 +88,62 @@ bool has_more(tagSliceReader& reader) { return refill(reader) && !reader.rest.em
 struct tagMinedSlice {
   std::size_t line_count = 0;
   std::vector<tagClassShare> shares;
+  tagSliceMeasures measures;
+  std::vector<tagNearMatch> near_classes;
 };
 
-tagMinedSlice mine_slice(const tagSlice& slice, const tagClassIndex& index) {
+// What every slice's mining reads: made once per run, shared read-only.
+struct tagRunContext {
+  const ItemList& classes;
+  const tagStreamOptions& options;
+  tagClassIndex index;
+  tagNearIndex near;
+};
+
+// threads: the team of the slice's mining (1 when the slices are mined side by side).
+tagMinedSlice mine_slice(const tagSlice& slice, const tagRunContext& run, std::size_t threads) {
   tagMinedSlice mined;
   mined.line_count = slice.line_count;
-  mined.shares = fp_mine_slice(parse_slice_items(slice.text), index);
+  const tagSliceItems items = parse_slice_items(slice.text);
+  mined.shares = fp_mine_slice(items, run.index, threads, run.options.mining.support_ratio);
+  if (run.options.measures) mined.measures = fp_count_slice_measures(items, run.index);
+  if (run.options.near_classes) {
+    mined.near_classes = fp_find_near_classes(items, run.near, run.classes);
+  }
   return mined;
 }
 
 // The fold stage, the one place where the slices' results meet: called once per slice, in slice
 // order, so the result is the same for every thread count.
-void fold_mined(tagStreamResult& result, tagMinedSlice mined) {
+void fold_mined(tagStreamResult& result, tagMinedSlice mined, const tagRunContext& run) {
   result.transaction_count += mined.line_count;
+  ++result.slice_count;
+  if (run.options.measures) {
+    fp_fold_measures(result.measures, mined.measures, mined.shares, run.classes);
+  }
+  for (tagNearMatch& match : mined.near_classes) {
+    std::string& first = result.near_classes[match.position];
+    if (first.empty()) first = std::move(match.item);
+  }
   fp_fold_slice(result.fold, std::move(mined.shares));
 }
-
-// Sets the OpenMP team size for regions that the calling thread starts, while it lives.
-struct tagOmpTeamSize {
-  int saved;
-  explicit tagOmpTeamSize(int threads) : saved(omp_get_max_threads()) {
-    omp_set_num_threads(threads);
-  }
-  ~tagOmpTeamSize() { omp_set_num_threads(saved); }
-  tagOmpTeamSize(const tagOmpTeamSize&) = delete;
-  tagOmpTeamSize& operator=(const tagOmpTeamSize&) = delete;
-};
 
 }  // namespace
 
 tagStatus fp_stream_mine(const tagBlockReader& read_block, const ItemList& classes,
                          const tagStreamOptions& options, tagStreamResult& result) {
   assert(options.block_size > 0);
-  const int threads =
-      options.threads != 0 ? static_cast<int>(options.threads) : std::max(1, omp_get_max_threads());
-  const tagClassIndex index = fp_index_classes(classes);
+  assert(options.mining.support_ratio > 0 && options.mining.support_ratio <= 1);
+  const std::size_t wanted = options.threads != 0 ? options.threads : fp_default_team();
+  tagRunContext run{
+      .classes = classes, .options = options, .index = fp_index_classes(classes), .near = {}};
+  if (options.near_classes) run.near = fp_index_near_classes(run.index);
   result = tagStreamResult{};
   result.fold = fp_start_fold(classes.size());
+  if (options.near_classes) result.near_classes.resize(classes.size());
+  const std::size_t slice_lines = options.mining.slice_size == kWholeDataset
+                                      ? std::numeric_limits<std::size_t>::max()
+                                      : options.mining.slice_size;
 
   const auto buffer = std::make_unique_for_overwrite<char[]>(options.block_size);
   tagSliceReader reader{.read_block = read_block,
@@ -129,7 +151,7 @@ tagStatus fp_stream_mine(const tagBlockReader& read_block, const ItemList& class
                         .buffer = std::span(buffer.get(), options.block_size),
                         .rest = {},
                         .ended = false,
-                        .cutter = start_slicing(kSliceSize),
+                        .cutter = start_slicing(slice_lines),
                         .status = status_ok(),
                         .spare_texts = nullptr};
   tagSlice first;
@@ -137,10 +159,17 @@ tagStatus fp_stream_mine(const tagBlockReader& read_block, const ItemList& class
   const bool more = has_more(reader);
   if (!reader.status.ok) return reader.status;
   if (!more) {
-    // A single slice: the only parallel work is inside its mining, on an OpenMP team.
-    const tagOmpTeamSize team(threads);
-    fold_mined(result, mine_slice(first, index));
+    // A single slice: the only parallel work is inside its mining, on a team of the run's threads.
+    fold_mined(result, mine_slice(first, run, wanted), run);
     return status_ok();
+  }
+
+  std::size_t threads = wanted;
+  if (options.expected_bytes > 0) {
+    const std::uint64_t per_slice = std::max<std::uint64_t>(first.text.size(), 1);
+    const std::uint64_t slices =
+        std::max<std::uint64_t>(2, (options.expected_bytes + per_slice - 1) / per_slice);
+    threads = static_cast<std::size_t>(std::min<std::uint64_t>(threads, slices));
   }
 
   // Several slices: the pipeline's threads mine one slice each, so a slice's mining starts no
@@ -170,13 +199,15 @@ tagStatus fp_stream_mine(const tagBlockReader& read_block, const ItemList& class
                                            return slice;
                                          }) &
             tbb::make_filter<tagSlice, tagMinedSlice>(tbb::filter_mode::parallel,
-                                                      [&](const tagSlice& slice) {
-                                                        const tagOmpTeamSize alone(1);
-                                                        return mine_slice(slice, index);
+                                                      [&](tagSlice slice) {
+                                                        tagMinedSlice mined =
+                                                            mine_slice(slice, run, 1);
+                                                        spare_texts.push(std::move(slice.text));
+                                                        return mined;
                                                       }) &
             tbb::make_filter<tagMinedSlice, void>(
                 tbb::filter_mode::serial_in_order,
-                [&](tagMinedSlice mined) { fold_mined(result, std::move(mined)); }));
+                [&](tagMinedSlice mined) { fold_mined(result, std::move(mined), run); }));
   });
   return reader.status;
 }
@@ -187,6 +218,9 @@ tagStatus fp_stream_mine_file(const std::string& name, const ItemList& classes,
   if (tagStatus opened = open_dataset_source(name, source); !opened.ok) return opened;
   tagProgress progress = progress_start_for(options.show_progress, *source);
   tagStreamOptions with_progress = options;
+  if (source->codec == DatasetCodec::plain && !source->is_stream) {
+    with_progress.expected_bytes = source->total_bytes;
+  }
   with_progress.on_block = [&](std::uint64_t lines) {
     if (options.on_block) options.on_block(lines);
     progress_update_for(progress, lines, *source);

@@ -1,6 +1,40 @@
 #include "miner/slicing/slice_parse.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
+
+namespace {
+
+constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+
+// The high bit of every byte of word that is zero. The lowest one set is exact; bits above it
+// may be false (a borrow), so a caller uses only the lowest.
+constexpr std::uint64_t zero_bytes(std::uint64_t word) { return (word - kOnes) & ~word & kHighs; }
+
+// Returns the first comma or line feed in [at, end), or end when there is none. Items are a
+// few bytes long, so eight bytes are tested at a time where a byte-wise loop would branch on
+// every byte.
+const char* find_separator(const char* at, const char* end) {
+  for (; end - at >= 8; at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, at, 8);
+    if constexpr (std::endian::native == std::endian::little) {
+      const std::uint64_t found =
+          zero_bytes(word ^ (kOnes * ',')) | zero_bytes(word ^ (kOnes * '\n'));
+      if (found != 0) return at + std::countr_zero(found) / 8;
+    } else {
+      break;
+    }
+  }
+  for (; at != end; ++at) {
+    if (*at == ',' || *at == '\n') return at;
+  }
+  return end;
+}
+
+}  // namespace
 
 tagSliceItems parse_slice_items(std::string_view text) {
   tagSliceItems slice;
@@ -8,25 +42,28 @@ tagSliceItems parse_slice_items(std::string_view text) {
   slice.items.reserve(text.size() / 12 + 1);
   const char* at = text.data();
   const char* const end = at + text.size();
-  while (at != end) {
-    const char* line_end =
-        static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)));
-    const char* next = line_end == nullptr ? end : line_end + 1;
-    if (line_end == nullptr) {
-      line_end = end;
-    } else if (line_end != at && line_end[-1] == '\r') {
-      --line_end;
+  const char* line_start = at;
+  const char* token = at;
+  for (;;) {
+    const char* stop = find_separator(token, end);
+    if (stop == end) {
+      // A last line without a line feed keeps a carriage return it ends with.
+      if (stop != token) slice.items.emplace_back(token, static_cast<std::size_t>(stop - token));
+      if (line_start != end) slice.starts.push_back(slice.items.size());
+      break;
     }
-    const char* token = at;
-    for (const char* c = at; c != line_end; ++c) {
-      if (*c != ',') continue;
-      if (c != token) slice.items.emplace_back(token, static_cast<std::size_t>(c - token));
-      token = c + 1;
+    if (*stop == '\n') {
+      // Only a carriage return just before a line feed belongs to the line end.
+      const char* item_end = stop != token && stop[-1] == '\r' ? stop - 1 : stop;
+      if (item_end != token) {
+        slice.items.emplace_back(token, static_cast<std::size_t>(item_end - token));
+      }
+      slice.starts.push_back(slice.items.size());
+      line_start = stop + 1;
+    } else if (stop != token) {
+      slice.items.emplace_back(token, static_cast<std::size_t>(stop - token));
     }
-    if (line_end != token)
-      slice.items.emplace_back(token, static_cast<std::size_t>(line_end - token));
-    slice.starts.push_back(slice.items.size());
-    at = next;
+    token = stop + 1;
   }
   return slice;
 }

@@ -48,6 +48,8 @@ struct MinerCase {
   // The error line, or empty for a run that mines; then counts says what the run loaded.
   std::string err;
   std::string counts;
+  // The warnings of a run that mines.
+  std::string warnings = "";
 };
 
 TEST(BadInput, LodeminerTable) {
@@ -55,27 +57,39 @@ TEST(BadInput, LodeminerTable) {
   for (int i = 0; i < 100000; ++i)
     class_list += (i ? ",c" : "c") + std::to_string(i) + ":" + std::to_string(i);
   const std::string ok_classes = "z:0,m:1\n";
+  // Ten classes by name, the rest counted.
+  std::string hundred_thousand_warnings;
+  for (int i = 4; i < 14; ++i) {
+    hundred_thousand_warnings +=
+        "lodeminer: warning: class 'c" + std::to_string(i) + "' occurs in no transaction\n";
+  }
+  hundred_thousand_warnings += "lodeminer: warning: 99985 more classes occur in no transaction\n";
+  const std::string no_m = "lodeminer: warning: class 'm' occurs in no transaction\n";
   const MinerCase cases[] = {
       // Every byte value, the line feed among them, so each copy spans two lines.
       {"binary and nul bytes", "z:0,\0m:1,n\0ul:2"s, all_bytes() + "\n" + all_bytes(),
-       "data.csv\n\n", 0, "", "  Classes: 3 items\n  Transactions: 4 items\n"},
+       "data.csv\n\n", 0, "", "  Classes: 3 items\n  Transactions: 4 items\n",
+       "lodeminer: warning: class '\\000m' occurs in no transaction\n"
+       "lodeminer: warning: class 'n\\000ul' occurs in no transaction\n"},
       {"invalid utf-8", "\xff\xfe:0,\xc3(:1,\xed\xa0\x80:2", "\xc3(,\xff\n\xed\xa0\x80,\xc3(\n",
        "data.csv\n\n", 0, "", "  Classes: 3 items\n  Transactions: 2 items\n"},
       {"one line of 50 MB", ok_classes, std::string(50u << 20, 'x') + "\nm\n", "data.csv\n\n", 0,
        "", "  Classes: 2 items\n  Transactions: 2 items\n"},
       {"commas only", ",,,,\n", std::string(1000, ',') + "\n,\n", "data.csv\n\n", 0, "",
-       "  Classes: 0 items\n  Transactions: 2 items\n"},
+       "  Classes: 0 items\n  Transactions: 2 items\n",
+       "lodeminer: warning: the class list 'classes.csv' holds no class\n"},
       {"colons only", ":::\n", ":::\n::\n", "data.csv\n\n", 0, "",
-       "  Classes: 0 items\n  Transactions: 2 items\n"},
+       "  Classes: 0 items\n  Transactions: 2 items\n",
+       "lodeminer: warning: the class list 'classes.csv' holds no class\n"},
       {"100,000 classes", class_list, "c1,c2,x\nc2,c99999\nc3\n", "data.csv\n\n", 0, "",
-       "  Classes: 100000 items\n  Transactions: 3 items\n"},
+       "  Classes: 100000 items\n  Transactions: 3 items\n", hundred_thousand_warnings},
       {"class list is a directory", "", "m\n", "data.csv\n\n", 1,
        "lodeminer: cannot read 'classes.csv': Is a directory\n", ""},
       // Streams are read to their end; a FIFO that no one writes to reads as empty at once.
       {"dataset is a fifo without a writer", ok_classes, "", "fifo\n\n", 0, "",
-       "  Classes: 2 items\n  Transactions: 0 items\n"},
+       "  Classes: 2 items\n  Transactions: 0 items\n", no_m},
       {"dataset is a device", ok_classes, "", "/dev/null\n\n", 0, "",
-       "  Classes: 2 items\n  Transactions: 0 items\n"},
+       "  Classes: 2 items\n  Transactions: 0 items\n", no_m},
       {"dataset is a directory", ok_classes, "", "folder\n\n", 1,
        "lodeminer: cannot read 'folder': Is a directory\n", ""},
       {"dataset names a file under a regular file", ok_classes, "m\n", "data.csv/x\n\n", 1,
@@ -95,7 +109,7 @@ TEST(BadInput, LodeminerTable) {
     const auto before = snapshot_dir(dir.path);
     const tagRunResult r = run_program(LODEMINER_EXE, c.input, dir.path);
     EXPECT_EQ(r.status, c.status);
-    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.err, c.err.empty() ? c.warnings : c.err);
     if (c.err.empty()) {
       EXPECT_TRUE(r.out.starts_with(kMinerHead + "\n" + c.counts + "\n")) << r.out.substr(0, 300);
       EXPECT_TRUE(r.out.ends_with("*\n"));

@@ -139,6 +139,29 @@ TEST_F(LodeminerTest, DatasetShapes) {
     dir_.write("data.csv", c.data);
     const tagRunResult r = mine("data.csv\n\n");
     EXPECT_EQ(r.out, dialogue(c.class_count, c.transactions, c.rules));
+    EXPECT_EQ(r.err, c.class_count == 0
+                         ? "lodeminer: warning: the class list 'classes.csv' holds no class\n"
+                         : "");
+    EXPECT_EQ(r.status, 0);
+  }
+}
+
+// A dataset of several slices goes through the streaming run: slice 1 holds m with a, slice 2 m
+// with b, the short slice 3 m with c and once q. m's rule is the union over all slices; q lies
+// on one path in the whole file, so its rule is that path as it stands. The same bytes come out
+// on every number of threads.
+TEST_F(LodeminerTest, SeveralSlicesGiveOneRulePerClassOnAnyThreadCount) {
+  std::string data;
+  for (int j = 0; j < 1000; ++j) data += "m,a\n";
+  for (int j = 0; j < 1000; ++j) data += "m,b\r\n";
+  for (int j = 0; j < 499; ++j) data += "m,c\n";
+  data += "m,c,q";
+  dir_.write("classes.csv", "z:0,m:1,q:2\n");
+  dir_.write("data.csv", data);
+  for (const char* threads : {"1", "2", "3"}) {
+    SCOPED_TRACE(threads);
+    const tagRunResult r = mine("data.csv\n\n", {std::string("OMP_NUM_THREADS=") + threads});
+    EXPECT_EQ(r.out, dialogue(3, 2500, "m => [ a b c m q  ]\nq => [ q m  ]\n"));
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
   }

@@ -1,11 +1,101 @@
-#include <gtest/gtest.h>
+// The command line of lodeminer: options, the command-line mode next to the dialogue, usage
+// errors, the formats as whole files, and the warnings; --help and --version of both programs.
 
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "tests/testutil/run_program.h"
 #include "tests/testutil/temp_dir.h"
 
 namespace {
+
+std::uint32_t be32(const std::string& bytes, std::size_t at) {
+  std::uint32_t v = 0;
+  for (std::size_t k = 0; k < 4; ++k) v = v << 8 | static_cast<unsigned char>(bytes[at + k]);
+  return v;
+}
+
+// Returns the number of distinct pixel values of an 8-bit RGB or RGBA, non-interlaced PNG (what
+// rsvg-convert writes), or 0 when png is not one.
+std::size_t png_colours(const std::string& png) {
+  if (png.size() < 33 || png.compare(1, 3, "PNG") != 0) return 0;
+  const std::uint32_t width = be32(png, 16);
+  const std::uint32_t height = be32(png, 20);
+  const int depth = png[24];
+  const int type = png[25];
+  if (depth != 8 || (type != 2 && type != 6) || png[28] != 0) return 0;
+  const std::size_t channels = type == 6 ? 4 : 3;
+  std::string packed;
+  for (std::size_t at = 8; at + 8 <= png.size();) {
+    const std::uint32_t length = be32(png, at);
+    if (png.compare(at + 4, 4, "IDAT") == 0) packed += png.substr(at + 8, length);
+    at += 12 + length;
+  }
+  const std::size_t stride = width * channels;
+  std::vector<unsigned char> raw((stride + 1) * height);
+  uLongf raw_size = raw.size();
+  if (uncompress(raw.data(), &raw_size, reinterpret_cast<const Bytef*>(packed.data()),
+                 packed.size()) != Z_OK) {
+    return 0;
+  }
+  std::vector<unsigned char> previous(stride, 0);
+  std::vector<unsigned char> row(stride);
+  std::set<std::string> colours;
+  for (std::uint32_t y = 0; y < height; ++y) {
+    const unsigned char* line = raw.data() + y * (stride + 1);
+    const int filter = line[0];
+    for (std::size_t x = 0; x < stride; ++x) {
+      const int a = x >= channels ? row[x - channels] : 0;
+      const int b = previous[x];
+      const int c = x >= channels ? previous[x - channels] : 0;
+      int predictor = 0;
+      if (filter == 1) predictor = a;
+      if (filter == 2) predictor = b;
+      if (filter == 3) predictor = (a + b) / 2;
+      if (filter == 4) {
+        const int p = a + b - c;
+        const int pa = std::abs(p - a);
+        const int pb = std::abs(p - b);
+        const int pc = std::abs(p - c);
+        predictor = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      }
+      row[x] = static_cast<unsigned char>(line[1 + x] + predictor);
+    }
+    for (std::size_t x = 0; x < stride; x += channels) {
+      colours.insert(std::string(reinterpret_cast<const char*>(row.data() + x), channels));
+    }
+    previous = row;
+  }
+  return colours.size();
+}
+
+const std::string kHead =
+    "lodeminer - class-centred association rule miner\n"
+    "================================================\n\n"
+    "\n  Enter dataset filename (*.csv): ";
+
+const char* const kExampleData = "m,a\nm,a\nm,b\na\n";
+
+tagRunResult mine(const tagTempDir& dir, std::vector<std::string> args,
+                  const std::string& input = "") {
+  tagRunOptions options;
+  options.args = std::move(args);
+  return run_program(LODEMINER_EXE, input, dir.path, options);
+}
+
+// Runs command in sh in dir, with LODEMINER set to the program.
+tagRunResult shell(const tagTempDir& dir, const std::string& command) {
+  tagRunOptions options;
+  options.args = {"-c", command};
+  options.env = {std::string("LODEMINER=") + LODEMINER_EXE};
+  return run_program("/bin/sh", "", dir.path, options);
+}
 
 TEST(Options, HelpAndVersionAnswerWithoutTheDialogue) {
   struct Case {
@@ -16,7 +106,7 @@ TEST(Options, HelpAndVersionAnswerWithoutTheDialogue) {
   };
   const Case cases[] = {
       {"lodeminer", LODEMINER_EXE, {"--version"}, "lodeminer " LODE_VERSION "\n"},
-      {"lodeminer", LODEMINER_EXE, {"--help"}, "Usage: lodeminer [--help | --version]\n"},
+      {"lodeminer", LODEMINER_EXE, {"--help"}, "Usage: lodeminer [options] [DATASET]\n"},
       {"lodeminer", LODEMINER_EXE, {"other", "--help"}, "Usage: lodeminer"},
       {"lodeforge", LODEFORGE_EXE, {"--version"}, "lodeforge " LODE_VERSION "\n"},
       {"lodeforge",
@@ -39,15 +129,192 @@ TEST(Options, HelpAndVersionAnswerWithoutTheDialogue) {
   }
 }
 
-TEST(Options, OtherArgumentsAreIgnored) {
+TEST(Options, HelpAndVersionThatCannotBeWrittenFail) {
+  tagTempDir dir;
+  for (const char* option : {"--help", "--version"}) {
+    SCOPED_TRACE(option);
+    const tagRunResult r = shell(dir, std::string("exec \"$LODEMINER\" ") + option + " >/dev/full");
+    EXPECT_EQ(r.err, "lodeminer: cannot write standard output: No space left on device\n");
+    EXPECT_EQ(r.status, 1);
+  }
+}
+
+TEST(Options, UsageErrorsExitTwoWithNothingOnStandardOutput) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"unknown option", {"--bogus", "data.csv"}, "unknown option '--bogus'"},
+      {"bad support",
+       {"--support", "7", "data.csv"},
+       "invalid value '7' for --support: a share above 0 and at most 1 is needed, such as 0.06 "
+       "or 6%"},
+      {"bad slice",
+       {"--slice", "0"},
+       "invalid value '0' for --slice: a whole number of at least 1, or all, is needed"},
+      {"missing value", {"data.csv", "--format"}, "option '--format' needs a value"},
+      {"two datasets",
+       {"data.csv", "data.csv"},
+       "unexpected argument 'data.csv': one dataset at a time"},
+      {"an argument that drives a terminal", {"--\x1b]0;x\a"}, "unknown option '--\\033]0;x\\007'"},
+  };
   tagTempDir dir;
   dir.write("classes.csv", "z:0,m:1\n");
-  dir.write("data.csv", "m,a\n");
-  tagRunOptions options;
-  options.args = {"data.csv", "-x"};
-  const tagRunResult r = run_program(LODEMINER_EXE, "data.csv\n\n", dir.path, options);
-  EXPECT_TRUE(r.out.ends_with("  Transactions: 1 items\n\nm => [ a m  ]\n*\n")) << r.out;
+  dir.write("data.csv", kExampleData);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const tagRunResult r = mine(dir, c.args, "data.csv\n\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "lodeminer: " + c.message + "\nTry 'lodeminer --help'.\n");
+    EXPECT_EQ(r.status, 2);
+  }
+}
+
+TEST(Options, CommandLineWritesTheDialoguesRulesAlone) {
+  tagTempDir dir;
+  dir.write("classes.csv", "z:0,m:1\n");
+  dir.write("data.csv", kExampleData);
+  const tagRunResult r = mine(dir, {"data.csv"});
+  EXPECT_EQ(r.out, "m => [ a b m  ]\n");
+  EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 0);
+
+  const tagRunResult piped = shell(dir, "\"$LODEMINER\" - <data.csv");
+  EXPECT_EQ(piped.out, r.out);
+  EXPECT_EQ(piped.status, 0);
+
+  const tagRunResult missing = mine(dir, {"nowhere.csv"});
+  EXPECT_EQ(missing.out, "");
+  EXPECT_EQ(missing.err, "lodeminer: cannot read 'nowhere.csv': No such file or directory\n");
+  EXPECT_EQ(missing.status, 1);
+}
+
+// Generated data over many slices: the command line and the dialogue agree under every option.
+TEST(Options, CommandLineAndDialogueGiveTheSameRules) {
+  tagTempDir dir;
+  std::string classes = "base:0";
+  for (int k = 1; k < 6; ++k) classes += ",c" + std::to_string(k) + ":" + std::to_string(k);
+  dir.write("classes.csv", classes + "\n");
+  std::string data;
+  unsigned state = 12345;
+  for (int j = 0; j < 5000; ++j) {
+    state = state * 1103515245u + 12345u;
+    data += "c" + std::to_string(1 + (state >> 16) % 5);
+    for (int i = 0; i < 4; ++i) {
+      state = state * 1103515245u + 12345u;
+      data += ",e" + std::to_string((state >> 16) % (20u + 10u * static_cast<unsigned>(i)));
+    }
+    data += ",base\n";
+  }
+  dir.write("data.csv", data);
+  const std::vector<std::vector<std::string>> option_sets = {
+      {}, {"--support", "3%"}, {"--slice", "700"}, {"--slice", "all"}, {"--support", "0.2"}};
+  for (const auto& set : option_sets) {
+    SCOPED_TRACE(set.empty() ? "defaults" : set[0] + " " + set[1]);
+    std::vector<std::string> args = set;
+    args.push_back("data.csv");
+    const tagRunResult direct = mine(dir, args);
+    const tagRunResult dialogue = mine(dir, set, "data.csv\n\n");
+    ASSERT_EQ(direct.status, 0);
+    ASSERT_EQ(dialogue.status, 0);
+    EXPECT_FALSE(direct.out.empty());
+    EXPECT_EQ(dialogue.out,
+              kHead + "\n  Classes: 6 items\n  Transactions: 5000 items\n\n" + direct.out + "*\n");
+  }
+  // The thresholds change the rules.
+  EXPECT_NE(mine(dir, {"data.csv"}).out, mine(dir, {"--support", "0.01", "data.csv"}).out);
+}
+
+TEST(Options, ClassesFromAnotherFile) {
+  tagTempDir dir;
+  dir.write("other.csv", "z:0,a:1\n");
+  dir.write("data.csv", kExampleData);
+  const tagRunResult r = mine(dir, {"--classes", "other.csv", "data.csv"});
+  EXPECT_EQ(r.out, "a => [ a m  ]\n");
+  EXPECT_EQ(r.status, 0);
+  const tagRunResult missing = mine(dir, {"--classes=gone\x1b.csv", "data.csv"});
+  EXPECT_EQ(missing.err, "lodeminer: cannot read 'gone\\033.csv': No such file or directory\n");
+  EXPECT_EQ(missing.status, 1);
+}
+
+TEST(Options, TablesHoldOneRecordPerRuleItem) {
+  tagTempDir dir;
+  dir.write("classes.csv", "z:0,m:1\n");
+  dir.write("data.csv", kExampleData);
+  const tagRunResult tsv = mine(dir, {"--format", "tsv", "data.csv"});
+  EXPECT_EQ(tsv.out,
+            "class\titem\tcount\tsupport\tconfidence\tlift\tslices\tslice_count\n"
+            "m\ta\t2\t0.5\t0.6666666666666666\t0.8888888888888888\t1\t1\n"
+            "m\tb\t1\t0.25\t0.3333333333333333\t1.3333333333333333\t1\t1\n"
+            "m\tm\t3\t0.75\t1\t1.3333333333333333\t1\t1\n");
+  EXPECT_EQ(tsv.status, 0);
+  const tagRunResult jsonl = mine(dir, {"--format=jsonl", "data.csv"});
+  EXPECT_EQ(jsonl.out,
+            "{\"class\":\"m\",\"item\":\"a\",\"count\":2,\"support\":0.5,\"confidence\":"
+            "0.6666666666666666,\"lift\":0.8888888888888888,\"slices\":1,\"slice_count\":1}\n"
+            "{\"class\":\"m\",\"item\":\"b\",\"count\":1,\"support\":0.25,\"confidence\":"
+            "0.3333333333333333,\"lift\":1.3333333333333333,\"slices\":1,\"slice_count\":1}\n"
+            "{\"class\":\"m\",\"item\":\"m\",\"count\":3,\"support\":0.75,\"confidence\":1.0,"
+            "\"lift\":1.3333333333333333,\"slices\":1,\"slice_count\":1}\n");
+  EXPECT_EQ(jsonl.status, 0);
+}
+
+TEST(Options, SvgIsWellFormedAndRendersInColour) {
+  tagTempDir dir;
+  dir.write("classes.csv", "z:0,m:1,k:2\n");
+  dir.write("data.csv", "m,a\nm,a\nm,b\na\nk,b\nk,b,<&>\nk,\xff\x1b\n");
+  const tagRunResult r = shell(dir,
+                               "\"$LODEMINER\" --format svg data.csv >rules.svg && "
+                               "xmllint --noout rules.svg && rsvg-convert -o rules.png rules.svg");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_GT(png_colours(dir.read("rules.png")), 2u);
+  const std::string svg = dir.read("rules.svg");
+  EXPECT_TRUE(svg.starts_with("<?xml")) << svg.substr(0, 100);
+  EXPECT_NE(svg.find("<title>k =&gt; &lt;&amp;&gt;: count 1"), std::string::npos);
+}
+
+TEST(Options, WarningsGoToStandardErrorAndQuietSilencesThem) {
+  struct Case {
+    const char* name;
+    std::string classes;
+    std::string warnings;
+  };
+  const Case cases[] = {
+      {"all found", "z:0,m:1", ""},
+      {"a class in no transaction", "z:0,m:1,q:2",
+       "lodeminer: warning: class 'q' occurs in no transaction\n"},
+      {"a class listed twice", "z:0,m:1,m:2",
+       "lodeminer: warning: class 'm' is listed more than once in 'classes.csv'\n"},
+      {"an empty class list", "",
+       "lodeminer: warning: the class list 'classes.csv' holds no class\n"},
+      {"case differs", "z:0,M:1",
+       "lodeminer: warning: class 'M' occurs in no transaction; did you mean 'm'?\n"},
+      {"blanks around", "z:0, m :1",
+       "lodeminer: warning: class ' m ' occurs in no transaction; did you mean 'm'?\n"},
+      {"a header line", "class:id,name:0",
+       "lodeminer: warning: class 'name' occurs in no transaction\n"},
+      {"names escaped", "z:0,\x1b[2J:1,A\xff:2",
+       "lodeminer: warning: class '\\033[2J' occurs in no transaction\n"
+       "lodeminer: warning: class 'A\\377' occurs in no transaction; did you mean 'a\\377'?\n"},
+  };
+  tagTempDir dir;
+  dir.write("data.csv", std::string(kExampleData) + "a\xff\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir.write("classes.csv", c.classes + "\n");
+    const tagRunResult loud = mine(dir, {"data.csv"});
+    const tagRunResult quiet = mine(dir, {"--quiet", "data.csv"});
+    EXPECT_EQ(loud.err, c.warnings);
+    EXPECT_EQ(quiet.err, "");
+    EXPECT_EQ(loud.out, quiet.out);
+    EXPECT_EQ(loud.status, 0);
+    EXPECT_EQ(quiet.status, 0);
+    // The dialogue warns the same.
+    EXPECT_EQ(mine(dir, {}, "data.csv\n\n").err, c.warnings);
+  }
 }
 
 }  // namespace

@@ -207,6 +207,32 @@ TEST(StreamRun, RandomDatasetsGiveTheRulesOfInMemoryMiningAtEveryBlockSizeAndThr
   }
 }
 
+// The size hint only caps the pipeline's threads: a right one, one far too small and one far too
+// large give the same rules.
+TEST(StreamRun, SizeHintLeavesTheRulesAlone) {
+  std::mt19937 engine(19);
+  const TransactionList transactions = make_transactions(engine, {.transactions = 5200,
+                                                                  .max_length = 6,
+                                                                  .vocabulary = 40,
+                                                                  .repeat_rate = 0.05,
+                                                                  .empty_rate = 0.05});
+  const ItemList classes = make_classes(engine, 40);
+  const std::string text = render(transactions, engine, true);
+  const std::vector<tagFpRule> want = ARL::fp_growth(transactions, classes);
+  for (const std::uint64_t hint :
+       {std::uint64_t{1}, std::uint64_t{text.size()}, std::uint64_t{text.size()} * 100}) {
+    SCOPED_TRACE("hint " + std::to_string(hint));
+    std::size_t at = 0;
+    ARL::tagStreamOptions options;
+    options.threads = 4;
+    options.expected_bytes = hint;
+    ARL::tagStreamResult result;
+    ASSERT_TRUE(ARL::fp_stream_mine(memory_reader(text, at), classes, options, result).ok);
+    EXPECT_EQ(result.transaction_count, transactions.size());
+    expect_same_rules(ARL::fp_fold_rules(result.fold, classes), want);
+  }
+}
+
 // The reference is slow on full slices, so it is run once per dataset.
 TEST(StreamRun, SlicedDatasetsGiveTheRulesOfTheModel) {
   const Case cases[] = {

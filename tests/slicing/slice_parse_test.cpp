@@ -32,6 +32,8 @@ TEST(SliceParse, LinesBecomeTransactionsAsTheDatasetFormatSays) {
       {"empty line between others", "x,y\n\nz\n", {{"x", "y"}, {}, {"z"}}},
       {"two line feeds at the end", "a\n\n", {{"a"}, {}}},
       {"last line without line feed", "a\nb,c", {{"a"}, {"b", "c"}}},
+      {"last line without line feed ends in a comma", "a\nb,", {{"a"}, {"b"}}},
+      {"last line of commas only without line feed", "a\n,,", {{"a"}, {}}},
       {"runs of commas are one separator", ",,a,,,b,\n,,,\n", {{"a", "b"}, {}}},
       {"carriage return before line feed dropped", "a,b\r\n\r\nc\r\n", {{"a", "b"}, {}, {"c"}}},
       {"carriage return elsewhere kept", "a\rb,c\r,\n", {{"a\rb", "c\r"}}},

@@ -1,0 +1,51 @@
+// Cuts the input into slices, handed over in blocks of a size that its first byte picks, parses
+// every slice, and compares the whole with a plain model of the dataset format read at once: the
+// same bytes in order, the same transactions, slice boundaries and block ends wherever they fall.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fuzz/fuzz_check.h"
+#include "miner/slicing/slice_cutter.h"
+#include "miner/slicing/slice_parse.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const std::size_t block_size = std::size_t{1} + (data[0] & 0x3f);
+  const std::size_t slice_lines = std::size_t{1} + (data[0] >> 6);
+  const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
+
+  tagSliceCutter cutter = start_slicing(slice_lines);
+  std::vector<tagSlice> slices;
+  for (std::size_t at = 0; at < text.size(); at += block_size) {
+    cut_block(cutter, text.substr(at, block_size), slices);
+  }
+  tagSlice last;
+  if (finish_slicing(cutter, last)) slices.push_back(std::move(last));
+
+  std::string joined;
+  std::vector<std::vector<std::string>> transactions;
+  std::uint64_t line = 0;
+  for (std::size_t s = 0; s < slices.size(); ++s) {
+    FUZZ_CHECK(slices[s].index == s);
+    FUZZ_CHECK(slices[s].first_line == line);
+    FUZZ_CHECK(s + 1 == slices.size() || slices[s].line_count == slice_lines);
+    const tagSliceItems items = parse_slice_items(slices[s].text);
+    FUZZ_CHECK(items.transaction_count() == slices[s].line_count);
+    for (std::size_t j = 0; j < items.transaction_count(); ++j) {
+      auto& t = transactions.emplace_back();
+      for (const std::string_view item : items.transaction(j)) t.emplace_back(item);
+    }
+    line += slices[s].line_count;
+    joined += slices[s].text;
+  }
+  FUZZ_CHECK(joined == text);
+
+  const std::vector<std::string_view> lines = model_lines(text);
+  FUZZ_CHECK(transactions.size() == lines.size());
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    FUZZ_CHECK(transactions[i] == model_tokens(lines[i]));
+  return 0;
+}

@@ -1,0 +1,89 @@
+#include "miner/output/rule_writers.h"
+
+#include <array>
+#include <charconv>
+#include <nlohmann/json.hpp>
+
+namespace {
+
+constexpr std::string_view kTsvHeader =
+    "class\titem\tcount\tsupport\tconfidence\tlift\tslices\tslice_count\n";
+
+void put_double(std::ostream& out, double value) {
+  std::array<char, 32> digits{};
+  const auto [end, error] = std::to_chars(digits.data(), digits.data() + digits.size(), value);
+  out.write(digits.data(), end - digits.data());
+}
+
+}  // namespace
+
+bool write_rules_text(std::ostream& out, const std::vector<tagFpRule>& rules) {
+  for (const tagFpRule& rule : rules) {
+    out << rule.item << " => [ ";
+    for (const std::string& item : rule.items) out << item << ' ';
+    out << " ]\n";
+  }
+  return static_cast<bool>(out);
+}
+
+std::string tsv_field(std::string_view text) {
+  std::string field;
+  field.reserve(text.size());
+  for (const char c : text) {
+    switch (c) {
+      case '\t':
+        field += "\\t";
+        break;
+      case '\n':
+        field += "\\n";
+        break;
+      case '\r':
+        field += "\\r";
+        break;
+      case '\\':
+        field += "\\\\";
+        break;
+      default:
+        field.push_back(c);
+    }
+  }
+  return field;
+}
+
+bool write_rules_tsv(std::ostream& out, const ARL::tagMeasuredRules& rules) {
+  out << kTsvHeader;
+  for (const ARL::tagMeasuredRule& rule : rules.rules) {
+    const std::string class_field = tsv_field(rule.class_name);
+    for (const ARL::tagItemMeasure& m : rule.items) {
+      out << class_field << '\t' << tsv_field(m.item) << '\t' << m.count << '\t';
+      put_double(out, m.support);
+      out << '\t';
+      put_double(out, m.confidence);
+      out << '\t';
+      put_double(out, m.lift);
+      out << '\t' << m.slices << '\t' << rules.slice_count << '\n';
+    }
+    if (!out) return false;
+  }
+  return static_cast<bool>(out);
+}
+
+bool write_rules_jsonl(std::ostream& out, const ARL::tagMeasuredRules& rules) {
+  for (const ARL::tagMeasuredRule& rule : rules.rules) {
+    for (const ARL::tagItemMeasure& m : rule.items) {
+      // An ordered object keeps the keys in the order of the TSV columns.
+      nlohmann::ordered_json record;
+      record["class"] = rule.class_name;
+      record["item"] = m.item;
+      record["count"] = m.count;
+      record["support"] = m.support;
+      record["confidence"] = m.confidence;
+      record["lift"] = m.lift;
+      record["slices"] = m.slices;
+      record["slice_count"] = rules.slice_count;
+      out << record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+    }
+    if (!out) return false;
+  }
+  return static_cast<bool>(out);
+}

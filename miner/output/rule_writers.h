@@ -1,0 +1,32 @@
+#ifndef LODE_MINER_OUTPUT_RULE_WRITERS_H_
+#define LODE_MINER_OUTPUT_RULE_WRITERS_H_
+
+#include <cstddef>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "miner/mining/items.h"
+#include "miner/run/measure_fold.h"
+
+// Each writer puts the whole result on out and returns whether out took it: a stream that
+// failed ends the writing with false (the caller reports it with the stream's errno).
+
+// Writes one line per rule: the class, " => [ ", each item followed by a blank, " ]".
+bool write_rules_text(std::ostream& out, const std::vector<tagFpRule>& rules);
+
+// Returns text as a field of tab-separated values: tab, line feed, carriage return and
+// backslash become \t, \n, \r and \\; every other byte stays.
+std::string tsv_field(std::string_view text);
+
+// Writes a header line and one line per item of each rule, rules in order and items in rule
+// order: class, item, count, support, confidence, lift, slices, slice_count, separated by tabs.
+// Ratios are written in the shortest form that reads back as the same double.
+bool write_rules_tsv(std::ostream& out, const ARL::tagMeasuredRules& rules);
+
+// Writes the same records as JSON objects, one per line, with the same keys. Bytes of names
+// that are not valid UTF-8 become U+FFFD, one for each invalid byte.
+bool write_rules_jsonl(std::ostream& out, const ARL::tagMeasuredRules& rules);
+
+#endif  // LODE_MINER_OUTPUT_RULE_WRITERS_H_
