@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
-#include <cstring>
 #include <iostream>
 #include <new>
 #include <string>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "common/console_input.h"
+#include "common/status.h"
 #include "generator/engine.h"
 #include "generator/options.h"
 #include "generator/output_file.h"
@@ -67,7 +67,7 @@ int print(std::string_view text) {
   std::cout << text;
   if (std::cout.flush()) return 0;
   const int error = errno != 0 ? errno : EIO;
-  return fail(std::string("cannot write standard output: ") + std::strerror(error));
+  return fail(status_errno("cannot write standard output", error).message);
 }
 
 int write_dataset(const tagGenOptions& options, std::uint64_t size, const tagGenOutput& output) {

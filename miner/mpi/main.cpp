@@ -5,13 +5,13 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <iostream>
 #include <new>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/status.h"
 #include "miner/input/readers.h"
 #include "miner/mining/prefix_paths.h"
 #include "miner/mpi/byte_ranges.h"
@@ -52,7 +52,7 @@ struct tagJob {
 
 tagStatus output_failure() {
   const int error = errno != 0 ? errno : EIO;
-  return status_error(std::string("cannot write standard output: ") + std::strerror(error));
+  return status_errno("cannot write standard output", error);
 }
 
 // Runs a step of this rank alone; memory running out is a failure like any other, to be agreed
