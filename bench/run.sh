@@ -4,7 +4,9 @@
 #   B2  time of lodeminer on 1,000,000 / on 100,000 generated transactions     (target <= 11)
 #   B3  peak RSS of lodeminer / plain reader on 100,000 generated transactions (target <= 1.5)
 #   B4  time of lodeminer / plain reader, 20,000 transactions of ~100 items    (target <= 3)
-#   B5  time of lodeforge writing 1,000,000 transactions / cp of its file      (target <= 3)
+#   B5  time of lodeforge writing 1,000,000 transactions / cp of its file      (target <= 3), for
+#       two list shapes, on all processors and on two, with its peak RSS and instructions per
+#       line (bench/forge.sh)
 #   S1-S4  the streaming run: time against the plain reader, memory and time from 100,000 to
 #       10,000,000 transactions, one thread against all (bench/stream.sh)
 #   S5  time of lodeminer on .zst and .gz / on the plain file, 1,000,000 transactions, on the
@@ -83,12 +85,8 @@ items=$(awk -F, '{ n += NF } END { printf "%.0f", n / NR }' "$long/long.csv")
 echo "B4 time lodeminer/plain reader, 20,000 transactions of ~$items items: $(ratio "$miner_long_s" "$reader_long_s")" \
   "(${miner_long_s} s / ${reader_long_s} s; target <= 3)"
 
-# B5: lodeforge writing 1,000,000 transactions against cp of the file it wrote.
-answers "$work/forged" 1000000 forged.csv ""
-read -r forge_s _ < <(measure "$gen" "$work/forged" "$forge")
-read -r cp_s _ < <(measure "$gen" /dev/null cp forged.csv copied.csv)
-echo "B5 time lodeforge/cp, 1,000,000 transactions: $(ratio "$forge_s" "$cp_s")" \
-  "(${forge_s} s / ${cp_s} s; target <= 3)"
+# B5: lodeforge writing 1,000,000 transactions against cp of the file it wrote (bench/forge.sh).
+bench/forge.sh "$runs" "$forge"
 
 # Real datasets: the ten most frequent items of each file serve as its classes.
 for file in ../shared/data/*.csv; do

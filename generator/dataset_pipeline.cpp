@@ -1,5 +1,7 @@
 #include "generator/dataset_pipeline.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <cassert>
 #include <condition_variable>
@@ -145,8 +147,9 @@ void draw_chunks(const tagGenLists& lists, tagGenEngine& engine, std::uint64_t s
     const std::uint64_t count = std::min(remaining, kChunkTransactions);
     while (chunk->ends.size() < count) {
       gen_make_transaction(lists, engine, attempt);
-      if (attempt.transaction.size() < 3) continue;
-      chunk->ids.insert(chunk->ids.end(), attempt.transaction.begin(), attempt.transaction.end());
+      if (attempt.length < 3) continue;
+      chunk->ids.insert(chunk->ids.end(), attempt.transaction.data(),
+                        attempt.transaction.data() + attempt.length);
       chunk->ends.push_back(chunk->ids.size());
     }
     remaining -= count;
@@ -166,7 +169,13 @@ void draw_chunks(const tagGenLists& lists, tagGenEngine& engine, std::uint64_t s
 }  // namespace
 
 unsigned gen_format_threads() {
-  const unsigned processors = std::thread::hardware_concurrency();
+  // The processors this process may run on, which taskset or a container may make fewer than
+  // the machine has.
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  const unsigned processors = ::sched_getaffinity(0, sizeof allowed, &allowed) == 0
+                                  ? static_cast<unsigned>(CPU_COUNT(&allowed))
+                                  : std::thread::hardware_concurrency();
   return std::clamp(processors > 1 ? processors - 1 : 1u, 1u, 4u);
 }
 

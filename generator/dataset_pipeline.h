@@ -12,8 +12,8 @@
 // writing: about a mebibyte of text for lines of 20 names, so a handoff costs nothing next to it.
 constexpr std::uint64_t kChunkTransactions = 4096;
 
-// Returns the number of threads that format lines: the processors left after the drawing one,
-// at least 1 and at most 4 (the drawing cannot keep more busy).
+// Returns the number of threads that format lines: the processors this process may use, less the
+// drawing one, at least 1 and at most 4 (the drawing cannot keep more busy).
 unsigned gen_format_threads();
 
 // Writes size transactions to file, exactly the bytes of gen_write_transactions: the calling

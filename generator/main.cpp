@@ -112,10 +112,7 @@ int run(int argc, char** argv) {
   if (options.version) return print("lodeforge " LODE_VERSION "\n");
   if (options.has_seed) gen_engine = gen_make_engine(options.seed);
   if (!options.has_job) return run_dialogue(options);
-  const bool to_standard_output = options.output == "-";
-  return write_dataset(
-      options, options.size,
-      {to_standard_output ? "standard output" : options.output, to_standard_output});
+  return write_dataset(options, options.size, {options.output, options.output == "-"});
 }
 
 }  // namespace

@@ -45,7 +45,11 @@ struct tagSignalsHeld {
 };
 
 tagStatus cannot_write(const tagOutputFile& file, int error) {
-  return status_io_errno("write", file.name, error != 0 ? error : EIO);
+  if (error == 0) error = EIO;
+  if (file.is_standard_output) {
+    return status_error(std::string("cannot write standard output: ") + std::strerror(error));
+  }
+  return status_io_errno("write", file.name, error);
 }
 
 // Sets target to path with every symbolic link along its last component followed; a dangling
@@ -154,9 +158,9 @@ tagStatus gen_open_output(const std::string& path, tagOutputFile& file) {
   return cannot_write(file, error);
 }
 
-tagStatus gen_open_standard_output(const std::string& name, tagOutputFile& file) {
+tagStatus gen_open_standard_output(tagOutputFile& file) {
   file = tagOutputFile{};
-  file.name = name;
+  file.is_standard_output = true;
   file.fd = STDOUT_FILENO;
   return status_ok();
 }
@@ -174,7 +178,7 @@ tagStatus gen_write_output(tagOutputFile& file, std::string_view bytes) {
 }
 
 tagStatus gen_commit_output(tagOutputFile& file) {
-  if (file.fd == STDOUT_FILENO) return status_ok();
+  if (file.is_standard_output) return status_ok();
   const int fd = file.fd;
   file.fd = -1;
   // close reports what a file system noticed only at the end, a full disk on NFS for one.
@@ -195,7 +199,7 @@ tagStatus gen_commit_output(tagOutputFile& file) {
 }
 
 void gen_discard_output(tagOutputFile& file) {
-  if (file.fd >= 0 && file.fd != STDOUT_FILENO) ::close(file.fd);
+  if (file.fd >= 0 && !file.is_standard_output) ::close(file.fd);
   file.fd = -1;
   if (!file.replacing) return;
   const tagSignalsHeld held;

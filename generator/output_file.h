@@ -13,6 +13,7 @@
 struct tagOutputFile {
   // The name the user gave, for messages.
   std::string name;
+  bool is_standard_output = false;
   int fd = -1;
   // Set while a temporary file stands in for target.
   bool replacing = false;
@@ -32,10 +33,11 @@ void gen_handle_output_signals();
 // is refused. Returns "cannot write '<path>': <reason>" when the output cannot be opened.
 tagStatus gen_open_output(const std::string& path, tagOutputFile& file);
 
-// Makes file write to standard output; name is what messages call it.
-tagStatus gen_open_standard_output(const std::string& name, tagOutputFile& file);
+// Makes file write to standard output; messages call it "standard output".
+tagStatus gen_open_standard_output(tagOutputFile& file);
 
-// Writes all of bytes to file. Returns "cannot write '<name>': <reason>" when a write fails
+// Writes all of bytes to file. Returns "cannot write '<name>': <reason>" ("cannot write standard
+// output: <reason>") when a write fails
 // (a full disk, the file size limit: EFBIG, since the program ignores SIGXFSZ).
 // Called from one thread at a time.
 tagStatus gen_write_output(tagOutputFile& file, std::string_view bytes);

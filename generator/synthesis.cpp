@@ -45,7 +45,8 @@ void make_weights(Engine& engine, std::uint64_t m, std::vector<double>& weights)
 // Returns std::ceil(share) for a share from 0 to 2^53, as a whole number: without SSE4.1 the
 // compiler makes std::ceil of several instructions, where a truncation and one comparison do.
 std::size_t round_up(double share) {
-  const auto whole = static_cast<std::size_t>(share);
+  // Through the signed type: its conversion is one instruction, the unsigned one is several.
+  const auto whole = static_cast<std::size_t>(static_cast<std::int64_t>(share));
   return whole + (static_cast<double>(whole) < share ? 1u : 0u);
 }
 
@@ -54,40 +55,34 @@ std::size_t round_up(double share) {
 // the count, a repeat is overwritten by the next draw), since that outcome is random and would
 // be mispredicted about once a draw.
 void draw_distinct_small(tagEngineCursor& engine, const std::vector<std::uint32_t>& group,
-                         std::size_t picks, std::vector<std::uint32_t>& out) {
-  const std::size_t start = out.size();
-  out.resize(start + picks + 1);
-  std::uint32_t* slot = out.data() + start;
+                         std::size_t picks, std::uint32_t* out) {
   std::uint64_t taken = 0;
   std::size_t done = 0;
   while (done < picks) {
     const std::uint64_t position = gen_uniform_index(engine, group.size());
     const std::uint64_t bit = std::uint64_t{1} << position;
-    slot[done] = group[position];
+    out[done] = group[position];
     done += (taken & bit) == 0 ? 1u : 0u;
     taken |= bit;
   }
-  out.resize(start + picks);
 }
 
-// The same for any group size, with one mark per position in taken, which is left clear.
+// The same for any group size, with one mark per position in taken, which is left clear, and
+// the positions drawn kept in positions.
 void draw_distinct(tagEngineCursor& engine, const std::vector<std::uint32_t>& group,
-                   std::size_t picks, std::vector<char>& taken, std::vector<std::uint32_t>& out) {
+                   std::size_t picks, std::vector<char>& taken,
+                   std::vector<std::uint64_t>& positions, std::uint32_t* out) {
   if (taken.size() < group.size()) taken.resize(group.size(), 0);
-  const std::size_t start = out.size();
-  out.resize(start + picks + 1);
-  std::uint32_t* slot = out.data() + start;
-  std::vector<std::uint64_t> positions(picks + 1);
+  if (positions.size() < picks) positions.resize(picks);
   std::size_t done = 0;
   while (done < picks) {
     const std::uint64_t position = gen_uniform_index(engine, group.size());
     positions[done] = position;
-    slot[done] = group[position];
+    out[done] = group[position];
     done += taken[position] == 0 ? 1u : 0u;
     taken[position] = 1;
   }
   for (std::size_t i = 0; i < picks; ++i) taken[positions[i]] = 0;
-  out.resize(start + picks);
 }
 
 // Sorts count weights largest first with a fixed sequence of compare-exchanges (odd-even
@@ -98,14 +93,24 @@ template <std::size_t count>
 void sort_network(double* weights) {
   std::array<double, count> w;
   for (std::size_t i = 0; i < count; ++i) w[i] = weights[i];
+  const auto exchange = [&w](std::size_t i, std::size_t j) {
+    const double high = std::max(w[i], w[j]);
+    w[j] = std::min(w[i], w[j]);
+    w[i] = high;
+  };
+  if constexpr (count == 8) {
+    // Ten classes, the example lists' shape: the 19 exchanges of depth 6 that sort 8 values
+    // (Knuth, TAOCP vol. 3, 5.3.4), where transposition takes 28 of depth 8.
+    constexpr std::pair<std::size_t, std::size_t> kPairs[] = {
+        {0, 2}, {1, 3}, {4, 6}, {5, 7}, {0, 4}, {1, 5}, {2, 6}, {3, 7}, {0, 1}, {2, 3},
+        {4, 5}, {6, 7}, {2, 4}, {3, 5}, {1, 4}, {3, 6}, {1, 2}, {3, 4}, {5, 6}};
+#pragma GCC unroll 19
+    for (const auto& [i, j] : kPairs) exchange(i, j);
+  } else {
 #pragma GCC unroll 16
-  for (std::size_t round = 0; round < count; ++round) {
+    for (std::size_t round = 0; round < count; ++round) {
 #pragma GCC unroll 16
-    for (std::size_t i = round & 1; i + 1 < count; i += 2) {
-      const double high = std::max(w[i], w[i + 1]);
-      const double low = std::min(w[i], w[i + 1]);
-      w[i] = high;
-      w[i + 1] = low;
+      for (std::size_t i = round & 1; i + 1 < count; i += 2) exchange(i, i + 1);
     }
   }
   for (std::size_t i = 0; i < count; ++i) weights[i] = w[i];
@@ -170,6 +175,11 @@ tagGenLists gen_group_lists(const std::vector<tagListEntry>& classes,
         static_cast<std::uint32_t>(lists.names.size()));
     lists.names.push_back(entity.name);
   }
+  lists.has_entities.assign((classes.size() + 63) / 64, 0);
+  for (std::size_t c = 0; c < classes.size(); ++c) {
+    if (!lists.entities_by_class[c].empty())
+      lists.has_entities[c >> 6] |= std::uint64_t{1} << (c & 63);
+  }
   return lists;
 }
 
@@ -200,15 +210,19 @@ void gen_make_transaction(const tagGenLists& lists, tagGenEngine& source, tagAtt
       taken |= bit;
     }
   } else {
-    if (attempt.class_taken.size() < class_count) attempt.class_taken.resize(class_count, 0);
-    char* taken = attempt.class_taken.data();
+    // A bit per class keeps the marks of a million classes within the second-level cache.
+    const std::size_t words = (class_count + 63) / 64;
+    if (attempt.class_taken.size() < words) attempt.class_taken.resize(words, 0);
+    std::uint64_t* taken = attempt.class_taken.data();
     for (std::uint64_t done = 0; done < m;) {
       const std::uint64_t id = gen_uniform_index(engine, class_count);
+      const std::uint64_t bit = std::uint64_t{1} << (id & 63);
+      const std::uint64_t word = taken[id >> 6];
       chosen[done] = id;
-      done += taken[id] == 0 ? 1u : 0u;
-      taken[id] = 1;
+      done += (word & bit) == 0 ? 1u : 0u;
+      taken[id >> 6] = word | bit;
     }
-    for (std::uint64_t a = 0; a < m; ++a) taken[chosen[a]] = 0;
+    std::fill(taken, taken + words, 0);
   }
   chosen.resize(m);
 
@@ -217,7 +231,8 @@ void gen_make_transaction(const tagGenLists& lists, tagGenEngine& source, tagAtt
   std::vector<std::uint64_t>& ranks = attempt.ranks;
   ranks.clear();
   for (std::uint64_t a = 0; a < m; ++a) {
-    if (!lists.entities_by_class[chosen[a]].empty()) ranks.push_back(a);
+    const std::uint64_t id = chosen[a];
+    if ((lists.has_entities[id >> 6] >> (id & 63) & 1) != 0) ranks.push_back(a);
   }
   if (m <= kFewWeights) {
     sort_few[m](attempt.weights.data());
@@ -227,8 +242,13 @@ void gen_make_transaction(const tagGenLists& lists, tagGenEngine& source, tagAtt
     select_ranks(attempt.weights, 0, m, ranks.data(), ranks.size());
   }
 
-  std::vector<std::uint32_t>& transaction = attempt.transaction;
-  transaction.assign(1, static_cast<std::uint32_t>(chosen.front()));
+  // The names of an attempt are at most the first class, every entity and class 0, so storage
+  // of that size, made once, is written without a check per name.
+  const std::size_t bound = lists.names.size() + 2;
+  if (attempt.transaction.size() < bound) attempt.transaction.resize(bound);
+  std::uint32_t* transaction = attempt.transaction.data();
+  std::size_t length = 0;
+  transaction[length++] = static_cast<std::uint32_t>(chosen.front());
   for (const std::uint64_t a : ranks) {
     const std::vector<std::uint32_t>& group = lists.entities_by_class[chosen[a]];
     // A weight is at most 1, so the rounded-up share never exceeds the group, and the draws
@@ -237,14 +257,17 @@ void gen_make_transaction(const tagGenLists& lists, tagGenEngine& source, tagAtt
     const std::size_t picks = round_up(static_cast<double>(group.size()) * attempt.weights[a]);
     assert(picks <= group.size());
     if (group.size() <= kMaskPositions) {
-      draw_distinct_small(engine, group, picks, transaction);
+      draw_distinct_small(engine, group, picks, transaction + length);
     } else {
-      draw_distinct(engine, group, picks, attempt.entity_taken, transaction);
+      draw_distinct(engine, group, picks, attempt.entity_taken, attempt.positions,
+                    transaction + length);
     }
+    length += picks;
   }
   // Class 0's name stands in the transaction only when class 0 was picked first: the other
   // picked classes contribute entity names alone.
-  if (chosen.front() != 0) transaction.push_back(0);
+  if (chosen.front() != 0) transaction[length++] = 0;
+  attempt.length = length;
   gen_close_cursor(engine);
 }
 
@@ -276,11 +299,10 @@ bool gen_write_transactions(std::ostream& out, std::uint64_t size, const tagGenL
   std::string line;
   while (remaining > 0) {
     gen_make_transaction(lists, gen_engine, attempt);
-    if (attempt.transaction.size() < 3) continue;
+    if (attempt.length < 3) continue;
     --remaining;
     line.clear();
-    gen_format_transaction(lists, attempt.transaction.data(), attempt.transaction.size(),
-                           remaining == 0, line);
+    gen_format_transaction(lists, attempt.transaction.data(), attempt.length, remaining == 0, line);
     out.write(line.data(), static_cast<std::streamsize>(line.size()));
     if (!out) return false;
   }
@@ -308,7 +330,7 @@ tagStatus gen_dataset(std::uint64_t size, const std::string& class_path,
   classes = {};
   entities = {};
   tagOutputFile file;
-  tagStatus opened = output.to_standard_output ? gen_open_standard_output(output.path, file)
+  tagStatus opened = output.to_standard_output ? gen_open_standard_output(file)
                                                : gen_open_output(output.path, file);
   if (!opened.ok) return opened;
   const std::uint64_t count = size > kMaxDatasetSize ? 0 : size;

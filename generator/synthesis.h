@@ -21,6 +21,9 @@ struct tagGenLists {
   std::vector<std::string> names;
   std::uint64_t class_count = 0;
   std::vector<std::vector<std::uint32_t>> entities_by_class;
+  // One bit per class id, set when the class has entities: with many classes this small table
+  // is read for every picked class, where entities_by_class would miss the cache.
+  std::vector<std::uint64_t> has_entities;
 };
 
 // Returns the lists grouped for the generation. Entities whose class id names no class belong to
@@ -39,16 +42,21 @@ std::vector<double> gen_make_weights(std::uint64_t m);
 struct tagAttempt {
   std::vector<double> weights;
   std::vector<std::uint64_t> chosen;
-  std::vector<char> class_taken;
+  // One bit per class id.
+  std::vector<std::uint64_t> class_taken;
   std::vector<char> entity_taken;
   // The weight ranks that a chosen class with entities needs, when they are selected rather
   // than sorted.
   std::vector<std::uint64_t> ranks;
-  // The name ids of the attempt, in transaction order.
+  std::vector<std::uint64_t> positions;
+  // The name ids of the attempt, in transaction order, are transaction[0, length): the storage
+  // is kept larger than any attempt.
   std::vector<std::uint32_t> transaction;
+  std::size_t length = 0;
 };
 
-// Makes one attempt at a transaction, drawn from engine, into attempt.transaction: with n
+// Makes one attempt at a transaction, drawn from engine, into attempt.transaction and
+// attempt.length: with n
 // classes it picks n - 2 distinct classes, gives them the weights of gen_make_weights sorted
 // largest first, and takes the name of the first picked class, then for every picked class in
 // picking order ceil(entities * weight) of its entities drawn without repeats, then the name of
@@ -71,8 +79,8 @@ void gen_format_transaction(const tagGenLists& lists, const std::uint32_t* trans
 // REQUIRES: as for gen_make_transaction, and some attempt can reach 3 names.
 bool gen_write_transactions(std::ostream& out, std::uint64_t size, const tagGenLists& lists);
 
-// Where gen_dataset writes: the file named output_path, or standard output when
-// to_standard_output is set (output_path is then only the name that messages use).
+// Where gen_dataset writes: the file named path, or standard output when to_standard_output is
+// set (path is then not used).
 struct tagGenOutput {
   std::string path;
   bool to_standard_output = false;

@@ -203,6 +203,12 @@ TEST(LodeforgeSeed, ASeedMakesTheSameDatasetEveryTime) {
   EXPECT_EQ(piped.status, 0);
   EXPECT_EQ(piped.out, dataset);
 
+  tagRunOptions full;
+  full.args = {"-c", "exec \"$0\" 3000 - >/dev/full", kLodeforge.string()};
+  const tagRunResult no_room = run_program("/bin/sh", "", dir.path, full);
+  EXPECT_EQ(no_room.err, "lodeforge: cannot write standard output: No space left on device\n");
+  EXPECT_EQ(no_room.status, 1);
+
   const tagRunResult other = run_with_args({"--seed", "43", "3000", "d.csv"}, "", dir.path);
   EXPECT_EQ(other.status, 0);
   EXPECT_NE(dir.read("d.csv"), dataset);
