@@ -171,6 +171,10 @@ tagStatus fp_stream_mine(const tagBlockReader& read_block, const ItemList& class
         std::max<std::uint64_t>(2, (options.expected_bytes + per_slice - 1) / per_slice);
     threads = static_cast<std::size_t>(std::min<std::uint64_t>(threads, slices));
   }
+  // TBB runs an arena on no more threads than the cores the process may use, and says so on
+  // standard error when asked for more (OMP_NUM_THREADS=8 on two cores).
+  threads =
+      std::min(threads, static_cast<std::size_t>(std::max(1, tbb::info::default_concurrency())));
 
   // Several slices: the pipeline's threads mine one slice each, so a slice's mining starts no
   // team of its own (a team per pipeline thread would put threads * threads on the cores).
