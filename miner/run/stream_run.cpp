@@ -181,12 +181,9 @@ tagStatus fp_stream_mine(const tagBlockReader& read_block, const ItemList& class
   bool first_pending = true;
   tbb::concurrent_queue<std::string> spare_texts;
   reader.spare_texts = &spare_texts;
-  // TBB warns on standard error when asked for more workers than cores, and ends the process when
-  // the system refuses it one: the pipeline asks for no more threads than there are cores and
-  // than the system will start.
-  const auto cores = static_cast<std::size_t>(std::max(1, tbb::info::default_concurrency()));
-  const std::size_t pool = std::min(static_cast<std::size_t>(threads), cores);
-  const std::size_t pipeline_threads = fp_available_threads(pool);
+  // TBB ends the process when the system refuses it a worker: the pipeline asks for no more
+  // threads than the system will start.
+  const std::size_t pipeline_threads = fp_available_threads(threads);
   tbb::task_arena arena(static_cast<int>(pipeline_threads));
   arena.execute([&] {
     tbb::parallel_pipeline(
