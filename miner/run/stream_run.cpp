@@ -105,11 +105,13 @@ tagMinedSlice mine_slice(const tagSlice& slice, const tagRunContext& run, std::s
   tagMinedSlice mined;
   mined.line_count = slice.line_count;
   const tagSliceItems items = parse_slice_items(slice.text);
-  mined.shares = fp_mine_slice(items, run.index, threads, run.options.mining.support_ratio);
-  if (run.options.measures) mined.measures = fp_count_slice_measures(items, run.index);
+  tagItemIds ids = intern_items(items);
+  if (run.options.measures) mined.measures = fp_count_slice_measures(ids, run.index);
   if (run.options.near_classes) {
-    mined.near_classes = fp_find_near_classes(items, run.near, run.classes);
+    mined.near_classes = fp_find_near_classes(ids, run.near, run.classes);
   }
+  mined.shares =
+      fp_mine_slice(std::move(ids), run.index, threads, run.options.mining.support_ratio);
   return mined;
 }
 
