@@ -89,6 +89,11 @@ TEST_F(ThreadTeamTest, RefusedThreadsPrintTheSameRules) {
       options.uid = kLoneUser;
       options.gid = kLoneUser;
       options.max_processes = limit;
+      // In a sanitizer build, LeakSanitizer's check at the end of the run needs a thread of its
+      // own, which the limit refuses; the program's own threads are what is tested here.
+      const char* const asan = std::getenv("ASAN_OPTIONS");
+      options.env = {std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") +
+                     (asan != nullptr && *asan != '\0' ? ":" : "") + "detect_leaks=0"};
       const tagRunResult r =
           run_program(LODEMINER_EXE, std::string(name) + "\n\n", dir_.path, options);
       if (r.status >= 125 && r.status <= 127) {
