@@ -1,7 +1,6 @@
 #include "miner/run/stream_run.h"
 
 #include <tbb/concurrent_queue.h>
-#include <tbb/global_control.h>
 #include <tbb/info.h>
 #include <tbb/parallel_pipeline.h>
 #include <tbb/task_arena.h>
@@ -167,10 +166,7 @@ tagStatus fp_stream_mine(const tagBlockReader& read_block, const ItemList& class
     return status_ok();
   }
 
-  // TBB runs no more threads at once than it allows (the cores, by default) and warns on standard
-  // error when an arena asks for more, so a larger OMP_NUM_THREADS is capped here.
-  std::size_t threads = std::min(
-      wanted, tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism));
+  std::size_t threads = wanted;
   if (options.expected_bytes > 0) {
     const std::uint64_t per_slice = std::max<std::uint64_t>(first.text.size(), 1);
     const std::uint64_t slices =
