@@ -9,6 +9,8 @@
 #       line (bench/forge.sh)
 #   S1-S4  the streaming run: time against the plain reader, memory and time from 100,000 to
 #       10,000,000 transactions, one thread against all (bench/stream.sh)
+#   A1  time of lodeminer --format tsv (and jsonl) / the text output, 1,000,000 transactions, on the
+#       default number of threads and on two (bench/measures.sh; target <= 1.3)
 #   S5  time of lodeminer on .zst and .gz / on the plain file, 1,000,000 transactions, on the
 #       default number of threads and on two (bench/compressed.sh; .zst target <= 1.5)
 # and the time and RSS ratios on the real datasets of ../shared/data that are present (S6).
@@ -110,5 +112,11 @@ done
 # S5: compressed datasets against the plain file, on the 1,000,000 transactions made above.
 bench/compressed.sh "$runs" "$miner" "$gen" t1m.csv
 
+# A1: the rules with their measures against the rule lines alone, on the same 1,000,000.
+bench/measures.sh "$runs" "$miner" "$gen" t1m.csv
+
 # S1-S4: the streaming run, on the files made above and a 10,000,000-transaction file of its own.
 bench/stream.sh "$runs" "$miner" "$reader" "$forge" "$gen"
+
+# S7 and S8: the memory of one long transaction, and of a team asked for 1000 threads.
+bench/slice_memory.sh "$runs" "$miner"

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cassert>
 #include <cstring>
+#include <new>
 #include <utility>
 
 namespace {
 
-void run_producer(tagReadAhead& read_ahead) {
+// Fills blocks until the producer gives its last one or fails, or the reader goes away.
+void produce_blocks(tagReadAhead& read_ahead) {
   for (;;) {
     std::unique_ptr<char[]> data;
     {
@@ -37,6 +39,21 @@ void run_producer(tagReadAhead& read_ahead) {
     }
     read_ahead.changed.notify_all();
     if (last) return;
+  }
+}
+
+// Ends with the producer's failure in the read-ahead's status; running out of memory is one,
+// since nothing may leave the thread.
+void run_producer(tagReadAhead& read_ahead) {
+  try {
+    produce_blocks(read_ahead);
+  } catch (const std::bad_alloc&) {
+    {
+      const std::lock_guard lock(read_ahead.mutex);
+      read_ahead.status = status_error("out of memory");
+      read_ahead.done = true;
+    }
+    read_ahead.changed.notify_all();
   }
 }
 

@@ -6,6 +6,7 @@
 #include <cassert>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "miner/mining/path_maker.h"
 #include "miner/mining/thread_team.h"
@@ -92,8 +93,13 @@ std::vector<tagClassShare> fp_mine_slice(const tagSliceItems& transactions,
 std::vector<tagClassShare> fp_mine_slice(const tagSliceItems& transactions,
                                          const tagClassIndex& classes, std::size_t threads,
                                          double support_ratio) {
+  return fp_mine_slice(intern_items(transactions), classes, threads, support_ratio);
+}
+
+std::vector<tagClassShare> fp_mine_slice(tagItemIds ids, const tagClassIndex& classes,
+                                         std::size_t threads, double support_ratio) {
   assert(threads >= 1);
-  const tagPathMaker maker = fp_make_path_maker(transactions, classes, support_ratio);
+  const tagPathMaker maker = fp_make_path_maker(std::move(ids), classes, support_ratio);
   tagSliceFold fold = start_fold(maker);
   std::vector<tagPathBits> members(fp_path_team(maker, threads));
   fp_make_paths(maker, threads,

@@ -41,6 +41,12 @@ std::vector<tagClassShare> fp_mine_slice(const tagSliceItems& transactions,
                                          const tagClassIndex& classes, std::size_t threads,
                                          double support_ratio = kMinSupportRatio);
 
+// The same for transactions already interned (intern_items); their names' bytes must outlive
+// the call only.
+std::vector<tagClassShare> fp_mine_slice(tagItemIds ids, const tagClassIndex& classes,
+                                         std::size_t threads,
+                                         double support_ratio = kMinSupportRatio);
+
 // The same on a team of fp_default_team() threads.
 std::vector<tagClassShare> fp_mine_slice(const tagSliceItems& transactions,
                                          const tagClassIndex& classes);

@@ -45,13 +45,13 @@ tagNearIndex fp_index_near_classes(const tagClassIndex& classes) {
   return index;
 }
 
-std::vector<tagNearMatch> fp_find_near_classes(const tagSliceItems& transactions,
+std::vector<tagNearMatch> fp_find_near_classes(const tagItemIds& transactions,
                                                const tagNearIndex& index, const ItemList& classes) {
   std::vector<tagNearMatch> matches;
   if (index.positions.empty()) return matches;
   std::vector<char> found(classes.size(), 0);
   std::string loose;
-  for (const std::string_view item : transactions.items) {
+  for (const std::string_view item : transactions.names) {
     loosen_into(item, loose);
     const std::uint32_t number = index.by_loose.find(loose);
     if (number == decltype(index.by_loose)::kEmpty) continue;

@@ -38,10 +38,11 @@ struct tagNearMatch {
   std::string item;
 };
 
-// Returns, for every class of index, the first item of transactions (in transaction and line
-// order) that has the class's loose name and is not the class itself, in ascending position.
+// Returns, for every class of index, the least item of transactions (in item order) that has the
+// class's loose name and is not the class itself, in ascending position. Only the distinct items
+// are looked at, so that a slice costs a look-up per item, not per occurrence.
 // Called from several threads at once on distinct slices sharing one index.
-std::vector<tagNearMatch> fp_find_near_classes(const tagSliceItems& transactions,
+std::vector<tagNearMatch> fp_find_near_classes(const tagItemIds& transactions,
                                                const tagNearIndex& index, const ItemList& classes);
 
 }  // namespace ARL

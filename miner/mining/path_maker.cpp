@@ -175,8 +175,12 @@ void prune_path(std::vector<std::uint32_t>& path, const std::vector<char>& is_cl
 
 tagPathMaker fp_make_path_maker(const tagSliceItems& transactions, const tagClassIndex& classes,
                                 double support_ratio) {
+  return fp_make_path_maker(intern_items(transactions), classes, support_ratio);
+}
+
+tagPathMaker fp_make_path_maker(tagItemIds ids, const tagClassIndex& classes,
+                                double support_ratio) {
   assert(support_ratio > 0 && support_ratio <= 1);
-  tagItemIds ids = intern_items(transactions);
   tagPathMaker maker;
   const std::size_t items = ids.names.size();
   maker.is_class.assign(items, 0);

@@ -75,6 +75,11 @@ struct tagPathMaker {
 tagPathMaker fp_make_path_maker(const tagSliceItems& transactions, const tagClassIndex& classes,
                                 double support_ratio = kMinSupportRatio);
 
+// The same for transactions already interned (intern_items), so that a caller that counts more
+// from the ids interns the slice once.
+tagPathMaker fp_make_path_maker(tagItemIds ids, const tagClassIndex& classes,
+                                double support_ratio = kMinSupportRatio);
+
 // Per-thread working space for making paths from one maker.
 struct tagPathScratch {
   std::vector<std::uint32_t> visited;  // node -> stamp of the walk that visited it

@@ -6,9 +6,7 @@
 
 namespace ARL {
 
-tagSliceMeasures fp_count_slice_measures(const tagSliceItems& transactions,
-                                         const tagClassIndex& classes) {
-  const tagItemIds ids = intern_items(transactions);
+tagSliceMeasures fp_count_slice_measures(const tagItemIds& ids, const tagClassIndex& classes) {
   const std::size_t items = ids.names.size();
   tagSliceMeasures measures;
   measures.transactions = ids.transaction_count();
@@ -20,33 +18,43 @@ tagSliceMeasures fp_count_slice_measures(const tagSliceItems& transactions,
                                                                                                : 0;
   }
 
-  // Each transaction once per item: its distinct ids, then one pair per class and item of them.
-  // The pairs of a slice are few enough (classes per transaction times its length) to be listed
-  // and counted by sorting, which keeps the result in a fixed order.
+  // The classes held here, each with a row of counts over the slice's items: a slice holds few
+  // classes, so the rows are small and every pair is one increment.
+  std::vector<std::uint32_t> row_of(items, kNoId);
+  std::vector<std::uint32_t> row_class;
+  for (std::uint32_t id = 0; id < items; ++id) {
+    if (is_class[id] == 0) continue;
+    row_of[id] = static_cast<std::uint32_t>(row_class.size());
+    row_class.push_back(id);
+  }
+  std::vector<std::uint64_t> counts(row_class.size() * items, 0);
+
+  // Each transaction once per item: its distinct ids, then one count per class and item of them.
   std::vector<std::uint32_t> seen_in(items, kNoId);
   std::vector<std::uint32_t> distinct;
-  std::vector<std::uint64_t> keys;
+  std::vector<std::uint32_t> rows;
   for (std::size_t j = 0; j < ids.transaction_count(); ++j) {
     const auto tj = static_cast<std::uint32_t>(j);
     distinct.clear();
+    rows.clear();
     for (const std::uint32_t x : ids.transaction(j)) {
       if (seen_in[x] == tj) continue;
       seen_in[x] = tj;
       distinct.push_back(x);
       ++measures.holding[x];
+      if (row_of[x] != kNoId) rows.push_back(row_of[x]);
     }
-    for (const std::uint32_t c : distinct) {
-      if (is_class[c] == 0) continue;
-      for (const std::uint32_t x : distinct) keys.push_back(std::uint64_t{c} << 32 | x);
+    for (const std::uint32_t r : rows) {
+      std::uint64_t* row = &counts[r * items];
+      for (const std::uint32_t x : distinct) ++row[x];
     }
   }
-  std::sort(keys.begin(), keys.end());
-  for (std::size_t k = 0; k < keys.size();) {
-    std::size_t end = k + 1;
-    while (end < keys.size() && keys[end] == keys[k]) ++end;
-    measures.pairs.push_back({static_cast<std::uint32_t>(keys[k] >> 32),
-                              static_cast<std::uint32_t>(keys[k] & 0xffffffffu), end - k});
-    k = end;
+  // Rows in class order: ids sort like their items, and so do the classes' ids.
+  for (std::size_t r = 0; r < row_class.size(); ++r) {
+    const std::uint64_t* row = &counts[r * items];
+    for (std::uint32_t x = 0; x < items; ++x) {
+      if (row[x] != 0) measures.pairs.push_back({row_class[r], x, row[x]});
+    }
   }
   measures.names.assign(ids.names.begin(), ids.names.end());
   return measures;

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "miner/mining/item_ids.h"
 #include "miner/mining/prefix_paths.h"
-#include "miner/mining/slice_items.h"
 
 namespace ARL {
 
@@ -33,7 +33,8 @@ struct tagSliceMeasures {
 
 // Returns the counts of transactions, every transaction counted once per item however often it
 // repeats the item. Called from several threads at once on distinct slices sharing one index.
-tagSliceMeasures fp_count_slice_measures(const tagSliceItems& transactions,
+// Memory: one count per class held and distinct item of the slice.
+tagSliceMeasures fp_count_slice_measures(const tagItemIds& transactions,
                                          const tagClassIndex& classes);
 
 }  // namespace ARL

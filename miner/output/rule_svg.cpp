@@ -212,8 +212,8 @@ bool write_rules_svg(std::ostream& out, const ARL::tagMeasuredRules& rules, std:
     const double lift = std::exp2(v);
     const int x = kMargin + 40 + k * kCell;
     out << "<rect x=\"" << x << "\" y=\"" << legend_y << "\" width=\"" << kCell << "\" height=\""
-        << kCell << "\" fill=\"" << shade(lift, span) << "\"><title>lift " << number(lift)
-        << "</title></rect>\n";
+        << kCell << "\" fill=\"" << shade(lift, span) << "\" stroke=\"#999999\"><title>lift "
+        << number(lift) << "</title></rect>\n";
     if (k == 0 || k == kSwatches / 2 || k == kSwatches - 1) {
       out << "<text x=\"" << x + kCell / 2 << "\" y=\"" << legend_y + kCell + 14
           << "\" text-anchor=\"middle\">" << number(lift) << "</text>\n";

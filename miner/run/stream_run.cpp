@@ -1,9 +1,11 @@
 #include "miner/run/stream_run.h"
 
 #include <tbb/concurrent_queue.h>
+#include <tbb/info.h>
 #include <tbb/parallel_pipeline.h>
 #include <tbb/task_arena.h>
 
+#include <algorithm>
 #include <cassert>
 #include <limits>
 #include <memory>
@@ -103,11 +105,13 @@ tagMinedSlice mine_slice(const tagSlice& slice, const tagRunContext& run, std::s
   tagMinedSlice mined;
   mined.line_count = slice.line_count;
   const tagSliceItems items = parse_slice_items(slice.text);
-  mined.shares = fp_mine_slice(items, run.index, threads, run.options.mining.support_ratio);
-  if (run.options.measures) mined.measures = fp_count_slice_measures(items, run.index);
+  tagItemIds ids = intern_items(items);
+  if (run.options.measures) mined.measures = fp_count_slice_measures(ids, run.index);
   if (run.options.near_classes) {
-    mined.near_classes = fp_find_near_classes(items, run.near, run.classes);
+    mined.near_classes = fp_find_near_classes(ids, run.near, run.classes);
   }
+  mined.shares =
+      fp_mine_slice(std::move(ids), run.index, threads, run.options.mining.support_ratio);
   return mined;
 }
 
@@ -169,16 +173,23 @@ tagStatus fp_stream_mine(const tagBlockReader& read_block, const ItemList& class
         std::max<std::uint64_t>(2, (options.expected_bytes + per_slice - 1) / per_slice);
     threads = static_cast<std::size_t>(std::min<std::uint64_t>(threads, slices));
   }
+  // TBB runs an arena on no more threads than the cores the process may use, and says so on
+  // standard error when asked for more (OMP_NUM_THREADS=8 on two cores).
+  threads =
+      std::min(threads, static_cast<std::size_t>(std::max(1, tbb::info::default_concurrency())));
 
   // Several slices: the pipeline's threads mine one slice each, so a slice's mining starts no
   // team of its own (a team per pipeline thread would put threads * threads on the cores).
   bool first_pending = true;
   tbb::concurrent_queue<std::string> spare_texts;
   reader.spare_texts = &spare_texts;
-  tbb::task_arena arena(static_cast<int>(threads));
+  // TBB ends the process when the system refuses it a worker: the pipeline asks for no more
+  // threads than the system will start.
+  const std::size_t pipeline_threads = fp_available_threads(threads);
+  tbb::task_arena arena(static_cast<int>(pipeline_threads));
   arena.execute([&] {
     tbb::parallel_pipeline(
-        threads * kSlicesPerThread,
+        pipeline_threads * kSlicesPerThread,
         tbb::make_filter<void, tagSlice>(tbb::filter_mode::serial_in_order,
                                          [&](tbb::flow_control& control) {
                                            tagSlice slice;

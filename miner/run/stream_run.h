@@ -59,8 +59,9 @@ struct tagStreamResult {
   tagShareFold fold;
   // With options.measures: the counts of all slices.
   tagMeasureFold measures;
-  // With options.near_classes: per class position, the first item in data order that has the
-  // class's loose name (fp_loose_name) without being the class; empty when there is none.
+  // With options.near_classes: per class position, an item that has the class's loose name
+  // (fp_loose_name) without being the class: the least in item order of the first slice that
+  // holds one; empty when there is none.
   std::vector<std::string> near_classes;
 };
 

@@ -43,4 +43,20 @@ TEST(LodeminerTeams, SameOutputOnOneThreadAndOnTheDefaultTeam) {
   EXPECT_EQ(four.out, one.out);
 }
 
+// More threads asked for than the machine has cores: TBB would print a warning of its own on
+// standard error if the run gave its pipeline that many.
+TEST(LodeminerTeams, MoreThreadsThanCoresAddNothingToStandardError) {
+  tagTempDir dir;
+  dir.write("classes.csv", "class0:0,class1:1,class2:2,class3:3,class4:4\n");
+  // 300 slices: the run gives its pipeline a thread per slice up to the threads asked for.
+  dir.write("data.csv", make_dataset(300'000));
+  const tagRunResult one =
+      run_program(LODEMINER_EXE, "data.csv\n\n", dir.path, {"OMP_NUM_THREADS=1"});
+  const tagRunResult many =
+      run_program(LODEMINER_EXE, "data.csv\n\n", dir.path, {"OMP_NUM_THREADS=256"});
+  EXPECT_EQ(many.status, 0);
+  EXPECT_EQ(many.err, "");
+  EXPECT_EQ(many.out, one.out);
+}
+
 }  // namespace
