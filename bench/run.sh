@@ -117,3 +117,6 @@ bench/measures.sh "$runs" "$miner" "$gen" t1m.csv
 
 # S1-S4: the streaming run, on the files made above and a 10,000,000-transaction file of its own.
 bench/stream.sh "$runs" "$miner" "$reader" "$forge" "$gen"
+
+# S7 and S8: the memory of one long transaction, and of a team asked for 1000 threads.
+bench/slice_memory.sh "$runs" "$miner"

@@ -7,6 +7,7 @@
 #include <cassert>
 #include <cerrno>
 #include <string_view>
+#include <system_error>
 
 namespace {
 
@@ -94,13 +95,21 @@ tagStatus read_compressed(tagDatasetInput& input, std::span<char> buffer, std::s
 tagStatus read_ahead_of(tagDatasetSource& source, std::span<char> buffer, std::size_t& got) {
   if (!source.read_ahead) {
     source.read_ahead = std::make_unique<tagReadAhead>();
-    read_ahead_start(*source.read_ahead,
-                     [&input = source.input](std::span<char> block, std::size_t& filled,
-                                             std::uint64_t& position) {
-                       tagStatus status = read_compressed(input, block, filled);
-                       position = input.bytes_read;
-                       return status;
-                     });
+    try {
+      read_ahead_start(*source.read_ahead,
+                       [&input = source.input](std::span<char> block, std::size_t& filled,
+                                               std::uint64_t& position) {
+                         tagStatus status = read_compressed(input, block, filled);
+                         position = input.bytes_read;
+                         return status;
+                       });
+    } catch (const std::system_error&) {
+      source.read_ahead.reset();
+      source.decode_here = true;
+      const tagStatus status = read_compressed(source.input, buffer, got);
+      source.bytes_read = source.input.bytes_read;
+      return status;
+    }
   }
   std::uint64_t position = source.bytes_read;
   tagStatus status = read_ahead_take(*source.read_ahead, buffer, got, position);
@@ -167,7 +176,7 @@ tagStatus read_dataset_block(tagDatasetSource& source, std::span<char> buffer, s
   if (source.codec == DatasetCodec::plain) {
     status = read_plain(source.input, buffer, got);
     source.bytes_read = source.input.bytes_read;
-  } else if (source.is_stream) {
+  } else if (source.is_stream || source.decode_here) {
     // A stream may block for as long as its writer likes, and a read-ahead thread waiting on it
     // could not be ended, so a compressed stream is decoded by the reader itself.
     status = read_compressed(source.input, buffer, got);

@@ -67,6 +67,9 @@ struct tagDatasetSource {
   // reader, from the first read on; null before it and for every other kind of dataset. Declared
   // after input, so that the thread is ended before input goes away.
   std::unique_ptr<tagReadAhead> read_ahead;
+  // The system refused the read-ahead thread (a process or memory limit): the reader decodes the
+  // file itself, as it does a compressed stream.
+  bool decode_here = false;
 };
 
 // Opens the dataset called name for reading: a regular file, a pipe or FIFO (also one named

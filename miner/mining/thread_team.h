@@ -17,6 +17,14 @@ std::size_t fp_team_size(std::size_t wanted, std::size_t work, std::size_t piece
 // it), and 1 inside an OpenMP region, where the OpenMP default would not start a nested team.
 std::size_t fp_default_team();
 
+// Returns how many threads, the calling thread included, the process can have running at once
+// right now, up to wanted: the other threads are started, held until every one has been tried,
+// and ended again before this returns, and their places under the process limit are free again
+// then. For a thread pool that cannot take a refused thread (TBB ends the process then): sized by
+// this, it asks for no more threads than the system gave a moment before.
+// REQUIRES: wanted >= 1.
+std::size_t fp_available_threads(std::size_t wanted);
+
 // Runs work(member) on a team of threads at once, the calling thread as member 0, and returns when
 // every member has returned; returns the number of members. The team has `wanted` members, or as
 // many as the system would start threads for (a process-count or memory limit): a thread that

@@ -5,6 +5,7 @@
 #include <tbb/parallel_pipeline.h>
 #include <tbb/task_arena.h>
 
+#include <algorithm>
 #include <cassert>
 #include <limits>
 #include <memory>
@@ -182,10 +183,13 @@ tagStatus fp_stream_mine(const tagBlockReader& read_block, const ItemList& class
   bool first_pending = true;
   tbb::concurrent_queue<std::string> spare_texts;
   reader.spare_texts = &spare_texts;
-  tbb::task_arena arena(static_cast<int>(threads));
+  // TBB ends the process when the system refuses it a worker: the pipeline asks for no more
+  // threads than the system will start.
+  const std::size_t pipeline_threads = fp_available_threads(threads);
+  tbb::task_arena arena(static_cast<int>(pipeline_threads));
   arena.execute([&] {
     tbb::parallel_pipeline(
-        threads * kSlicesPerThread,
+        pipeline_threads * kSlicesPerThread,
         tbb::make_filter<void, tagSlice>(tbb::filter_mode::serial_in_order,
                                          [&](tbb::flow_control& control) {
                                            tagSlice slice;

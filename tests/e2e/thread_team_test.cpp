@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <random>
 #include <string>
 
@@ -17,15 +19,16 @@ namespace {
 // A user id that no other process runs as, so that the process limit counts this run alone.
 constexpr unsigned kLoneUser = 61731;
 
-// One slice of 1000 transactions over 2000 entities and a few classes: enough items for the
-// extraction to want a full team.
-std::string make_dataset() {
+// Transactions over 2000 entities and a few classes: enough items for a slice's extraction to
+// want a full team. 1000 make one slice, mined on a team of its own; more make several, mined on
+// the slice pipeline's threads.
+std::string make_dataset(int lines) {
   std::mt19937 engine(77);
   std::uniform_int_distribution<int> klass(1, 5);
   std::uniform_int_distribution<int> length(3, 25);
   std::uniform_int_distribution<int> entity(0, 1999);
   std::string data;
-  for (int i = 0; i < 1000; ++i) {
+  for (int i = 0; i < lines; ++i) {
     data += "class" + std::to_string(klass(engine));
     for (int k = length(engine); k > 0; --k) data += ",item" + std::to_string(entity(engine));
     data += "\n";
@@ -37,27 +40,39 @@ class ThreadTeamTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_.write("classes.csv", "class0:0,class1:1,class2:2,class3:3,class4:4,class5:5\n");
-    dir_.write("data.csv", make_dataset());
+    dir_.write("one.csv", make_dataset(1000));
+    dir_.write("three.csv", make_dataset(2500));
+    // Decompressed on a read-ahead thread of its own.
+    const std::string compress = "gzip -c '" + (dir_.path / "three.csv").string() + "' > '" +
+                                 (dir_.path / "three.csv.gz").string() + "'";
+    ASSERT_EQ(std::system(compress.c_str()), 0);
     ::chmod(dir_.path.c_str(), 0755);
     for (const auto& entry : std::filesystem::directory_iterator(dir_.path)) {
       ::chmod(entry.path().c_str(), 0644);
     }
-    expected_ = run_program(LODEMINER_EXE, "data.csv\n\n", dir_.path, {"OMP_NUM_THREADS=1"});
-    ASSERT_EQ(expected_.status, 0);
-    ASSERT_NE(expected_.out.find("class5 => [ "), std::string::npos);
+    for (const char* const name : kDatasets) {
+      tagRunResult& r = expected_[name];
+      r = run_program(LODEMINER_EXE, std::string(name) + "\n\n", dir_.path, {"OMP_NUM_THREADS=1"});
+      ASSERT_EQ(r.status, 0);
+      ASSERT_NE(r.out.find("class5 => [ "), std::string::npos);
+    }
   }
 
+  static constexpr const char* kDatasets[] = {"one.csv", "three.csv", "three.csv.gz"};
   tagTempDir dir_;
-  tagRunResult expected_;
+  std::map<std::string, tagRunResult> expected_;
 };
 
 TEST_F(ThreadTeamTest, FarMoreThreadsThanWorkPrintTheSameRules) {
-  for (const char* const threads : {"OMP_NUM_THREADS=1000", "OMP_NUM_THREADS=5000"}) {
-    SCOPED_TRACE(threads);
-    const tagRunResult r = run_program(LODEMINER_EXE, "data.csv\n\n", dir_.path, {threads});
-    EXPECT_EQ(r.out, expected_.out);
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.status, 0);
+  for (const char* const name : kDatasets) {
+    for (const char* const threads : {"OMP_NUM_THREADS=1000", "OMP_NUM_THREADS=5000"}) {
+      SCOPED_TRACE(std::string(name) + ", " + threads);
+      const tagRunResult r =
+          run_program(LODEMINER_EXE, std::string(name) + "\n\n", dir_.path, {threads});
+      EXPECT_EQ(r.out, expected_[name].out);
+      EXPECT_EQ(r.err, "");
+      EXPECT_EQ(r.status, 0);
+    }
   }
 }
 
@@ -67,21 +82,27 @@ TEST_F(ThreadTeamTest, RefusedThreadsPrintTheSameRules) {
                     "the program as another user";
   }
   // 1 leaves the main thread alone; 2 and 3 let a team start and then refuse the rest of it.
-  for (const unsigned long limit : {1ul, 2ul, 3ul}) {
-    SCOPED_TRACE("at most " + std::to_string(limit) + " processes");
-    tagRunOptions options;
-    options.uid = kLoneUser;
-    options.gid = kLoneUser;
-    options.max_processes = limit;
-    // LeakSanitizer needs a thread of its own at exit, which the limit refuses.
-    options.env = {"ASAN_OPTIONS=detect_leaks=0"};
-    const tagRunResult r = run_program(LODEMINER_EXE, "data.csv\n\n", dir_.path, options);
-    if (r.status >= 125 && r.status <= 127) {
-      GTEST_SKIP() << "the program cannot run as user " << kLoneUser << " from here";
+  for (const char* const name : kDatasets) {
+    for (const unsigned long limit : {1ul, 2ul, 3ul}) {
+      SCOPED_TRACE(std::string(name) + ", at most " + std::to_string(limit) + " processes");
+      tagRunOptions options;
+      options.uid = kLoneUser;
+      options.gid = kLoneUser;
+      options.max_processes = limit;
+      // In a sanitizer build, LeakSanitizer's check at the end of the run needs a thread of its
+      // own, which the limit refuses; the program's own threads are what is tested here.
+      const char* const asan = std::getenv("ASAN_OPTIONS");
+      options.env = {std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") +
+                     (asan != nullptr && *asan != '\0' ? ":" : "") + "detect_leaks=0"};
+      const tagRunResult r =
+          run_program(LODEMINER_EXE, std::string(name) + "\n\n", dir_.path, options);
+      if (r.status >= 125 && r.status <= 127) {
+        GTEST_SKIP() << "the program cannot run as user " << kLoneUser << " from here";
+      }
+      EXPECT_EQ(r.out, expected_[name].out);
+      EXPECT_EQ(r.err, "");
+      EXPECT_EQ(r.status, 0);
     }
-    EXPECT_EQ(r.out, expected_.out);
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.status, 0);
   }
 }
 
