@@ -75,10 +75,11 @@ struct tagStreamResult {
 // transactions are first put into the order of fp_sort_transactions, so that the rules do not
 // depend on the order of the lines. A longer one is cut into
 // slices of that many lines (the last one possibly shorter) that are parsed and mined on a TBB
-// pipeline of the run's threads (no more than the expected number of slices), each slice on one
-// thread with no team of its own, at most kSlicesPerThread slices per thread in flight; their
-// results are folded in slice order as they finish. Reading and cutting happen on one pipeline
-// thread at a time, in order, and so does the fold.
+// pipeline of the run's threads (no more than the expected number of slices, nor than the cores
+// or the threads the system will start), each slice on one thread with no team of its own, at most
+// kSlicesPerThread slices per thread in flight; their results are folded in slice order as they
+// finish. Reading and cutting happen on one pipeline thread at a time, in order, and so does the
+// fold.
 //
 // On a failed read, returns that status; result is then incomplete. Allocation failures
 // propagate as std::bad_alloc.
