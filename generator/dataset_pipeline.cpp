@@ -176,7 +176,7 @@ unsigned gen_format_threads() {
   const unsigned processors = ::sched_getaffinity(0, sizeof allowed, &allowed) == 0
                                   ? static_cast<unsigned>(CPU_COUNT(&allowed))
                                   : std::thread::hardware_concurrency();
-  return std::clamp(processors > 1 ? processors - 1 : 1u, 1u, 4u);
+  return std::clamp(processors > 1 ? processors - 1 : 1u, 1u, kMaxFormatThreads);
 }
 
 tagStatus gen_write_dataset(const tagGenLists& lists, tagGenEngine& engine, std::uint64_t size,

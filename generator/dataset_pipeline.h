@@ -12,8 +12,12 @@
 // writing: about a mebibyte of text for lines of 20 names, so a handoff costs nothing next to it.
 constexpr std::uint64_t kChunkTransactions = 4096;
 
+// The most threads that format lines: one drawing thread keeps two busy even with lines of 45
+// names, and more only compete with the drawing for a loaded machine (bench/README.md).
+constexpr unsigned kMaxFormatThreads = 2;
+
 // Returns the number of threads that format lines: the processors this process may use, less the
-// drawing one, at least 1 and at most 4 (the drawing cannot keep more busy).
+// drawing one, at least 1 and at most kMaxFormatThreads.
 unsigned gen_format_threads();
 
 // Writes size transactions to file, exactly the bytes of gen_write_transactions: the calling

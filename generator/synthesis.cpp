@@ -27,16 +27,17 @@ constexpr std::size_t kFewWeights = 16;
 template <typename Engine>
 void make_weights(Engine& engine, std::uint64_t m, std::vector<double>& weights) {
   weights.resize(m);
+  double* weight = weights.data();
   double lower = 0.0;
   double upper = 1.0;
   for (std::uint64_t i = 0; i < m; ++i) {
     const std::uint64_t still_to_come = m - 1 - i;
     const double point = gen_uniform_real(engine, lower, upper);
     if (still_to_come == 0) {
-      weights[i] = 1.0 - lower;
+      weight[i] = 1.0 - lower;
       break;
     }
-    weights[i] = point - lower;
+    weight[i] = point - lower;
     upper = point + (1.0 - point) / static_cast<double>(still_to_come);
     lower = point;
   }
@@ -56,12 +57,15 @@ std::size_t round_up(double share) {
 // be mispredicted about once a draw.
 void draw_distinct_small(tagEngineCursor& engine, const std::vector<std::uint32_t>& group,
                          std::size_t picks, std::uint32_t* out) {
+  // Locals, since the engine's refill is a call after which the vector would be read again.
+  const std::uint64_t count = group.size();
+  const std::uint32_t* members = group.data();
   std::uint64_t taken = 0;
   std::size_t done = 0;
   while (done < picks) {
-    const std::uint64_t position = gen_uniform_index(engine, group.size());
+    const std::uint64_t position = gen_uniform_index(engine, count);
     const std::uint64_t bit = std::uint64_t{1} << position;
-    out[done] = group[position];
+    out[done] = members[position];
     done += (taken & bit) == 0 ? 1u : 0u;
     taken |= bit;
   }
@@ -74,13 +78,17 @@ void draw_distinct(tagEngineCursor& engine, const std::vector<std::uint32_t>& gr
                    std::vector<std::uint64_t>& positions, std::uint32_t* out) {
   if (taken.size() < group.size()) taken.resize(group.size(), 0);
   if (positions.size() < picks) positions.resize(picks);
+  const std::uint64_t count = group.size();
+  const std::uint32_t* members = group.data();
+  char* marks = taken.data();
+  std::uint64_t* drawn = positions.data();
   std::size_t done = 0;
   while (done < picks) {
-    const std::uint64_t position = gen_uniform_index(engine, group.size());
-    positions[done] = position;
-    out[done] = group[position];
-    done += taken[position] == 0 ? 1u : 0u;
-    taken[position] = 1;
+    const std::uint64_t position = gen_uniform_index(engine, count);
+    drawn[done] = position;
+    out[done] = members[position];
+    done += marks[position] == 0 ? 1u : 0u;
+    marks[position] = 1;
   }
   for (std::size_t i = 0; i < picks; ++i) taken[positions[i]] = 0;
 }
@@ -199,13 +207,15 @@ void gen_make_transaction(const tagGenLists& lists, tagGenEngine& source, tagAtt
   // Class ids are positions, so the drawn position is the chosen id. Like the entities, the
   // classes are drawn without a branch on a repeat.
   std::vector<std::uint64_t>& chosen = attempt.chosen;
-  chosen.resize(m + 1);
+  chosen.resize(m);
+  // Through a pointer: the vector itself would be read again after every refill of the engine.
+  std::uint64_t* picked = chosen.data();
   if (class_count <= kMaskPositions) {
     std::uint64_t taken = 0;
     for (std::uint64_t done = 0; done < m;) {
       const std::uint64_t id = gen_uniform_index(engine, class_count);
       const std::uint64_t bit = std::uint64_t{1} << id;
-      chosen[done] = id;
+      picked[done] = id;
       done += (taken & bit) == 0 ? 1u : 0u;
       taken |= bit;
     }
@@ -218,28 +228,30 @@ void gen_make_transaction(const tagGenLists& lists, tagGenEngine& source, tagAtt
       const std::uint64_t id = gen_uniform_index(engine, class_count);
       const std::uint64_t bit = std::uint64_t{1} << (id & 63);
       const std::uint64_t word = taken[id >> 6];
-      chosen[done] = id;
+      picked[done] = id;
       done += (word & bit) == 0 ? 1u : 0u;
       taken[id >> 6] = word | bit;
     }
     std::fill(taken, taken + words, 0);
   }
-  chosen.resize(m);
 
   // Only the classes with entities use their weight, so with many classes and few of them
   // holding entities the needed ranks are selected instead of sorting every weight.
   std::vector<std::uint64_t>& ranks = attempt.ranks;
-  ranks.clear();
+  if (ranks.size() < m) ranks.resize(m);
+  std::size_t rank_count = 0;
+  const std::uint64_t* has_entities = lists.has_entities.data();
   for (std::uint64_t a = 0; a < m; ++a) {
-    const std::uint64_t id = chosen[a];
-    if ((lists.has_entities[id >> 6] >> (id & 63) & 1) != 0) ranks.push_back(a);
+    const std::uint64_t id = picked[a];
+    ranks[rank_count] = a;
+    rank_count += has_entities[id >> 6] >> (id & 63) & 1;
   }
   if (m <= kFewWeights) {
     sort_few[m](attempt.weights.data());
-  } else if (ranks.size() * 16 >= m) {
+  } else if (rank_count * 16 >= m) {
     std::sort(attempt.weights.begin(), attempt.weights.end(), std::greater<>());
   } else {
-    select_ranks(attempt.weights, 0, m, ranks.data(), ranks.size());
+    select_ranks(attempt.weights, 0, m, ranks.data(), rank_count);
   }
 
   // The names of an attempt are at most the first class, every entity and class 0, so storage
@@ -249,12 +261,14 @@ void gen_make_transaction(const tagGenLists& lists, tagGenEngine& source, tagAtt
   std::uint32_t* transaction = attempt.transaction.data();
   std::size_t length = 0;
   transaction[length++] = static_cast<std::uint32_t>(chosen.front());
-  for (const std::uint64_t a : ranks) {
-    const std::vector<std::uint32_t>& group = lists.entities_by_class[chosen[a]];
+  const double* weight = attempt.weights.data();
+  for (std::size_t r = 0; r < rank_count; ++r) {
+    const std::uint64_t a = ranks[r];
+    const std::vector<std::uint32_t>& group = lists.entities_by_class[picked[a]];
     // A weight is at most 1, so the rounded-up share never exceeds the group, and the draws
     // always find a position not yet taken. Names are distinct, so an entity is already in the
     // transaction exactly when its position was drawn before for this class.
-    const std::size_t picks = round_up(static_cast<double>(group.size()) * attempt.weights[a]);
+    const std::size_t picks = round_up(static_cast<double>(group.size()) * weight[a]);
     assert(picks <= group.size());
     if (group.size() <= kMaskPositions) {
       draw_distinct_small(engine, group, picks, transaction + length);
