@@ -4,6 +4,7 @@
 #include <mpi.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <iostream>
 #include <new>
@@ -11,7 +12,9 @@
 #include <string_view>
 #include <vector>
 
+#include "common/console_input.h"
 #include "common/status.h"
+#include "miner/cli/options.h"
 #include "miner/input/readers.h"
 #include "miner/mining/prefix_paths.h"
 #include "miner/mpi/byte_ranges.h"
@@ -21,34 +24,49 @@
 #include "miner/mpi/range_lines.h"
 #include "miner/mpi/rank_region.h"
 #include "miner/mpi/share_codec.h"
+#include "miner/output/rule_writers.h"
 #include "miner/run/rule_mining.h"
 #include "miner/run/share_fold.h"
 #include "miner/run/stream_run.h"
 
 namespace {
 
-const std::string kClassListFile = "classes.csv";
-
 constexpr std::string_view kUsage =
-    "Usage: mpirun [-n N] lodeminer-mpi [--help | --version]\n"
+    "Usage: mpirun [-n N] lodeminer-mpi [options] [dataset]\n"
     "\n"
-    "lodeminer on many machines: the same dialogue on rank 0, the same output. Rank 0 asks\n"
-    "on standard input for the name of a dataset file and reads the class list classes.csv\n"
-    "from the working directory; every rank reads its share of the dataset, which must be a\n"
-    "regular, uncompressed file under the same name on every node, and prints nothing; rank 0\n"
-    "prints one rule per class after the first: class => [ items ]. Then it waits for Enter.\n"
+    "lodeminer on many machines: the same rules, the same output. Without a dataset on the\n"
+    "command line, rank 0 runs lodeminer's dialogue: it asks on standard input for the name of\n"
+    "a dataset file, prints the counts and one rule per class after the first:\n"
+    "class => [ items ], then waits for Enter. With one, it prints the rules only. Every rank\n"
+    "reads its share of the dataset, which must be a regular, uncompressed file under the same\n"
+    "name on every node; rank 0 reads the class list and sends it to the others.\n"
+    "\n"
+    "Options (as lodeminer's):\n"
+    "  --classes FILE  the class list (default classes.csv)\n"
+    "  --support R     the support ratio that keeps an item on a path (default 0.06)\n"
+    "  --slice N|all   transactions per slice (default 1000)\n"
+    "  --quiet         accepted; lodeminer-mpi prints no warnings\n"
+    "  --help, --version\n"
+    "lodeminer's --format tsv, jsonl and svg are not taken: use lodeminer for them.\n"
     "\n"
     "Answers can be piped:  printf 'data.csv\\n\\n' | mpirun -n 4 lodeminer-mpi\n"
     "\n"
     "Exit status: 0 when the rules were printed; 1 when a file cannot be read or split, no\n"
     "file name was given, the rules cannot be written, or memory ran out (one line on\n"
-    "standard error from rank 0 says which).\n";
+    "standard error from rank 0 says which); 2 for a bad command line.\n";
 
 struct tagJob {
   MPI_Comm comm = MPI_COMM_WORLD;
   int rank = 0;
   int ranks = 1;
+  tagMinerOptions options;
 };
+
+// The slice size that find_first_slice counts in: a whole-dataset "slice" starts at line 0 only.
+std::uint64_t slice_lines(const tagJob& job) {
+  const std::size_t size = job.options.mining.slice_size;
+  return size == ARL::kWholeDataset ? UINT64_MAX : size;
+}
 
 tagStatus output_failure() {
   const int error = errno != 0 ? errno : EIO;
@@ -69,11 +87,13 @@ tagStatus guarded(Fn&& step) {
 // Rank 0's dialogue up to the file name, which every rank then has.
 tagStatus ask_dataset(const tagJob& job, std::string& dataset_file) {
   tagStatus status = status_ok();
-  if (job.rank == 0) {
+  if (job.options.dataset) {
+    dataset_file = *job.options.dataset;
+  } else if (job.rank == 0) {
     std::cout << "lodeminer - class-centred association rule miner\n"
               << "================================================\n\n"
               << "\n  Enter dataset filename (*.csv): ";
-    const bool named = static_cast<bool>(std::cin >> dataset_file);
+    const bool named = read_word(std::cin, dataset_file);
     // Reading flushed the prompt; a standard output that cannot take it will not take the rules.
     if (!std::cout) {
       status = output_failure();
@@ -92,7 +112,7 @@ tagStatus share_classes(const tagJob& job, ItemList& classes) {
   tagStatus status = status_ok();
   if (job.rank == 0) {
     status = guarded([&] {
-      tagStatus read = read_class_list(kClassListFile, classes);
+      tagStatus read = read_class_list(job.options.classes_file, classes);
       if (read.ok) bytes = mpi_encode_items(classes);
       return read;
     });
@@ -151,7 +171,7 @@ tagStatus mine_slices(const tagJob& job, const tagMpiFile& file, const tagDatase
   const tagReadAt reader = mpi_file_reader(file);
   tagSliceStart start;
   tagStatus status = guarded([&] {
-    return mpi_find_first_slice(reader, split.range, split.lines_before, ARL::kSliceSize, start);
+    return mpi_find_first_slice(reader, split.range, split.lines_before, slice_lines(job), start);
   });
   status = mpi_agree(job.comm, std::move(status));
   if (!status.ok) return status;
@@ -166,28 +186,30 @@ tagStatus mine_slices(const tagJob& job, const tagMpiFile& file, const tagDatase
     }
     const std::uint64_t end = mpi_region_end(first_slices, job.rank, split.size);
     ARL::tagStreamResult mined;
-    tagStatus read = ARL::fp_stream_mine(mpi_region_reader(reader, start.offset, end), classes,
-                                         ARL::tagStreamOptions{}, mined);
+    ARL::tagStreamOptions stream;
+    stream.mining = job.options.mining;
+    tagStatus read =
+        ARL::fp_stream_mine(mpi_region_reader(reader, start.offset, end), classes, stream, mined);
     fold = std::move(mined.fold);
     return read;
   });
   return mpi_agree(job.comm, std::move(status));
 }
 
-tagStatus print_rules(const tagDatasetSplit& split, const ItemList& classes,
+tagStatus print_rules(const tagJob& job, const tagDatasetSplit& split, const ItemList& classes,
                       const ARL::tagShareFold& fold) {
-  std::cout << "\n  Classes: " << classes.size() << " items\n"
-            << "  Transactions: " << split.transactions << " items\n\n";
-  const std::vector<tagFpRule> rules = ARL::fp_fold_rules(fold, classes);
-  errno = 0;
-  for (const tagFpRule& rule : rules) {
-    std::cout << rule.item << " => [ ";
-    for (const std::string& item : rule.items) std::cout << item << ' ';
-    std::cout << " ]\n";
+  const bool dialogue = !job.options.dataset;
+  if (dialogue) {
+    std::cout << "\n  Classes: " << classes.size() << " items\n"
+              << "  Transactions: " << split.transactions << " items\n\n";
   }
-  std::cin.get();
-  std::cin.get();
-  std::cout << "*\n";
+  errno = 0;
+  static_cast<void>(write_rules_text(std::cout, ARL::fp_fold_rules(fold, classes)));
+  if (dialogue) {
+    std::cin.get();
+    std::cin.get();
+    std::cout << "*\n";
+  }
   // A stream that failed earlier makes no further system call, so errno still holds the reason.
   if (!std::cout.flush()) return output_failure();
   return status_ok();
@@ -216,7 +238,7 @@ tagStatus run(const tagJob& job) {
                        return mpi_gather_folds(job.comm, fold, classes.size(), gathered);
                      }));
   if (!status.ok || job.rank != 0) return status;
-  return guarded([&] { return print_rules(split, classes, gathered.fold); });
+  return guarded([&] { return print_rules(job, split, classes, gathered.fold); });
 }
 
 // Under mpirun every rank sees the options; rank 0 alone answers them.
@@ -231,14 +253,28 @@ bool first_rank_by_environment() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // --help and --version are the only options; any other argument is ignored. They are answered
-  // before MPI starts, so they work without mpirun too.
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (arg != "--help" && arg != "--version") continue;
-    if (first_rank_by_environment()) {
-      std::cout << (arg == "--help" ? kUsage : "lodeminer-mpi " LODE_VERSION "\n");
+  // Every rank parses the same command line to the same options; rank 0 alone answers --help,
+  // --version and a bad command line, before MPI starts, so they also work without mpirun.
+  const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  tagJob job;
+  tagStatus parsed = parse_miner_options(args, job.options);
+  if (parsed.ok && job.options.format != OutputFormat::text) {
+    parsed = status_error("--format takes text only here; use lodeminer for the measured formats");
+  }
+  if (parsed.ok && job.options.dataset == "-") {
+    parsed = status_error(
+        "the dataset cannot be standard input, which cannot be split into byte "
+        "ranges; use lodeminer");
+  }
+  const bool speaks = first_rank_by_environment();
+  if (!parsed.ok) {
+    if (speaks) {
+      std::cerr << "lodeminer-mpi: " << parsed.message << "\nTry 'lodeminer-mpi --help'.\n";
     }
+    return speaks ? 2 : 0;
+  }
+  if (job.options.help || job.options.version) {
+    if (speaks) std::cout << (job.options.help ? kUsage : "lodeminer-mpi " LODE_VERSION "\n");
     return 0;
   }
 
@@ -246,7 +282,6 @@ int main(int argc, char** argv) {
   // The streaming run reads the file from its input stage, on whichever of its threads runs it,
   // one read at a time.
   MPI_Init_thread(&argc, &argv, MPI_THREAD_SERIALIZED, &provided);
-  tagJob job;
   MPI_Comm_rank(job.comm, &job.rank);
   MPI_Comm_size(job.comm, &job.ranks);
   const tagStatus status =

@@ -40,16 +40,19 @@ std::string message_after(const std::string& err, const std::string& program) {
 }
 
 // Runs lodeminer and then lodeminer-mpi on every rank count in dir and compares them.
-void expect_like_lodeminer(const std::filesystem::path& dir, const std::string& input) {
+// args are given to both programs.
+void expect_like_lodeminer(const std::filesystem::path& dir, const std::string& input,
+                           const std::vector<std::string>& args = {}) {
   // lodeminer's warnings of absent classes are not lodeminer-mpi's yet.
   tagRunOptions quiet;
   quiet.args = {"--quiet"};
+  quiet.args.insert(quiet.args.end(), args.begin(), args.end());
   const tagRunResult expected = run_program(LODEMINER_EXE, input, dir, quiet);
   for (const int ranks : kRankCounts) {
     // The thread count changes with the rank count, so no two runs share both.
     const int threads = 1 + ranks % 3;
     SCOPED_TRACE(std::to_string(ranks) + " ranks of " + std::to_string(threads) + " threads");
-    const tagRunResult r = run_mpi(dir, input, ranks, threads);
+    const tagRunResult r = run_mpi(dir, input, ranks, threads, args);
     EXPECT_EQ(r.out, expected.out);
     EXPECT_EQ(message_after(r.err, "lodeminer-mpi"), message_after(expected.err, "lodeminer"));
     EXPECT_EQ(r.status, expected.status);
@@ -123,6 +126,34 @@ TEST_F(LodeminerMpiTest, SameFailuresAsLodeminer) {
   }
 }
 
+TEST_F(LodeminerMpiTest, LodeminersOptionsGiveLodeminersRules) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string input;
+  };
+  const Case cases[] = {
+      {"support and slice size, dataset named",
+       {"--support", "0.2", "--slice=300", "data.csv"},
+       ""},
+      {"the whole dataset in one call, in the dialogue", {"--slice", "all"}, "data.csv\n\n"},
+      {"another class list", {"--classes", "other.csv", "data.csv"}, ""},
+  };
+  dir_.write("classes.csv", "c0:0,c1:1,c2:2\n");
+  dir_.write("other.csv", "c3:0,c2:1,c1:2\n");
+  dir_.write("data.csv", make_dataset(2500, "\n", true));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    expect_like_lodeminer(dir_.path, c.input, c.args);
+  }
+  const tagRunResult r = run_mpi(dir_.path, "", 2, 1, {"--format", "tsv", "data.csv"});
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err,
+            "lodeminer-mpi: --format takes text only here; use lodeminer for the measured formats\n"
+            "Try 'lodeminer-mpi --help'.\n");
+  EXPECT_EQ(r.status, 2);
+}
+
 TEST_F(LodeminerMpiTest, InputsThatCannotBeSplitAreRefused) {
   dir_.write("classes.csv", "c0:0,c1:1\n");
   dir_.write("data.csv.gz", "\x1f\x8b\x08\x00");
@@ -157,7 +188,7 @@ TEST_F(LodeminerMpiTest, HelpAndVersionOnceFromRankZero) {
   };
   const Case cases[] = {
       {"--version", "lodeminer-mpi " LODE_VERSION "\n"},
-      {"--help", "Usage: mpirun [-n N] lodeminer-mpi [--help | --version]\n"},
+      {"--help", "Usage: mpirun [-n N] lodeminer-mpi [options] [dataset]\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arg);
