@@ -6,6 +6,7 @@
 #include <cassert>
 #include <span>
 
+#include "miner/mining/canonical_order.h"
 #include "miner/mining/class_shares.h"
 #include "miner/mining/omp_errors.h"
 #include "miner/mining/prefix_paths.h"
@@ -20,6 +21,7 @@ std::vector<tagFpRule> fp_growth(TransactionList transactions, ItemList classes,
   tagShareFold fold = fp_start_fold(classes.size());
   const std::size_t n = transactions.size();
   const std::size_t slice_size = params.slice_size == kWholeDataset ? n : params.slice_size;
+  if (params.slice_size == kWholeDataset) fp_sort_transactions(transactions);
   if (n <= slice_size) {
     fp_fold_slice(fold, fp_mine_slice(transactions, index, params.support_ratio));
     return fp_fold_rules(fold, classes);

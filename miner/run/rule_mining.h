@@ -16,7 +16,8 @@ namespace ARL {
 // threads; that team size stays set for the rest of the run. A class found in one path gets that
 // path as it is; a class found in several gets the sorted, duplicate-free union of them.
 // params replace the slice size and the support ratio; a slice size of kWholeDataset mines all
-// transactions in one call.
+// transactions in one call, in the order of fp_sort_transactions, so that the rules do not depend
+// on the order of the transactions.
 // REQUIRES: 0 < params.support_ratio <= 1.
 std::vector<tagFpRule> fp_growth(TransactionList transactions, ItemList classes,
                                  const tagMiningParams& params = {});

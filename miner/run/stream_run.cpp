@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "miner/input/dataset_source.h"
+#include "miner/mining/canonical_order.h"
 #include "miner/mining/class_shares.h"
 #include "miner/mining/prefix_paths.h"
 #include "miner/mining/slice_measures.h"
@@ -104,7 +105,8 @@ struct tagRunContext {
 tagMinedSlice mine_slice(const tagSlice& slice, const tagRunContext& run, std::size_t threads) {
   tagMinedSlice mined;
   mined.line_count = slice.line_count;
-  const tagSliceItems items = parse_slice_items(slice.text);
+  tagSliceItems items = parse_slice_items(slice.text);
+  if (run.options.mining.slice_size == kWholeDataset) items = fp_sort_transactions(items);
   tagItemIds ids = intern_items(items);
   if (run.options.measures) mined.measures = fp_count_slice_measures(ids, run.index);
   if (run.options.near_classes) {

@@ -71,7 +71,9 @@ struct tagStreamResult {
 //
 // Threads: the run's threads are options.threads, or fp_default_team() (OMP_NUM_THREADS caps
 // them). A dataset of at most one slice (options.mining.slice_size lines, or all with
-// kWholeDataset) is one mining call on a team of the run's threads. A longer one is cut into
+// kWholeDataset) is one mining call on a team of the run's threads; with kWholeDataset its
+// transactions are first put into the order of fp_sort_transactions, so that the rules do not
+// depend on the order of the lines. A longer one is cut into
 // slices of that many lines (the last one possibly shorter) that are parsed and mined on a TBB
 // pipeline of the run's threads (no more than the expected number of slices, nor than the cores
 // or the threads the system will start), each slice on one thread with no team of its own, at most

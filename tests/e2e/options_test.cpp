@@ -227,6 +227,35 @@ TEST(Options, CommandLineAndDialogueGiveTheSameRules) {
   EXPECT_NE(mine(dir, {"data.csv"}).out, mine(dir, {"--support", "0.01", "data.csv"}).out);
 }
 
+TEST(Options, WholeDatasetRulesDoNotDependOnTheOrderOfTheLines) {
+  tagTempDir dir;
+  dir.write("classes.csv", "z:0,m:1,k:2\n");
+  // Ties everywhere: the same items in many orders, so that a tree built in file order would
+  // pick its strongest nodes by position.
+  const std::vector<std::string> lines = {"m,a,b", "m,b,a", "k,a", "a,k",   "m,c",
+                                          "k,c,b", "c,m",   "b,k", "m,a,c", "k,b,c"};
+  std::string forward;
+  std::string backward;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    forward += lines[i] + "\n";
+    backward += lines[lines.size() - 1 - i] + "\n";
+  }
+  std::string rotated;
+  for (std::size_t i = 0; i < lines.size(); ++i) rotated += lines[(i + 3) % lines.size()] + "\r\n";
+  dir.write("forward.csv", forward);
+  dir.write("backward.csv", backward);
+  dir.write("rotated.csv", rotated);
+  const tagRunResult want = mine(dir, {"--slice", "all", "forward.csv"});
+  EXPECT_EQ(want.status, 0);
+  EXPECT_FALSE(want.out.empty());
+  for (const char* file : {"backward.csv", "rotated.csv"}) {
+    SCOPED_TRACE(file);
+    EXPECT_EQ(mine(dir, {"--slice", "all", file}).out, want.out);
+    EXPECT_EQ(mine(dir, {"--slice", "all", "--format", "tsv", file}).out,
+              mine(dir, {"--slice", "all", "--format", "tsv", "forward.csv"}).out);
+  }
+}
+
 TEST(Options, ClassesFromAnotherFile) {
   tagTempDir dir;
   dir.write("other.csv", "z:0,a:1\n");

@@ -98,6 +98,13 @@ TEST(MeasureFold, EveryMeasureMatchesABruteForceCount) {
     ASSERT_TRUE(ARL::fp_stream_mine(reader, classes, options, result).ok);
     const std::vector<tagFpRule> rules = ARL::fp_fold_rules(result.fold, classes);
     EXPECT_EQ(rules.size() == 0, c.transactions == 0);
+    // The in-memory twin takes the same thresholds and gives the same rules.
+    const std::vector<tagFpRule> in_memory = ARL::fp_growth(transactions, classes, c.params);
+    ASSERT_EQ(in_memory.size(), rules.size());
+    for (std::size_t r = 0; r < rules.size(); ++r) {
+      EXPECT_EQ(in_memory[r].item, rules[r].item);
+      EXPECT_EQ(in_memory[r].items, rules[r].items);
+    }
     const ARL::tagMeasuredRules measured = ARL::fp_measure_rules(result.measures, rules);
 
     // The slices as the model cuts them, and each slice's share of a class: the union of its
@@ -106,9 +113,11 @@ TEST(MeasureFold, EveryMeasureMatchesABruteForceCount) {
     const std::size_t size = c.params.slice_size == ARL::kWholeDataset ? n : c.params.slice_size;
     std::vector<TransactionList> shares_paths;
     for (std::size_t begin = 0; begin < n; begin += size) {
-      const TransactionList slice(
+      TransactionList slice(
           transactions.begin() + static_cast<std::ptrdiff_t>(begin),
           transactions.begin() + static_cast<std::ptrdiff_t>(std::min(n, begin + size)));
+      // The whole dataset is mined in ascending order of its transactions.
+      if (c.params.slice_size == ARL::kWholeDataset) std::sort(slice.begin(), slice.end());
       shares_paths.push_back(ARL::fp_extract_prefix_paths(slice, classes, c.params.support_ratio));
     }
     EXPECT_EQ(measured.transactions, n);
