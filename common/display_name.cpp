@@ -65,3 +65,11 @@ std::string display_name(std::string_view name) {
   }
   return out;
 }
+
+std::string quoted_name(std::string_view name) {
+  // Appended piece by piece: GCC 12 warns (-Wrestrict, wrongly) on "'" + std::string&& at -O3.
+  std::string out = "'";
+  out += display_name(name);
+  out += '\'';
+  return out;
+}

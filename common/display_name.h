@@ -11,4 +11,7 @@
 // UTF-8 sequence. Printable ASCII and valid UTF-8 of U+00A0 and above stay as they are.
 std::string display_name(std::string_view name);
 
+// Returns display_name(name) between single quotes, as messages show a name: 'data.csv'.
+std::string quoted_name(std::string_view name);
+
 #endif  // LODE_COMMON_DISPLAY_NAME_H_

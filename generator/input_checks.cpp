@@ -10,17 +10,14 @@
 
 namespace {
 
-// Names come from the lists and the answers, so they are escaped before they reach a terminal.
-std::string quoted(const std::string& text) { return "'" + display_name(text) + "'"; }
-
 tagStatus check_class_ids(const std::vector<tagListEntry>& classes, const std::string& class_path) {
   if (classes.size() < 3) {
-    return status_error(quoted(class_path) + " holds " + std::to_string(classes.size()) +
+    return status_error(quoted_name(class_path) + " holds " + std::to_string(classes.size()) +
                         " classes; at least 3 are needed");
   }
   for (std::size_t position = 0; position < classes.size(); ++position) {
     if (classes[position].class_id == position) continue;
-    return status_error(quoted(class_path) + ": class " + quoted(classes[position].name) +
+    return status_error(quoted_name(class_path) + ": class " + quoted_name(classes[position].name) +
                         " has id " + std::to_string(classes[position].class_id) + " at position " +
                         std::to_string(position) +
                         "; class ids must be the positions 0, 1, 2, ...");
@@ -36,8 +33,8 @@ tagStatus check_names_distinct(const std::vector<tagListEntry>& classes,
   for (const auto* list : {&classes, &entities}) {
     for (const tagListEntry& entry : *list) {
       if (seen.insert(entry.name).second) continue;
-      return status_error(quoted(list == &classes ? class_path : entity_path) + ": the name " +
-                          quoted(entry.name) + " occurs twice among the classes and entities");
+      return status_error(quoted_name(list == &classes ? class_path : entity_path) + ": the name " +
+                          quoted_name(entry.name) + " occurs twice among the classes and entities");
     }
   }
   return status_ok();
@@ -60,10 +57,10 @@ tagStatus check_attempts_can_succeed(std::size_t class_count,
     if (entity_counts[c] >= needed) return status_ok();
   }
   return status_error(
-      quoted(entity_path) + " gives no transaction of 3 names: " +
+      quoted_name(entity_path) + " gives no transaction of 3 names: " +
       (class_count == 3
            ? "with 3 classes one class needs 2 entities, or 1 if it is not the first class"
-           : "no entity belongs to a class of " + quoted(class_path)));
+           : "no entity belongs to a class of " + quoted_name(class_path)));
 }
 
 }  // namespace
@@ -88,8 +85,8 @@ tagStatus gen_check_output(const std::string& output_path,
     struct stat list {};
     if (::stat(list_path.c_str(), &list) != 0) continue;
     if (list.st_dev != output.st_dev || list.st_ino != output.st_ino) continue;
-    return status_error("output file " + quoted(output_path) + " is the list file " +
-                        quoted(list_path));
+    return status_error("output file " + quoted_name(output_path) + " is the list file " +
+                        quoted_name(list_path));
   }
   return status_ok();
 }

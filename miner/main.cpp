@@ -61,7 +61,7 @@ void warn(const tagMinerOptions& options, const std::string& message) {
 }
 
 void warn_class_list(const tagMinerOptions& options, const ItemList& classes) {
-  const std::string list = "'" + display_name(options.classes_file) + "'";
+  const std::string list = quoted_name(options.classes_file);
   if (classes.empty()) warn(options, "the class list " + list + " holds no class");
   std::unordered_set<std::string_view> seen;
   std::unordered_set<std::string_view> told;
@@ -69,7 +69,7 @@ void warn_class_list(const tagMinerOptions& options, const ItemList& classes) {
   for (const std::string& name : classes) {
     if (seen.insert(name).second || !told.insert(name).second) continue;
     if (++repeated > kWarnedClasses) continue;
-    warn(options, "class '" + display_name(name) + "' is listed more than once in " + list);
+    warn(options, "class " + quoted_name(name) + " is listed more than once in " + list);
   }
   if (repeated > kWarnedClasses) {
     warn(options, std::to_string(repeated - kWarnedClasses) +
@@ -87,9 +87,9 @@ void warn_missing_classes(const tagMinerOptions& options, const ItemList& classe
     // Only a class's first entry holds its share; a later entry is told of with it.
     if (!told.insert(classes[k]).second || mined.fold.classes[k].path_count != 0) continue;
     if (++missing > kWarnedClasses) continue;
-    std::string message = "class '" + display_name(classes[k]) + "' occurs in no transaction";
+    std::string message = "class " + quoted_name(classes[k]) + " occurs in no transaction";
     if (k < mined.near_classes.size() && !mined.near_classes[k].empty()) {
-      message += "; did you mean '" + display_name(mined.near_classes[k]) + "'?";
+      message += "; did you mean " + quoted_name(mined.near_classes[k]) + "?";
     }
     warn(options, message);
   }
