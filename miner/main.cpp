@@ -17,7 +17,7 @@
 #include "miner/cli/options.h"
 #include "miner/input/readers.h"
 #include "miner/output/progress.h"
-#include "miner/output/rule_svg.h"
+#include "miner/output/rule_output.h"
 #include "miner/output/rule_writers.h"
 #include "miner/run/share_fold.h"
 #include "miner/run/stream_run.h"
@@ -99,23 +99,6 @@ void warn_missing_classes(const tagMinerOptions& options, const ItemList& classe
   }
 }
 
-bool write_result(const tagMinerOptions& options, const std::vector<tagFpRule>& rules,
-                  const ARL::tagStreamResult& mined) {
-  if (options.format == OutputFormat::text) return write_rules_text(std::cout, rules);
-  const ARL::tagMeasuredRules measured = ARL::fp_measure_rules(mined.measures, rules);
-  switch (options.format) {
-    case OutputFormat::tsv:
-      return write_rules_tsv(std::cout, measured);
-    case OutputFormat::jsonl:
-      return write_rules_jsonl(std::cout, measured);
-    case OutputFormat::svg:
-      return write_rules_svg(std::cout, measured, options.top);
-    case OutputFormat::text:
-      break;
-  }
-  return write_rules_text(std::cout, rules);
-}
-
 int run(const tagMinerOptions& options) {
   const bool dialogue = !options.dataset;
   std::string dataset_file;
@@ -156,7 +139,7 @@ int run(const tagMinerOptions& options) {
   const std::vector<tagFpRule> rules = ARL::fp_fold_rules(mined.fold, classes);
   errno = 0;
   // A failed write leaves the stream failed; the flush below reports it.
-  static_cast<void>(write_result(options, rules, mined));
+  static_cast<void>(write_rules_as(std::cout, options, rules, mined.measures));
 
   if (dialogue) {
     std::cin.get();

@@ -4,6 +4,7 @@
 #include <cassert>
 #include <climits>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "miner/mpi/share_codec.h"
@@ -64,14 +65,14 @@ void mpi_broadcast_bytes(MPI_Comm comm, std::string& bytes) {
   }
 }
 
-tagStatus mpi_gather_folds(MPI_Comm comm, const ARL::tagShareFold& mine, std::size_t class_count,
-                           tagGatheredFold& result) {
-  assert(mine.classes.size() == class_count);
+namespace {
+
+// Sends bytes of every rank to rank 0; on rank 0, all holds them one after the other and parts
+// views each rank's, in rank order. sent is the bytes this rank sent, its size included.
+tagStatus gather_bytes(MPI_Comm comm, const std::string& bytes, std::string& all,
+                       std::vector<std::string_view>& parts, std::size_t& sent) {
   const int rank = rank_of(comm);
   const int ranks = size_of(comm);
-  result = {ARL::fp_start_fold(class_count), 0};
-  const std::string bytes = mpi_encode_fold(mine);
-
   // Every rank learns the total, so all of them turn down a gather that is too large together.
   const std::uint64_t own = bytes.size();
   std::uint64_t total = 0;
@@ -84,7 +85,6 @@ tagStatus mpi_gather_folds(MPI_Comm comm, const ARL::tagShareFold& mine, std::si
   std::vector<int> sizes(rank == 0 ? static_cast<std::size_t>(ranks) : 0);
   MPI_Gather(&size, 1, MPI_INT, sizes.data(), 1, MPI_INT, 0, comm);
   std::vector<int> offsets(sizes.size());
-  std::string all;
   if (rank == 0) {
     int offset = 0;
     for (std::size_t r = 0; r < sizes.size(); ++r) {
@@ -95,16 +95,47 @@ tagStatus mpi_gather_folds(MPI_Comm comm, const ARL::tagShareFold& mine, std::si
   }
   MPI_Gatherv(bytes.data(), size, MPI_CHAR, all.data(), sizes.data(), offsets.data(), MPI_CHAR, 0,
               comm);
-  result.sent_bytes = bytes.size() + sizeof size;
-  if (rank != 0) return status_ok();
-
+  sent = bytes.size() + sizeof size;
+  parts.clear();
   for (std::size_t r = 0; r < sizes.size(); ++r) {
-    const std::string_view part(all.data() + offsets[r], static_cast<std::size_t>(sizes[r]));
+    parts.emplace_back(all.data() + offsets[r], static_cast<std::size_t>(sizes[r]));
+  }
+  return status_ok();
+}
+
+}  // namespace
+
+tagStatus mpi_gather_folds(MPI_Comm comm, const ARL::tagShareFold& mine, std::size_t class_count,
+                           tagGatheredFold& result) {
+  assert(mine.classes.size() == class_count);
+  result = {ARL::fp_start_fold(class_count), 0};
+  std::string all;
+  std::vector<std::string_view> parts;
+  tagStatus status = gather_bytes(comm, mpi_encode_fold(mine), all, parts, result.sent_bytes);
+  if (!status.ok) return status;
+  for (std::size_t r = 0; r < parts.size(); ++r) {
     ARL::tagShareFold fold;
-    if (!mpi_decode_fold(part, class_count, fold)) {
+    if (!mpi_decode_fold(parts[r], class_count, fold)) {
       return status_error("the class shares of rank " + std::to_string(r) + " are damaged");
     }
     ARL::fp_fold_merge(result.fold, std::move(fold));
+  }
+  return status_ok();
+}
+
+tagStatus mpi_gather_measures(MPI_Comm comm, const ARL::tagMeasureFold& mine,
+                              ARL::tagMeasureFold& result, std::size_t& sent) {
+  result = {};
+  std::string all;
+  std::vector<std::string_view> parts;
+  tagStatus status = gather_bytes(comm, mpi_encode_measures(mine), all, parts, sent);
+  if (!status.ok) return status;
+  for (std::size_t r = 0; r < parts.size(); ++r) {
+    ARL::tagMeasureFold fold;
+    if (!mpi_decode_measures(parts[r], fold)) {
+      return status_error("the measure counts of rank " + std::to_string(r) + " are damaged");
+    }
+    ARL::fp_merge_measures(result, fold);
   }
   return status_ok();
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/status.h"
+#include "miner/run/measure_fold.h"
 #include "miner/run/share_fold.h"
 
 // The collective steps of a distributed run. Every rank of comm calls each of them, in the same
@@ -34,5 +35,10 @@ struct tagGatheredFold {
 // REQUIRES: mine is for class_count classes on every rank.
 [[nodiscard]] tagStatus mpi_gather_folds(MPI_Comm comm, const ARL::tagShareFold& mine,
                                          std::size_t class_count, tagGatheredFold& result);
+
+// The same for the measure counts of every rank, merged on rank 0 in rank order into result
+// (other ranks get empty counts); sent is the bytes this rank sent.
+[[nodiscard]] tagStatus mpi_gather_measures(MPI_Comm comm, const ARL::tagMeasureFold& mine,
+                                            ARL::tagMeasureFold& result, std::size_t& sent);
 
 #endif  // LODE_MINER_MPI_EXCHANGE_H_

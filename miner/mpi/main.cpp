@@ -24,7 +24,7 @@
 #include "miner/mpi/range_lines.h"
 #include "miner/mpi/rank_region.h"
 #include "miner/mpi/share_codec.h"
-#include "miner/output/rule_writers.h"
+#include "miner/output/rule_output.h"
 #include "miner/run/rule_mining.h"
 #include "miner/run/share_fold.h"
 #include "miner/run/stream_run.h"
@@ -45,9 +45,10 @@ constexpr std::string_view kUsage =
     "  --classes FILE  the class list (default classes.csv)\n"
     "  --support R     the support ratio that keeps an item on a path (default 0.06)\n"
     "  --slice N|all   transactions per slice (default 1000)\n"
+    "  --format F      text (default), tsv, jsonl or svg, with the measures of every item\n"
+    "  --top N         svg: keep each class's N items of highest lift\n"
     "  --quiet         accepted; lodeminer-mpi prints no warnings\n"
     "  --help, --version\n"
-    "lodeminer's --format tsv, jsonl and svg are not taken: use lodeminer for them.\n"
     "\n"
     "Answers can be piped:  printf 'data.csv\\n\\n' | mpirun -n 4 lodeminer-mpi\n"
     "\n"
@@ -167,7 +168,8 @@ tagStatus split_dataset(const tagJob& job, const std::string& dataset_file, tagM
 // Mines this rank's slices: from its first slice to the next rank's first slice, through the
 // streaming run on this rank's threads.
 tagStatus mine_slices(const tagJob& job, const tagMpiFile& file, const tagDatasetSplit& split,
-                      const ItemList& classes, ARL::tagShareFold& fold) {
+                      const ItemList& classes, ARL::tagShareFold& fold,
+                      ARL::tagMeasureFold& measures) {
   const tagReadAt reader = mpi_file_reader(file);
   tagSliceStart start;
   tagStatus status = guarded([&] {
@@ -188,23 +190,26 @@ tagStatus mine_slices(const tagJob& job, const tagMpiFile& file, const tagDatase
     ARL::tagStreamResult mined;
     ARL::tagStreamOptions stream;
     stream.mining = job.options.mining;
+    stream.measures = format_needs_measures(job.options.format);
     tagStatus read =
         ARL::fp_stream_mine(mpi_region_reader(reader, start.offset, end), classes, stream, mined);
     fold = std::move(mined.fold);
+    measures = std::move(mined.measures);
     return read;
   });
   return mpi_agree(job.comm, std::move(status));
 }
 
 tagStatus print_rules(const tagJob& job, const tagDatasetSplit& split, const ItemList& classes,
-                      const ARL::tagShareFold& fold) {
+                      const ARL::tagShareFold& fold, const ARL::tagMeasureFold& measures) {
   const bool dialogue = !job.options.dataset;
   if (dialogue) {
     std::cout << "\n  Classes: " << classes.size() << " items\n"
               << "  Transactions: " << split.transactions << " items\n\n";
   }
   errno = 0;
-  static_cast<void>(write_rules_text(std::cout, ARL::fp_fold_rules(fold, classes)));
+  static_cast<void>(
+      write_rules_as(std::cout, job.options, ARL::fp_fold_rules(fold, classes), measures));
   if (dialogue) {
     std::cin.get();
     std::cin.get();
@@ -230,15 +235,25 @@ tagStatus run(const tagJob& job) {
   status = split_dataset(job, dataset_file, file, split);
   if (!status.ok) return status;
   ARL::tagShareFold fold;
-  status = mine_slices(job, file, split, classes, fold);
+  ARL::tagMeasureFold measures;
+  status = mine_slices(job, file, split, classes, fold, measures);
   if (!status.ok) return status;
 
   tagGatheredFold gathered;
   status = mpi_agree(job.comm, guarded([&] {
                        return mpi_gather_folds(job.comm, fold, classes.size(), gathered);
                      }));
-  if (!status.ok || job.rank != 0) return status;
-  return guarded([&] { return print_rules(job, split, classes, gathered.fold); });
+  if (!status.ok) return status;
+  ARL::tagMeasureFold all_measures;
+  if (format_needs_measures(job.options.format)) {
+    std::size_t sent = 0;
+    status = mpi_agree(job.comm, guarded([&] {
+                         return mpi_gather_measures(job.comm, measures, all_measures, sent);
+                       }));
+    if (!status.ok) return status;
+  }
+  if (job.rank != 0) return status;
+  return guarded([&] { return print_rules(job, split, classes, gathered.fold, all_measures); });
 }
 
 // Under mpirun every rank sees the options; rank 0 alone answers them.
@@ -258,9 +273,6 @@ int main(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   tagJob job;
   tagStatus parsed = parse_miner_options(args, job.options);
-  if (parsed.ok && job.options.format != OutputFormat::text) {
-    parsed = status_error("--format takes text only here; use lodeminer for the measured formats");
-  }
   if (parsed.ok && job.options.dataset == "-") {
     parsed = status_error(
         "the dataset cannot be standard input, which cannot be split into byte "

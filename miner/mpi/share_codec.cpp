@@ -1,6 +1,9 @@
 #include "miner/mpi/share_codec.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -101,4 +104,73 @@ bool mpi_decode_fold(std::string_view bytes, std::size_t class_count, ARL::tagSh
     next_free = position + 1;
   }
   return reader.bytes.empty();
+}
+
+std::string mpi_encode_measures(const ARL::tagMeasureFold& fold) {
+  std::string out;
+  put_number(out, fold.transactions);
+  put_number(out, fold.slice_count);
+  std::vector<std::string_view> names(fold.ids.size());
+  for (const auto& [name, id] : fold.ids) names[id] = name;
+  put_number(out, names.size());
+  for (std::size_t id = 0; id < names.size(); ++id) {
+    put_number(out, names[id].size());
+    out.append(names[id]);
+    put_number(out, fold.holding[id]);
+  }
+  // In item-number order, so that the same fold always gives the same bytes.
+  std::vector<std::uint32_t> classes;
+  for (const auto& entry : fold.pairs) classes.push_back(entry.first);
+  std::sort(classes.begin(), classes.end());
+  put_number(out, classes.size());
+  for (const std::uint32_t class_id : classes) {
+    const std::vector<ARL::tagPairFold>& row = fold.pairs.at(class_id);
+    put_number(out, class_id);
+    put_number(out, row.size());
+    for (const ARL::tagPairFold& pair : row) {
+      put_number(out, pair.count);
+      put_number(out, pair.slices);
+    }
+  }
+  return out;
+}
+
+bool mpi_decode_measures(std::string_view bytes, ARL::tagMeasureFold& fold) {
+  tagReader in{bytes};
+  fold = {};
+  std::uint64_t items = 0;
+  if (!in.number(fold.transactions) || !in.number(fold.slice_count) || !in.number(items) ||
+      items > in.bytes.size()) {
+    return false;
+  }
+  fold.holding.reserve(static_cast<std::size_t>(items));
+  for (std::uint64_t id = 0; id < items; ++id) {
+    std::uint64_t size = 0;
+    if (!in.number(size) || size > in.bytes.size()) return false;
+    std::string name(in.bytes.substr(0, static_cast<std::size_t>(size)));
+    in.bytes.remove_prefix(static_cast<std::size_t>(size));
+    std::uint64_t holding = 0;
+    if (!in.number(holding)) return false;
+    if (!fold.ids.try_emplace(std::move(name), static_cast<std::uint32_t>(id)).second) return false;
+    fold.holding.push_back(holding);
+  }
+  std::uint64_t classes = 0;
+  if (!in.number(classes) || classes > items) return false;
+  for (std::uint64_t k = 0; k < classes; ++k) {
+    std::uint64_t class_id = 0;
+    std::uint64_t length = 0;
+    // Each pair takes at least two bytes, which bounds what a bad length can reserve.
+    if (!in.number(class_id) || class_id >= items || !in.number(length) || length > items ||
+        length > in.bytes.size() / 2) {
+      return false;
+    }
+    std::vector<ARL::tagPairFold> row(static_cast<std::size_t>(length));
+    for (ARL::tagPairFold& pair : row) {
+      if (!in.number(pair.count) || !in.number(pair.slices)) return false;
+    }
+    if (!fold.pairs.try_emplace(static_cast<std::uint32_t>(class_id), std::move(row)).second) {
+      return false;
+    }
+  }
+  return in.bytes.empty();
 }

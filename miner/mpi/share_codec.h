@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "miner/mining/items.h"
+#include "miner/run/measure_fold.h"
 #include "miner/run/share_fold.h"
 
 // The bytes that cross the network between ranks: a fold of class shares, and the class list.
@@ -32,5 +33,17 @@ std::string mpi_encode_fold(const ARL::tagShareFold& fold);
 // path count of 0, or a length that runs past the end.
 [[nodiscard]] bool mpi_decode_fold(std::string_view bytes, std::size_t class_count,
                                    ARL::tagShareFold& fold);
+
+// A measure fold is its transaction and slice counts, its items (name and transactions holding
+// it, by item number), then its classes with pairs, each as its item number and its row of
+// (count, slices), ascending by item number.
+
+// Returns the bytes of fold.
+std::string mpi_encode_measures(const ARL::tagMeasureFold& fold);
+
+// Decodes bytes made by mpi_encode_measures into fold. Returns false, with fold unspecified, when
+// bytes are not exactly one encoded measure fold (truncated, bytes after the end, an item named
+// twice, an item number out of range).
+[[nodiscard]] bool mpi_decode_measures(std::string_view bytes, ARL::tagMeasureFold& fold);
 
 #endif  // LODE_MINER_MPI_SHARE_CODEC_H_

@@ -42,6 +42,24 @@ void fp_fold_measures(tagMeasureFold& fold, const tagSliceMeasures& slice,
   }
 }
 
+void fp_merge_measures(tagMeasureFold& fold, const tagMeasureFold& later) {
+  fold.transactions += later.transactions;
+  fold.slice_count += later.slice_count;
+  std::vector<std::uint32_t> global(later.ids.size());
+  for (const auto& [name, id] : later.ids) {
+    global[id] = id_of(fold, name);
+    fold.holding[global[id]] += later.holding[id];
+  }
+  for (const auto& [class_id, row] : later.pairs) {
+    for (std::size_t item = 0; item < row.size(); ++item) {
+      if (row[item].count == 0 && row[item].slices == 0) continue;
+      tagPairFold& pair = pair_of(fold, global[class_id], global[item]);
+      pair.count += row[item].count;
+      pair.slices += row[item].slices;
+    }
+  }
+}
+
 tagMeasuredRules fp_measure_rules(const tagMeasureFold& fold, const std::vector<tagFpRule>& rules) {
   tagMeasuredRules measured;
   measured.transactions = fold.transactions;

@@ -38,6 +38,10 @@ struct tagMeasureFold {
 void fp_fold_measures(tagMeasureFold& fold, const tagSliceMeasures& slice,
                       const std::vector<tagClassShare>& shares, const ItemList& classes);
 
+// Folds later, the counts of the slices that follow those of fold, into fold: folding slices one
+// by one or folding the folds of consecutive runs gives the same counts.
+void fp_merge_measures(tagMeasureFold& fold, const tagMeasureFold& later);
+
 // One item of a rule with its measures over the whole dataset.
 struct tagItemMeasure {
   std::string item;

@@ -138,6 +138,10 @@ TEST_F(LodeminerMpiTest, LodeminersOptionsGiveLodeminersRules) {
        ""},
       {"the whole dataset in one call, in the dialogue", {"--slice", "all"}, "data.csv\n\n"},
       {"another class list", {"--classes", "other.csv", "data.csv"}, ""},
+      // The measures are counted over every rank's slices and gathered with the shares.
+      {"measures as a table", {"--format", "tsv", "--slice", "300", "data.csv"}, ""},
+      {"measures as JSON Lines, in the dialogue", {"--format=jsonl"}, "data.csv\n\n"},
+      {"measures as a picture", {"--format", "svg", "--top", "3", "data.csv"}, ""},
   };
   dir_.write("classes.csv", "c0:0,c1:1,c2:2\n");
   dir_.write("other.csv", "c3:0,c2:1,c1:2\n");
@@ -146,12 +150,6 @@ TEST_F(LodeminerMpiTest, LodeminersOptionsGiveLodeminersRules) {
     SCOPED_TRACE(c.name);
     expect_like_lodeminer(dir_.path, c.input, c.args);
   }
-  const tagRunResult r = run_mpi(dir_.path, "", 2, 1, {"--format", "tsv", "data.csv"});
-  EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err,
-            "lodeminer-mpi: --format takes text only here; use lodeminer for the measured formats\n"
-            "Try 'lodeminer-mpi --help'.\n");
-  EXPECT_EQ(r.status, 2);
 }
 
 TEST_F(LodeminerMpiTest, InputsThatCannotBeSplitAreRefused) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -86,3 +88,76 @@ TEST(ShareCodec, DamagedBytesAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// A measure fold of a few slices' counts: items numbered in the order met, two classes with
+// pairs.
+ARL::tagMeasureFold make_measures(std::uint64_t base) {
+  ARL::tagMeasureFold fold;
+  fold.transactions = 1000 + base;
+  fold.slice_count = 2;
+  const std::vector<std::string> names = {"c1", "bread", "c2", "milk\tfresh", ""};
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    fold.ids.emplace(names[i], static_cast<std::uint32_t>(i));
+    fold.holding.push_back(base + 10 * i);
+  }
+  fold.pairs[0] = {{base + 3, 1}, {base + 7, 2}};
+  fold.pairs[2] = {{0, 0}, {base, 1}, {base + 1, 0}, {2, 2}, {1, 1}};
+  return fold;
+}
+
+// What a fold gives a reader: the measures of a rule over every item it knows.
+ARL::tagMeasuredRules measured(const ARL::tagMeasureFold& fold) {
+  return ARL::fp_measure_rules(
+      fold, {{"c1", {"c1", "bread", "milk\tfresh", ""}}, {"c2", {"c2", "bread", "absent"}}});
+}
+
+void expect_same_measures(const ARL::tagMeasuredRules& a, const ARL::tagMeasuredRules& b) {
+  EXPECT_EQ(a.transactions, b.transactions);
+  EXPECT_EQ(a.slice_count, b.slice_count);
+  ASSERT_EQ(a.rules.size(), b.rules.size());
+  for (std::size_t r = 0; r < a.rules.size(); ++r) {
+    ASSERT_EQ(a.rules[r].items.size(), b.rules[r].items.size());
+    for (std::size_t i = 0; i < a.rules[r].items.size(); ++i) {
+      const ARL::tagItemMeasure& x = a.rules[r].items[i];
+      const ARL::tagItemMeasure& y = b.rules[r].items[i];
+      EXPECT_EQ(x.item, y.item);
+      EXPECT_EQ(x.count, y.count);
+      EXPECT_EQ(x.slices, y.slices);
+      EXPECT_EQ(x.lift, y.lift);
+    }
+  }
+}
+
+}  // namespace
+
+TEST(ShareCodec, MeasuresRoundTripAndMergeInRankOrder) {
+  const ARL::tagMeasureFold first = make_measures(5);
+  const ARL::tagMeasureFold second = make_measures(40);
+  ARL::tagMeasureFold decoded;
+  ASSERT_TRUE(mpi_decode_measures(mpi_encode_measures(first), decoded));
+  expect_same_measures(measured(decoded), measured(first));
+  EXPECT_EQ(mpi_encode_measures(decoded), mpi_encode_measures(first));
+
+  // Merged into an empty fold, then the next rank's: the sums of both.
+  ARL::tagMeasureFold merged;
+  ARL::fp_merge_measures(merged, first);
+  ARL::fp_merge_measures(merged, second);
+  const ARL::tagMeasuredRules both = measured(merged);
+  EXPECT_EQ(both.transactions, 2045u);
+  EXPECT_EQ(both.slice_count, 4u);
+  EXPECT_EQ(both.rules[0].items[1].count, (5u + 7) + (40 + 7));
+  EXPECT_EQ(both.rules[1].items[1].count, 5u + 40);
+  EXPECT_EQ(both.rules[1].items[2].count, 0u);
+}
+
+TEST(ShareCodec, DamagedMeasureBytesAreRefused) {
+  const std::string bytes = mpi_encode_measures(make_measures(5));
+  ARL::tagMeasureFold fold;
+  for (std::size_t cut = 0; cut < bytes.size(); ++cut) {
+    SCOPED_TRACE(cut);
+    EXPECT_FALSE(mpi_decode_measures(std::string_view(bytes).substr(0, cut), fold));
+  }
+  EXPECT_FALSE(mpi_decode_measures(bytes + "x", fold));
+}
