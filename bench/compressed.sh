@@ -23,15 +23,12 @@ if [[ $# -ge 4 ]]; then
   data=$4
   slicer=$(dirname "$miner")/../bench/slice_reader
 else
-  cmake --preset release >/dev/null
-  cmake --build --preset release -j "$(nproc)" >/dev/null
+  build_release
   miner=$root/build/release/miner/lodeminer
   slicer=$root/build/release/bench/slice_reader
   dir=$(mktemp -d)
   trap 'rm -rf "$dir"' EXIT
-  cp examples/classes.csv examples/entities.csv "$dir"
-  answers "$dir/forge" 1000000 t1m.csv ""
-  (cd "$dir" && "$root/build/release/generator/lodeforge" <forge >/dev/null)
+  make_example_dataset "$dir" 1000000 t1m.csv
   data=t1m.csv
 fi
 

@@ -22,8 +22,7 @@ scripts/setup.sh time
 if [[ $# -ge 2 ]]; then
   forge=$(realpath "$2")
 else
-  cmake --preset release >/dev/null
-  cmake --build --preset release -j "$(nproc)" >/dev/null
+  build_release
   forge=$root/build/release/generator/lodeforge
 fi
 if [[ ! -x $forge ]]; then

@@ -37,3 +37,18 @@ answers() {
 }
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+
+# build_release: configures and builds the release preset, quietly.
+build_release() {
+  cmake --preset release >/dev/null
+  cmake --build --preset release -j "$(nproc)" >/dev/null
+}
+
+# make_example_dataset DIR SIZE NAME: writes SIZE transactions made by the release build's lodeforge
+# from the example lists to DIR/NAME, with the lists beside it.
+make_example_dataset() {
+  local dir=$1 size=$2 name=$3
+  cp examples/classes.csv examples/entities.csv "$dir"
+  answers "$dir/forge" "$size" "$name" ""
+  (cd "$dir" && "$root/build/release/generator/lodeforge" <forge >/dev/null)
+}

@@ -21,14 +21,11 @@ if [[ $# -ge 4 ]]; then
   dir=$3
   data=$4
 else
-  cmake --preset release >/dev/null
-  cmake --build --preset release -j "$(nproc)" >/dev/null
+  build_release
   miner=$root/build/release/miner/lodeminer
   dir=$(mktemp -d)
   trap 'rm -rf "$dir"' EXIT
-  cp examples/classes.csv examples/entities.csv "$dir"
-  answers "$dir/forge" 1000000 t1m.csv ""
-  (cd "$dir" && "$root/build/release/generator/lodeforge" <forge >/dev/null)
+  make_example_dataset "$dir" 1000000 t1m.csv
   data=t1m.csv
 fi
 

@@ -18,8 +18,7 @@ runs=${1:-5}
 transactions=${2:-10000000}
 
 scripts/setup.sh time
-cmake --preset release >/dev/null
-cmake --build --preset release -j "$(nproc)" >/dev/null
+build_release
 
 miner=$root/build/release/miner/lodeminer
 mpi_miner=$root/build/release/miner/mpi/lodeminer-mpi

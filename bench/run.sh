@@ -25,10 +25,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 runs=${1:-5}
+source bench/lib.sh
 
 scripts/setup.sh time
-cmake --preset release >/dev/null
-cmake --build --preset release -j "$(nproc)" >/dev/null
+build_release
 
 miner=$root/build/release/miner/lodeminer
 reader=$root/build/release/bench/plain_reader
@@ -45,8 +45,6 @@ else
   work=$(mktemp -d)
   trap 'rm -rf "$work"' EXIT
 fi
-
-source bench/lib.sh
 
 echo "machine: $(nproc) cores, $(awk '/MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo)," \
   "$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')"

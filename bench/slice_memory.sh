@@ -23,8 +23,7 @@ scripts/setup.sh time
 if [[ $# -ge 2 ]]; then
   miner=$2
 else
-  cmake --preset release >/dev/null
-  cmake --build --preset release -j "$(nproc)" >/dev/null
+  build_release
   miner=$root/build/release/miner/lodeminer
 fi
 dir=$(mktemp -d)

@@ -31,8 +31,7 @@ if [[ $# -ge 5 ]]; then
   dir=$5
   work=$(mktemp -d)
 else
-  cmake --preset release >/dev/null
-  cmake --build --preset release -j "$(nproc)" >/dev/null
+  build_release
   miner=$root/build/release/miner/lodeminer
   reader=$root/build/release/bench/plain_reader
   forge=$root/build/release/generator/lodeforge
