@@ -2,16 +2,15 @@
 // with its size and output file from the command line or asked for in a dialogue.
 
 #include <cctype>
-#include <cerrno>
-#include <csignal>
 #include <cstdint>
 #include <iostream>
-#include <new>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "common/console_input.h"
+#include "common/program.h"
 #include "common/status.h"
 #include "generator/engine.h"
 #include "generator/options.h"
@@ -50,25 +49,9 @@ constexpr std::string_view kUsage =
     "output cannot be written (one line on standard error says why; no file is changed then);\n"
     "2 for a usage error.\n";
 
-int fail(const std::string& message) {
-  std::cout.flush();
-  std::cerr << "lodeforge: " << message << '\n';
-  return 1;
-}
+constexpr std::string_view kProgram = "lodeforge";
 
-int usage_error(const std::string& message) {
-  std::cerr << "lodeforge: " << message << "\nTry 'lodeforge --help'.\n";
-  return 2;
-}
-
-// Prints text on standard output; a text that cannot be written is a failed run.
-int print(std::string_view text) {
-  errno = 0;
-  std::cout << text;
-  if (std::cout.flush()) return 0;
-  const int error = errno != 0 ? errno : EIO;
-  return fail(status_errno("cannot write standard output", error).message);
-}
+int fail(const std::string& message) { return program_fail(kProgram, message); }
 
 int write_dataset(const tagGenOptions& options, std::uint64_t size, const tagGenOutput& output) {
   const tagStatus written = gen_dataset(size, options.class_path, options.entity_path, output);
@@ -102,14 +85,14 @@ int run_dialogue(const tagGenOptions& options) {
   return 0;
 }
 
-int run(int argc, char** argv) {
-  const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+int run(std::span<const std::string_view> args) {
   tagGenOptions options;
-  if (const tagStatus parsed = gen_parse_options(args, options); !parsed.ok) {
-    return usage_error(parsed.message);
+  const std::vector<std::string_view> words(args.begin(), args.end());
+  if (const tagStatus parsed = gen_parse_options(words, options); !parsed.ok) {
+    return program_usage_error(kProgram, parsed.message);
   }
-  if (options.help) return print(kUsage);
-  if (options.version) return print("lodeforge " LODE_VERSION "\n");
+  if (options.help) return program_answer(kProgram, kUsage);
+  if (options.version) return program_answer(kProgram, "lodeforge " LODE_VERSION "\n");
   if (options.has_seed) gen_engine = gen_make_engine(options.seed);
   if (!options.has_job) return run_dialogue(options);
   return write_dataset(options, options.size, {options.output, options.output == "-"});
@@ -118,13 +101,6 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Past the file size limit a write then fails with EFBIG, reported like any other failed write,
-  // instead of the signal ending the program without a word.
-  std::signal(SIGXFSZ, SIG_IGN);
   gen_handle_output_signals();
-  try {
-    return run(argc, argv);
-  } catch (const std::bad_alloc&) {
-    return fail("out of memory");
-  }
+  return program_main(kProgram, argc, argv, run);
 }

@@ -2,18 +2,18 @@
 // With a dataset on the command line it writes the result alone; without one it runs the dialogue.
 
 #include <cerrno>
-#include <csignal>
 #include <iostream>
-#include <new>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
-#include "common/console_input.h"
 #include "common/display_name.h"
+#include "common/program.h"
 #include "common/status.h"
+#include "miner/cli/dialogue.h"
 #include "miner/cli/options.h"
 #include "miner/input/readers.h"
 #include "miner/output/progress.h"
@@ -24,40 +24,16 @@
 
 namespace {
 
-int fail(const std::string& message) {
-  std::cout.flush();
-  std::cerr << "lodeminer: " << message << '\n';
-  return 1;
-}
+constexpr std::string_view kProgram = "lodeminer";
 
-int fail_output() {
-  const int error = errno != 0 ? errno : EIO;
-  std::cerr << "lodeminer: " << status_errno("cannot write standard output", error).message << '\n';
-  return 1;
-}
-
-int fail_usage(const std::string& message) {
-  std::cerr << "lodeminer: " << message << "\nTry 'lodeminer --help'.\n";
-  return 2;
-}
-
-// Writes text as the whole answer: a text that cannot be written is a failure, not a success.
-int answer(std::string_view text) {
-  errno = 0;
-  std::cout << text;
-  if (!std::cout.flush()) return fail_output();
-  return 0;
-}
+int fail(const std::string& message) { return program_fail(kProgram, message); }
 
 // Warnings of one kind name this many classes; the rest are counted in one more line, so that a
 // long list with a wrong dataset does not bury the terminal.
 constexpr std::size_t kWarnedClasses = 10;
 
 void warn(const tagMinerOptions& options, const std::string& message) {
-  if (options.quiet) return;
-  // What the dialogue wrote so far stands above the warning on a shared terminal.
-  std::cout.flush();
-  std::cerr << "lodeminer: warning: " << message << '\n';
+  if (!options.quiet) program_warn(kProgram, message);
 }
 
 void warn_class_list(const tagMinerOptions& options, const ItemList& classes) {
@@ -103,13 +79,7 @@ int run(const tagMinerOptions& options) {
   const bool dialogue = !options.dataset;
   std::string dataset_file;
   if (dialogue) {
-    std::cout << "lodeminer - class-centred association rule miner\n"
-              << "================================================\n\n"
-              << "\n  Enter dataset filename (*.csv): ";
-    const bool named = read_word(std::cin, dataset_file);
-    // Reading flushed the prompt; a standard output that cannot take it will not take the rules.
-    if (!std::cout) return fail_output();
-    if (!named) return fail("no dataset file name given");
+    if (tagStatus asked = dialogue_ask_dataset(dataset_file); !asked.ok) return fail(asked.message);
   } else {
     dataset_file = *options.dataset;
   }
@@ -130,10 +100,7 @@ int run(const tagMinerOptions& options) {
     return fail(read.message);
   }
 
-  if (dialogue) {
-    std::cout << "\n  Classes: " << classes.size() << " items\n"
-              << "  Transactions: " << mined.transaction_count << " items\n\n";
-  }
+  if (dialogue) dialogue_print_counts(classes.size(), mined.transaction_count);
   warn_missing_classes(options, classes, mined);
 
   const std::vector<tagFpRule> rules = ARL::fp_fold_rules(mined.fold, classes);
@@ -141,33 +108,23 @@ int run(const tagMinerOptions& options) {
   // A failed write leaves the stream failed; the flush below reports it.
   static_cast<void>(write_rules_as(std::cout, options, rules, mined.measures));
 
-  if (dialogue) {
-    std::cin.get();
-    std::cin.get();
-    std::cout << "*\n";
-  }
+  if (dialogue) dialogue_close();
   // Rules that never reached their file are a failed run, not a finished one. A stream that
   // failed earlier makes no further system call, so errno still holds that failure's reason.
-  if (!std::cout.flush()) return fail_output();
+  if (!std::cout.flush()) return fail(program_output_failure().message);
   return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Past the file size limit a write fails with EFBIG and is reported, instead of the signal
-  // ending the program without a word.
-  std::signal(SIGXFSZ, SIG_IGN);
-  const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  tagMinerOptions options;
-  if (tagStatus parsed = parse_miner_options(args, options); !parsed.ok) {
-    return fail_usage(parsed.message);
-  }
-  if (options.help) return answer(miner_usage());
-  if (options.version) return answer("lodeminer " LODE_VERSION "\n");
-  try {
+  return program_main(kProgram, argc, argv, [](std::span<const std::string_view> args) {
+    tagMinerOptions options;
+    if (tagStatus parsed = parse_miner_options(args, options); !parsed.ok) {
+      return program_usage_error(kProgram, parsed.message);
+    }
+    if (options.help) return program_answer(kProgram, miner_usage());
+    if (options.version) return program_answer(kProgram, "lodeminer " LODE_VERSION "\n");
     return run(options);
-  } catch (const std::bad_alloc&) {
-    return fail("out of memory");
-  }
+  });
 }

@@ -8,15 +8,16 @@
 #include <cstdlib>
 #include <iostream>
 #include <new>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "common/console_input.h"
+#include "common/program.h"
 #include "common/status.h"
+#include "miner/cli/dialogue.h"
 #include "miner/cli/options.h"
 #include "miner/input/readers.h"
-#include "miner/mining/prefix_paths.h"
 #include "miner/mpi/byte_ranges.h"
 #include "miner/mpi/dataset_check.h"
 #include "miner/mpi/exchange.h"
@@ -25,11 +26,12 @@
 #include "miner/mpi/rank_region.h"
 #include "miner/mpi/share_codec.h"
 #include "miner/output/rule_output.h"
-#include "miner/run/rule_mining.h"
 #include "miner/run/share_fold.h"
 #include "miner/run/stream_run.h"
 
 namespace {
+
+constexpr std::string_view kProgram = "lodeminer-mpi";
 
 constexpr std::string_view kUsage =
     "Usage: mpirun [-n N] lodeminer-mpi [options] [dataset]\n"
@@ -69,11 +71,6 @@ std::uint64_t slice_lines(const tagJob& job) {
   return size == ARL::kWholeDataset ? UINT64_MAX : size;
 }
 
-tagStatus output_failure() {
-  const int error = errno != 0 ? errno : EIO;
-  return status_errno("cannot write standard output", error);
-}
-
 // Runs a step of this rank alone; memory running out is a failure like any other, to be agreed
 // on with the other ranks instead of ending this one.
 template <typename Fn>
@@ -91,16 +88,7 @@ tagStatus ask_dataset(const tagJob& job, std::string& dataset_file) {
   if (job.options.dataset) {
     dataset_file = *job.options.dataset;
   } else if (job.rank == 0) {
-    std::cout << "lodeminer - class-centred association rule miner\n"
-              << "================================================\n\n"
-              << "\n  Enter dataset filename (*.csv): ";
-    const bool named = read_word(std::cin, dataset_file);
-    // Reading flushed the prompt; a standard output that cannot take it will not take the rules.
-    if (!std::cout) {
-      status = output_failure();
-    } else if (!named) {
-      status = status_error("no dataset file name given");
-    }
+    status = dialogue_ask_dataset(dataset_file);
   }
   status = mpi_agree(job.comm, std::move(status));
   if (status.ok) mpi_broadcast_bytes(job.comm, dataset_file);
@@ -203,20 +191,13 @@ tagStatus mine_slices(const tagJob& job, const tagMpiFile& file, const tagDatase
 tagStatus print_rules(const tagJob& job, const tagDatasetSplit& split, const ItemList& classes,
                       const ARL::tagShareFold& fold, const ARL::tagMeasureFold& measures) {
   const bool dialogue = !job.options.dataset;
-  if (dialogue) {
-    std::cout << "\n  Classes: " << classes.size() << " items\n"
-              << "  Transactions: " << split.transactions << " items\n\n";
-  }
+  if (dialogue) dialogue_print_counts(classes.size(), split.transactions);
   errno = 0;
   static_cast<void>(
       write_rules_as(std::cout, job.options, ARL::fp_fold_rules(fold, classes), measures));
-  if (dialogue) {
-    std::cin.get();
-    std::cin.get();
-    std::cout << "*\n";
-  }
+  if (dialogue) dialogue_close();
   // A stream that failed earlier makes no further system call, so errno still holds the reason.
-  if (!std::cout.flush()) return output_failure();
+  if (!std::cout.flush()) return program_output_failure();
   return status_ok();
 }
 
@@ -268,44 +249,38 @@ bool first_rank_by_environment() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Every rank parses the same command line to the same options; rank 0 alone answers --help,
-  // --version and a bad command line, before MPI starts, so they also work without mpirun.
-  const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  tagJob job;
-  tagStatus parsed = parse_miner_options(args, job.options);
-  if (parsed.ok && job.options.dataset == "-") {
-    parsed = status_error(
-        "the dataset cannot be standard input, which cannot be split into byte "
-        "ranges; use lodeminer");
-  }
-  const bool speaks = first_rank_by_environment();
-  if (!parsed.ok) {
-    if (speaks) {
-      std::cerr << "lodeminer-mpi: " << parsed.message << "\nTry 'lodeminer-mpi --help'.\n";
+  return program_main(kProgram, argc, argv, [&](std::span<const std::string_view> args) {
+    // Every rank parses the same command line to the same options; rank 0 alone answers --help,
+    // --version and a bad command line, before MPI starts, so they also work without mpirun.
+    tagJob job;
+    tagStatus parsed = parse_miner_options(args, job.options);
+    if (parsed.ok && job.options.dataset == "-") {
+      parsed = status_error(
+          "the dataset cannot be standard input, which cannot be split into byte "
+          "ranges; use lodeminer");
     }
-    return speaks ? 2 : 0;
-  }
-  if (job.options.help || job.options.version) {
-    if (speaks) std::cout << (job.options.help ? kUsage : "lodeminer-mpi " LODE_VERSION "\n");
-    return 0;
-  }
+    const bool speaks = first_rank_by_environment();
+    if (!parsed.ok) return speaks ? program_usage_error(kProgram, parsed.message) : 0;
+    if (job.options.help || job.options.version) {
+      if (!speaks) return 0;
+      return program_answer(kProgram,
+                            job.options.help ? kUsage : "lodeminer-mpi " LODE_VERSION "\n");
+    }
 
-  int provided = 0;
-  // The streaming run reads the file from its input stage, on whichever of its threads runs it,
-  // one read at a time.
-  MPI_Init_thread(&argc, &argv, MPI_THREAD_SERIALIZED, &provided);
-  MPI_Comm_rank(job.comm, &job.rank);
-  MPI_Comm_size(job.comm, &job.ranks);
-  const tagStatus status =
-      provided >= MPI_THREAD_SERIALIZED
-          ? run(job)
-          : status_error("the MPI library cannot take calls from the mining threads");
-  if (job.rank == 0 && !status.ok) {
-    std::cout.flush();
-    std::cerr << "lodeminer-mpi: " << status.message << '\n';
-  }
-  MPI_Finalize();
-  // Only rank 0 ends with the failure: mpirun stops the whole job when any rank returns non-zero,
-  // and that must not cut rank 0 short before its message is out.
-  return job.rank == 0 && !status.ok ? 1 : 0;
+    int provided = 0;
+    // The streaming run reads the file from its input stage, on whichever of its threads runs
+    // it, one read at a time.
+    MPI_Init_thread(&argc, &argv, MPI_THREAD_SERIALIZED, &provided);
+    MPI_Comm_rank(job.comm, &job.rank);
+    MPI_Comm_size(job.comm, &job.ranks);
+    const tagStatus status =
+        provided >= MPI_THREAD_SERIALIZED
+            ? run(job)
+            : status_error("the MPI library cannot take calls from the mining threads");
+    if (job.rank == 0 && !status.ok) static_cast<void>(program_fail(kProgram, status.message));
+    MPI_Finalize();
+    // Only rank 0 ends with the failure: mpirun stops the whole job when any rank returns
+    // non-zero, and that must not cut rank 0 short before its message is out.
+    return job.rank == 0 && !status.ok ? 1 : 0;
+  });
 }

@@ -1,0 +1,57 @@
+#ifndef LODE_MINER_SLICING_LINE_FORMAT_H_
+#define LODE_MINER_SLICING_LINE_FORMAT_H_
+
+#include <cstdint>
+#include <string_view>
+
+// The dataset's line rules, in one place for every reader of a dataset: the slice cutter and
+// parser, the in-memory reader and the byte ranges of the distributed front end.
+//
+// - A transaction is a line. A line ends at a line feed; bytes after the last line feed are one
+//   more line, and a final line feed starts none. So a file of n line feeds holds n lines, or
+//   n + 1 when its last byte is not a line feed; an empty file holds none.
+// - A carriage return just before a line feed belongs to the line end, not to the line's last
+//   item; anywhere else it is a byte of an item, a last line without a line feed included.
+// - Items are the pieces of a line between commas. A run of commas is one separator and commas at
+//   either end of a line are ignored, so no item is empty; a line without items is an empty
+//   transaction. Blanks and tabs belong to the items.
+
+namespace lines {
+
+inline constexpr char kLineFeed = '\n';
+inline constexpr char kCarriageReturn = '\r';
+inline constexpr char kItemSeparator = ',';
+
+// Returns the number of lines of data that holds line_feeds line feeds and whose last byte is not
+// a line feed when ends_open is set.
+constexpr std::uint64_t line_count(std::uint64_t line_feeds, bool ends_open) {
+  return line_feeds + (ends_open ? 1 : 0);
+}
+
+// Returns line without its line end: line holds no line feed, and ended_by_line_feed says whether
+// one followed it, as only then is a carriage return at its end part of the line end.
+constexpr std::string_view line_body(std::string_view line, bool ended_by_line_feed) {
+  if (ended_by_line_feed && !line.empty() && line.back() == kCarriageReturn) {
+    line.remove_suffix(1);
+  }
+  return line;
+}
+
+// Calls fn(item) for every item of body (a line without its line end, see line_body), in order.
+template <typename Fn>
+void for_each_item(std::string_view body, Fn&& fn) {
+  std::size_t pos = 0;
+  const std::size_t size = body.size();
+  while (pos < size) {
+    while (pos < size && body[pos] == kItemSeparator) ++pos;
+    if (pos == size) break;
+    std::size_t end = body.find(kItemSeparator, pos);
+    if (end == std::string_view::npos) end = size;
+    fn(body.substr(pos, end - pos));
+    pos = end;
+  }
+}
+
+}  // namespace lines
+
+#endif  // LODE_MINER_SLICING_LINE_FORMAT_H_
