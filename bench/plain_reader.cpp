@@ -5,7 +5,7 @@
 #include <iostream>
 #include <string>
 
-#include "miner/input/readers.h"
+#include "miner/inmemory/dataset_reader.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
+#include "miner/inmemory/rule_mining.h"
 #include "miner/input/dataset_source.h"
-#include "miner/run/rule_mining.h"
-#include "miner/run/stream_run.h"
+#include "miner/pipeline/stream_run.h"
 #include "miner/slicing/slice_cutter.h"
 
 int main(int argc, char** argv) {

@@ -3,7 +3,7 @@
 // LODE_FUZZ_AGAINST_REFERENCE, it also checks on the smaller inputs that the paths and rules equal
 // those of the literal reference routines, which are far slower.
 
-#include <omp.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -11,8 +11,8 @@
 
 #include "common/list_file.h"
 #include "fuzz/fuzz_check.h"
-#include "miner/mining/prefix_paths.h"
-#include "miner/run/rule_mining.h"
+#include "miner/inmemory/prefix_paths.h"
+#include "miner/inmemory/rule_mining.h"
 #if LODE_FUZZ_AGAINST_REFERENCE
 #include "tests/reference/prefix_paths.h"
 #include "tests/reference/rule_mining.h"
@@ -31,7 +31,7 @@ constexpr std::size_t kMaxReferenceTransactions = 12;
 // Inputs with many items mine on a thread team; a team of two keeps that path covered while a
 // run stays short, where waking a team of every core would cost more than the mining.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  omp_set_num_threads(2);
+  setenv("OMP_NUM_THREADS", "2", 1);
   return 0;
 }
 

@@ -15,12 +15,12 @@
 #include "common/status.h"
 #include "miner/cli/dialogue.h"
 #include "miner/cli/options.h"
-#include "miner/input/readers.h"
-#include "miner/output/progress.h"
+#include "miner/fold/share_fold.h"
+#include "miner/input/class_list.h"
+#include "miner/input/progress.h"
 #include "miner/output/rule_output.h"
 #include "miner/output/rule_writers.h"
-#include "miner/run/share_fold.h"
-#include "miner/run/stream_run.h"
+#include "miner/pipeline/stream_run.h"
 
 namespace {
 
@@ -106,7 +106,7 @@ int run(const tagMinerOptions& options) {
   const std::vector<tagFpRule> rules = ARL::fp_fold_rules(mined.fold, classes);
   errno = 0;
   // A failed write leaves the stream failed; the flush below reports it.
-  static_cast<void>(write_rules_as(std::cout, options, rules, mined.measures));
+  static_cast<void>(write_rules_as(std::cout, options.format, options.top, rules, mined.measures));
 
   if (dialogue) dialogue_close();
   // Rules that never reached their file are a failed run, not a finished one. A stream that

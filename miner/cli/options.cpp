@@ -182,6 +182,4 @@ tagStatus parse_miner_options(std::span<const std::string_view> args, tagMinerOp
   return status_ok();
 }
 
-bool format_needs_measures(OutputFormat format) { return format != OutputFormat::text; }
-
 std::string_view miner_usage() { return kUsage; }

@@ -9,10 +9,7 @@
 
 #include "common/status.h"
 #include "miner/mining/mining_params.h"
-
-// How the rules are written: the rule lines, or one record per item of each rule with its
-// measures (tab-separated values, JSON Lines), or a heatmap picture (SVG).
-enum class OutputFormat { text, tsv, jsonl, svg };
+#include "miner/output/output_format.h"
 
 // What the command line of lodeminer asks for.
 struct tagMinerOptions {
@@ -35,9 +32,6 @@ struct tagMinerOptions {
 // and at most 1, or a percentage: '2'"), each argument shown escaped for a terminal.
 [[nodiscard]] tagStatus parse_miner_options(std::span<const std::string_view> args,
                                             tagMinerOptions& options);
-
-// Returns whether the format writes the measures of the rules, which the run must count.
-bool format_needs_measures(OutputFormat format);
 
 // Returns the --help text of lodeminer.
 std::string_view miner_usage();

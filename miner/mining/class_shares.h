@@ -6,8 +6,9 @@
 #include <span>
 #include <vector>
 
+#include "miner/mining/class_index.h"
 #include "miner/mining/items.h"
-#include "miner/mining/prefix_paths.h"
+#include "miner/mining/mining_params.h"
 #include "miner/mining/slice_items.h"
 
 namespace ARL {

@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
+#include "miner/mining/class_index.h"
 #include "miner/mining/flat_map.h"
 #include "miner/mining/item_ids.h"
 #include "miner/mining/items.h"
-#include "miner/mining/prefix_paths.h"
 #include "miner/mining/slice_items.h"
 
 namespace ARL {

@@ -6,7 +6,7 @@
 #include <cassert>
 #include <optional>
 
-#include "miner/mining/prefix_paths.h"
+#include "miner/mining/class_index.h"
 #include "miner/mining/support.h"
 #include "miner/mining/thread_team.h"
 

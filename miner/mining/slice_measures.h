@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "miner/mining/class_index.h"
 #include "miner/mining/item_ids.h"
-#include "miner/mining/prefix_paths.h"
 
 namespace ARL {
 

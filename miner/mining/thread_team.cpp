@@ -1,10 +1,11 @@
 #include "miner/mining/thread_team.h"
 
-#include <omp.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cassert>
+#include <charconv>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -102,7 +104,27 @@ std::size_t fp_available_threads(std::size_t wanted) {
 }
 
 std::size_t fp_default_team() {
-  return omp_in_parallel() ? 1 : static_cast<std::size_t>(std::max(1, omp_get_max_threads()));
+  // OMP_NUM_THREADS is read as OpenMP programs read it: the first number of a comma-separated
+  // list, blanks around it allowed; a value that is not a positive number is ignored.
+  if (const char* value = std::getenv("OMP_NUM_THREADS"); value != nullptr) {
+    const std::string_view text(value);
+    const std::size_t begin = text.find_first_not_of(" \t");
+    const std::size_t end = std::min(text.find(','), text.size());
+    std::size_t count = 0;
+    if (begin < end) {
+      const std::string_view first = text.substr(begin, end - begin);
+      const char* const stop = first.data() + first.find_last_not_of(" \t") + 1;
+      const auto [at, error] = std::from_chars(first.data(), stop, count);
+      if (error == std::errc() && at == stop && count > 0) return count;
+    }
+  }
+  // Every processor the process may run on, as the affinity mask (taskset, cgroups) says.
+  cpu_set_t cpus;
+  CPU_ZERO(&cpus);
+  if (sched_getaffinity(0, sizeof cpus, &cpus) == 0) {
+    return static_cast<std::size_t>(std::max(1, CPU_COUNT(&cpus)));
+  }
+  return std::max(1u, std::thread::hardware_concurrency());
 }
 
 std::size_t fp_run_team(std::size_t wanted, const std::function<void(std::size_t)>& work) {
@@ -118,8 +140,9 @@ std::size_t fp_run_team(std::size_t wanted, const std::function<void(std::size_t
     }
   };
 
-  // The team is started by hand rather than by the OpenMP runtime, which ends the process when
-  // the system refuses a thread; here a refused thread only makes the team smaller.
+  // The team is started by hand rather than by a thread pool that ends the process when the
+  // system refuses a thread (OpenMP's runtime, TBB); here a refused thread only makes the team
+  // smaller.
   std::vector<std::thread> threads;
   try {
     threads.reserve(wanted - 1);

@@ -12,9 +12,9 @@ namespace ARL {
 // REQUIRES: wanted >= 1 and pieces_per_thread >= 1.
 std::size_t fp_team_size(std::size_t wanted, std::size_t work, std::size_t pieces_per_thread);
 
-// Returns the team size that a mining call takes unless told otherwise: the OpenMP number of
-// threads in effect for the calling thread (OMP_NUM_THREADS, or what omp_set_num_threads set on
-// it), and 1 inside an OpenMP region, where the OpenMP default would not start a nested team.
+// Returns the team size that a mining call takes unless told otherwise: OMP_NUM_THREADS when it
+// holds a positive number (the first of a list, as OpenMP reads it), otherwise the number of
+// processors the process may run on. Read anew on every call.
 std::size_t fp_default_team();
 
 // Returns how many threads, the calling thread included, the process can have running at once

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "common/status.h"
-#include "miner/run/measure_fold.h"
-#include "miner/run/share_fold.h"
+#include "miner/fold/measure_fold.h"
+#include "miner/fold/share_fold.h"
 
 // The collective steps of a distributed run. Every rank of comm calls each of them, in the same
 // order, from the thread that started MPI.

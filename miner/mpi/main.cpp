@@ -17,7 +17,8 @@
 #include "common/status.h"
 #include "miner/cli/dialogue.h"
 #include "miner/cli/options.h"
-#include "miner/input/readers.h"
+#include "miner/fold/share_fold.h"
+#include "miner/input/class_list.h"
 #include "miner/mpi/byte_ranges.h"
 #include "miner/mpi/dataset_check.h"
 #include "miner/mpi/exchange.h"
@@ -26,8 +27,7 @@
 #include "miner/mpi/rank_region.h"
 #include "miner/mpi/share_codec.h"
 #include "miner/output/rule_output.h"
-#include "miner/run/share_fold.h"
-#include "miner/run/stream_run.h"
+#include "miner/pipeline/stream_run.h"
 
 namespace {
 
@@ -193,8 +193,8 @@ tagStatus print_rules(const tagJob& job, const tagDatasetSplit& split, const Ite
   const bool dialogue = !job.options.dataset;
   if (dialogue) dialogue_print_counts(classes.size(), split.transactions);
   errno = 0;
-  static_cast<void>(
-      write_rules_as(std::cout, job.options, ARL::fp_fold_rules(fold, classes), measures));
+  static_cast<void>(write_rules_as(std::cout, job.options.format, job.options.top,
+                                   ARL::fp_fold_rules(fold, classes), measures));
   if (dialogue) dialogue_close();
   // A stream that failed earlier makes no further system call, so errno still holds the reason.
   if (!std::cout.flush()) return program_output_failure();

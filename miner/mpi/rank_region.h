@@ -6,7 +6,7 @@
 #include <span>
 
 #include "miner/mpi/read_at.h"
-#include "miner/run/stream_run.h"
+#include "miner/pipeline/stream_run.h"
 
 // The first-slice offset of a rank in whose range no slice starts.
 inline constexpr std::uint64_t kNoSlice = std::numeric_limits<std::uint64_t>::max();

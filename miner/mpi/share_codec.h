@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include "miner/fold/measure_fold.h"
+#include "miner/fold/share_fold.h"
 #include "miner/mining/items.h"
-#include "miner/run/measure_fold.h"
-#include "miner/run/share_fold.h"
 
 // The bytes that cross the network between ranks: a fold of class shares, and the class list.
 // Numbers are unsigned LEB128 varints (7 bits a byte, low bits first); a string is its length,

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "miner/run/measure_fold.h"
+#include "miner/fold/measure_fold.h"
 
 // Returns text made fit for XML character data and attribute values: & < > " ' as entities, and
 // each byte that is not valid UTF-8 or is a control other than tab, line feed and carriage return

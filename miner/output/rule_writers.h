@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "miner/fold/measure_fold.h"
 #include "miner/mining/items.h"
-#include "miner/run/measure_fold.h"
 
 // Each writer puts the whole result on out and returns whether out took it: a stream that
 // failed ends the writing with false (the caller reports it with the stream's errno).

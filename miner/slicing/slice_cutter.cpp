@@ -4,6 +4,8 @@
 #include <cstring>
 #include <utility>
 
+#include "miner/slicing/line_format.h"
+
 tagSliceCutter start_slicing(std::size_t slice_lines, std::uint64_t first_index,
                              std::uint64_t first_line) {
   assert(slice_lines > 0);
@@ -20,7 +22,7 @@ bool fill_slice(tagSliceCutter& cutter, std::string_view& block) {
   const char* at = begin;
   bool complete = false;
   while (at != end) {
-    const void* found = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
+    const void* found = std::memchr(at, lines::kLineFeed, static_cast<std::size_t>(end - at));
     if (found == nullptr) {
       at = end;
       break;
@@ -46,7 +48,7 @@ bool fill_slice(tagSliceCutter& cutter, std::string_view& block) {
 tagSlice take_slice(tagSliceCutter& cutter) {
   tagSlice slice = std::move(cutter.open);
   slice.line_count = cutter.line_feeds;
-  if (!slice.text.empty() && slice.text.back() != '\n') ++slice.line_count;
+  if (!slice.text.empty() && slice.text.back() != lines::kLineFeed) ++slice.line_count;
   cutter.last_bytes = slice.text.size();
   cutter.open = tagSlice{};
   cutter.open.index = slice.index + 1;

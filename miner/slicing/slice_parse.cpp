@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "miner/slicing/line_format.h"
+
 namespace {
 
 constexpr std::uint64_t kOnes = 0x0101010101010101ull;
@@ -21,15 +23,15 @@ const char* find_separator(const char* at, const char* end) {
     std::uint64_t word;
     std::memcpy(&word, at, 8);
     if constexpr (std::endian::native == std::endian::little) {
-      const std::uint64_t found =
-          zero_bytes(word ^ (kOnes * ',')) | zero_bytes(word ^ (kOnes * '\n'));
+      const std::uint64_t found = zero_bytes(word ^ (kOnes * lines::kItemSeparator)) |
+                                  zero_bytes(word ^ (kOnes * lines::kLineFeed));
       if (found != 0) return at + std::countr_zero(found) / 8;
     } else {
       break;
     }
   }
   for (; at != end; ++at) {
-    if (*at == ',' || *at == '\n') return at;
+    if (*at == lines::kItemSeparator || *at == lines::kLineFeed) return at;
   }
   return end;
 }
@@ -52,9 +54,9 @@ tagSliceItems parse_slice_items(std::string_view text) {
       if (line_start != end) slice.starts.push_back(slice.items.size());
       break;
     }
-    if (*stop == '\n') {
+    if (*stop == lines::kLineFeed) {
       // Only a carriage return just before a line feed belongs to the line end.
-      const char* item_end = stop != token && stop[-1] == '\r' ? stop - 1 : stop;
+      const char* item_end = stop != token && stop[-1] == lines::kCarriageReturn ? stop - 1 : stop;
       if (item_end != token) {
         slice.items.emplace_back(token, static_cast<std::size_t>(item_end - token));
       }

@@ -9,7 +9,8 @@
 #include <string_view>
 #include <tuple>
 
-#include "miner/mining/prefix_paths.h"
+#include "miner/inmemory/prefix_paths.h"
+#include "miner/mining/class_index.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "miner/input/readers.h"
+#include "miner/inmemory/dataset_reader.h"
+#include "miner/inmemory/rule_mining.h"
 #include "miner/mpi/byte_ranges.h"
 #include "miner/mpi/range_lines.h"
 #include "miner/mpi/read_at.h"
-#include "miner/run/rule_mining.h"
 #include "tests/mpi/string_reader.h"
 #include "tests/testutil/temp_dir.h"
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <execution>
 
-#include "miner/mining/omp_errors.h"
 #include "tests/reference/fp_tree.h"
 #include "tests/reference/item_list.h"
+#include "tests/reference/omp_errors.h"
 #include "tests/reference/support.h"
 
 namespace reference::ARL {

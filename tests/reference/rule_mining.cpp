@@ -6,8 +6,8 @@
 #include <execution>
 #include <optional>
 
-#include "miner/mining/omp_errors.h"
 #include "tests/reference/item_list.h"
+#include "tests/reference/omp_errors.h"
 #include "tests/reference/prefix_paths.h"
 
 namespace reference::ARL {

@@ -1,0 +1,24 @@
+#ifndef LODE_MINER_INMEMORY_ITEM_LIST_H_
+#define LODE_MINER_INMEMORY_ITEM_LIST_H_
+
+#include "miner/mining/items.h"
+
+// Item-list operations of the mining code. Each reads its two lists without changing them and
+// returns a new list; items compare byte for byte and sort by unsigned bytes, a proper prefix
+// first. All of them are safe to call from several threads at once.
+namespace utils {
+
+// Returns the elements of first that also occur in second, in the order of first and with the
+// repeats of first: a filter of first by second (their common elements, not their union).
+ItemList union_vec(const ItemList& first, const ItemList& second);
+
+// Returns, sorted and without duplicates, the items that occur in exactly one of the two lists:
+// their symmetric difference (not their intersection).
+ItemList intersect_vec(const ItemList& first, const ItemList& second);
+
+// Returns, sorted and without duplicates, every item that occurs in either list: their union.
+ItemList merge_vec(const ItemList& first, const ItemList& second);
+
+}  // namespace utils
+
+#endif  // LODE_MINER_INMEMORY_ITEM_LIST_H_

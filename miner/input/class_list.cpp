@@ -1,0 +1,13 @@
+#include "miner/input/class_list.h"
+
+#include <utility>
+
+#include "common/list_file.h"
+
+tagStatus read_class_list(const std::string& file_name, ItemList& classes) {
+  classes.clear();
+  std::string line;
+  if (tagStatus status = read_first_line(file_name, line); !status.ok) return status;
+  for (tagListFileToken& token : parse_list_line(line)) classes.push_back(std::move(token.name));
+  return status_ok();
+}

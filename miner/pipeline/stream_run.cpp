@@ -1,0 +1,242 @@
+#include "miner/pipeline/stream_run.h"
+
+#include <tbb/concurrent_queue.h>
+#include <tbb/info.h>
+#include <tbb/parallel_pipeline.h>
+#include <tbb/task_arena.h>
+
+#include <algorithm>
+#include <cassert>
+#include <limits>
+#include <memory>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "miner/inmemory/rule_mining.h"
+#include "miner/input/dataset_source.h"
+#include "miner/input/progress.h"
+#include "miner/mining/canonical_order.h"
+#include "miner/mining/class_index.h"
+#include "miner/mining/class_shares.h"
+#include "miner/mining/slice_measures.h"
+#include "miner/mining/thread_team.h"
+#include "miner/slicing/slice_cutter.h"
+#include "miner/slicing/slice_parse.h"
+
+namespace ARL {
+namespace {
+
+// The input side of a run: blocks read into one buffer and cut into slices.
+struct tagSliceReader {
+  const tagBlockReader& read_block;
+  const std::function<void(std::uint64_t lines)>& on_block;
+  std::span<char> buffer;
+  // The bytes of the last block that are not cut yet.
+  std::string_view rest;
+  // The reader has given its last block, or failed.
+  bool ended = false;
+  tagSliceCutter cutter;
+  tagStatus status;
+  // Texts of mined slices, handed back by the mining threads so that the next slices are cut
+  // into memory already in use instead of fresh pages: at most one per slice in flight.
+  tbb::concurrent_queue<std::string>* spare_texts = nullptr;
+};
+
+// Reads the next block when every byte read so far is cut. Returns false on a failed read, with
+// the reader's status set.
+bool refill(tagSliceReader& reader) {
+  if (!reader.rest.empty() || reader.ended) return reader.status.ok;
+  std::size_t got = 0;
+  tagStatus read = reader.read_block(reader.buffer, got);
+  if (!read.ok) {
+    reader.status = std::move(read);
+    reader.ended = true;
+    return false;
+  }
+  assert(got <= reader.buffer.size());
+  reader.rest = std::string_view(reader.buffer.data(), got);
+  reader.ended = got == 0;
+  if (reader.on_block) {
+    reader.on_block(reader.cutter.open.first_line + reader.cutter.line_feeds);
+  }
+  return true;
+}
+
+// Cuts the next slice into slice, reading blocks as it needs them. Returns false at the end of
+// the data and on a failed read (the reader's status says which).
+bool next_slice(tagSliceReader& reader, tagSlice& slice) {
+  // A slice starts empty (take_slice left nothing behind), so this takes at most one spare text
+  // per slice cut, as many as the mining gives back.
+  std::string& text = reader.cutter.open.text;
+  if (reader.spare_texts != nullptr && text.empty() && reader.spare_texts->try_pop(text)) {
+    text.clear();
+  }
+  for (;;) {
+    if (!refill(reader)) return false;
+    if (reader.rest.empty()) return finish_slicing(reader.cutter, slice);
+    if (fill_slice(reader.cutter, reader.rest)) {
+      slice = take_slice(reader.cutter);
+      return true;
+    }
+  }
+}
+
+// Whether any byte of data follows what was cut; false on a failed read too.
+bool has_more(tagSliceReader& reader) { return refill(reader) && !reader.rest.empty(); }
+
+// What mining a slice leaves once the slice itself is gone.
+struct tagMinedSlice {
+  std::size_t line_count = 0;
+  std::vector<tagClassShare> shares;
+  tagSliceMeasures measures;
+  std::vector<tagNearMatch> near_classes;
+};
+
+// What every slice's mining reads: made once per run, shared read-only.
+struct tagRunContext {
+  const ItemList& classes;
+  const tagStreamOptions& options;
+  tagClassIndex index;
+  tagNearIndex near;
+};
+
+// threads: the team of the slice's mining (1 when the slices are mined side by side).
+tagMinedSlice mine_slice(const tagSlice& slice, const tagRunContext& run, std::size_t threads) {
+  tagMinedSlice mined;
+  mined.line_count = slice.line_count;
+  tagSliceItems items = parse_slice_items(slice.text);
+  if (run.options.mining.slice_size == kWholeDataset) items = fp_sort_transactions(items);
+  tagItemIds ids = intern_items(items);
+  if (run.options.measures) mined.measures = fp_count_slice_measures(ids, run.index);
+  if (run.options.near_classes) {
+    mined.near_classes = fp_find_near_classes(ids, run.near, run.classes);
+  }
+  mined.shares =
+      fp_mine_slice(std::move(ids), run.index, threads, run.options.mining.support_ratio);
+  return mined;
+}
+
+// The fold stage, the one place where the slices' results meet: called once per slice, in slice
+// order, so the result is the same for every thread count.
+void fold_mined(tagStreamResult& result, tagMinedSlice mined, const tagRunContext& run) {
+  result.transaction_count += mined.line_count;
+  ++result.slice_count;
+  if (run.options.measures) {
+    fp_fold_measures(result.measures, mined.measures, mined.shares, run.classes);
+  }
+  for (tagNearMatch& match : mined.near_classes) {
+    std::string& first = result.near_classes[match.position];
+    if (first.empty()) first = std::move(match.item);
+  }
+  fp_fold_slice(result.fold, std::move(mined.shares));
+}
+
+}  // namespace
+
+tagStatus fp_stream_mine(const tagBlockReader& read_block, const ItemList& classes,
+                         const tagStreamOptions& options, tagStreamResult& result) {
+  assert(options.block_size > 0);
+  assert(options.mining.support_ratio > 0 && options.mining.support_ratio <= 1);
+  const std::size_t wanted = options.threads != 0 ? options.threads : fp_default_team();
+  tagRunContext run{
+      .classes = classes, .options = options, .index = fp_index_classes(classes), .near = {}};
+  if (options.near_classes) run.near = fp_index_near_classes(run.index);
+  result = tagStreamResult{};
+  result.fold = fp_start_fold(classes.size());
+  if (options.near_classes) result.near_classes.resize(classes.size());
+  const std::size_t slice_lines = options.mining.slice_size == kWholeDataset
+                                      ? std::numeric_limits<std::size_t>::max()
+                                      : options.mining.slice_size;
+
+  const auto buffer = std::make_unique_for_overwrite<char[]>(options.block_size);
+  tagSliceReader reader{.read_block = read_block,
+                        .on_block = options.on_block,
+                        .buffer = std::span(buffer.get(), options.block_size),
+                        .rest = {},
+                        .ended = false,
+                        .cutter = start_slicing(slice_lines),
+                        .status = status_ok(),
+                        .spare_texts = nullptr};
+  tagSlice first;
+  if (!next_slice(reader, first)) return reader.status;
+  const bool more = has_more(reader);
+  if (!reader.status.ok) return reader.status;
+  if (!more) {
+    // A single slice: the only parallel work is inside its mining, on a team of the run's threads.
+    fold_mined(result, mine_slice(first, run, wanted), run);
+    return status_ok();
+  }
+
+  std::size_t threads = wanted;
+  if (options.expected_bytes > 0) {
+    const std::uint64_t per_slice = std::max<std::uint64_t>(first.text.size(), 1);
+    const std::uint64_t slices =
+        std::max<std::uint64_t>(2, (options.expected_bytes + per_slice - 1) / per_slice);
+    threads = static_cast<std::size_t>(std::min<std::uint64_t>(threads, slices));
+  }
+  // TBB runs an arena on no more threads than the cores the process may use, and says so on
+  // standard error when asked for more (OMP_NUM_THREADS=8 on two cores).
+  threads =
+      std::min(threads, static_cast<std::size_t>(std::max(1, tbb::info::default_concurrency())));
+
+  // Several slices: the pipeline's threads mine one slice each, so a slice's mining starts no
+  // team of its own (a team per pipeline thread would put threads * threads on the cores).
+  bool first_pending = true;
+  tbb::concurrent_queue<std::string> spare_texts;
+  reader.spare_texts = &spare_texts;
+  // TBB ends the process when the system refuses it a worker: the pipeline asks for no more
+  // threads than the system will start.
+  const std::size_t pipeline_threads = fp_available_threads(threads);
+  tbb::task_arena arena(static_cast<int>(pipeline_threads));
+  arena.execute([&] {
+    tbb::parallel_pipeline(
+        pipeline_threads * kSlicesPerThread,
+        tbb::make_filter<void, tagSlice>(tbb::filter_mode::serial_in_order,
+                                         [&](tbb::flow_control& control) {
+                                           tagSlice slice;
+                                           if (first_pending) {
+                                             first_pending = false;
+                                             slice = std::move(first);
+                                           } else if (!next_slice(reader, slice)) {
+                                             control.stop();
+                                           }
+                                           return slice;
+                                         }) &
+            tbb::make_filter<tagSlice, tagMinedSlice>(tbb::filter_mode::parallel,
+                                                      [&](tagSlice slice) {
+                                                        tagMinedSlice mined =
+                                                            mine_slice(slice, run, 1);
+                                                        spare_texts.push(std::move(slice.text));
+                                                        return mined;
+                                                      }) &
+            tbb::make_filter<tagMinedSlice, void>(
+                tbb::filter_mode::serial_in_order,
+                [&](tagMinedSlice mined) { fold_mined(result, std::move(mined), run); }));
+  });
+  return reader.status;
+}
+
+tagStatus fp_stream_mine_file(const std::string& name, const ItemList& classes,
+                              const tagStreamOptions& options, tagStreamResult& result) {
+  std::unique_ptr<tagDatasetSource> source;
+  if (tagStatus opened = open_dataset_source(name, source); !opened.ok) return opened;
+  tagProgress progress = progress_start_for(options.show_progress, *source);
+  tagStreamOptions with_progress = options;
+  if (source->codec == DatasetCodec::plain && !source->is_stream) {
+    with_progress.expected_bytes = source->total_bytes;
+  }
+  with_progress.on_block = [&](std::uint64_t lines) {
+    if (options.on_block) options.on_block(lines);
+    progress_update_for(progress, lines, *source);
+  };
+  tagStatus status = fp_stream_mine(
+      [&source](std::span<char> buffer, std::size_t& got) {
+        return read_dataset_block(*source, buffer, got);
+      },
+      classes, with_progress, result);
+  progress_finish(progress);
+  return status;
+}
+
+}  // namespace ARL

@@ -1,0 +1,98 @@
+#ifndef LODE_MINER_PIPELINE_STREAM_RUN_H_
+#define LODE_MINER_PIPELINE_STREAM_RUN_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+
+#include "common/status.h"
+#include "miner/fold/measure_fold.h"
+#include "miner/fold/share_fold.h"
+#include "miner/mining/items.h"
+#include "miner/mining/mining_params.h"
+#include "miner/mining/near_classes.h"
+
+namespace ARL {
+
+// The dataset is read in blocks of this many bytes.
+inline constexpr std::size_t kStreamBlockSize = std::size_t{1} << 20;
+
+// Slices in flight at once, per thread: enough that a thread finishing a slice finds the next one
+// cut while the reader and the fold keep up, few enough that the slices' memory stays small
+// (each slice's text, its parse and its mining exist only while it is in flight).
+inline constexpr std::size_t kSlicesPerThread = 4;
+
+// Fills buffer with the next bytes of a dataset and sets got to their number: buffer.size()
+// except for the last block, after which got is 0. A failed status stops the run.
+using tagBlockReader = std::function<tagStatus(std::span<char> buffer, std::size_t& got)>;
+
+struct tagStreamOptions {
+  // Bytes asked of the reader at a time.
+  std::size_t block_size = kStreamBlockSize;
+  // Threads of the run; 0 for the OpenMP maximum (OMP_NUM_THREADS when set).
+  std::size_t threads = 0;
+  // The size of the data in bytes when known beforehand (a regular file), 0 otherwise. The
+  // pipeline then takes no more threads than the data has slices, judged by the first slice's
+  // size, as a thread without a slice to mine would only cost its start.
+  std::uint64_t expected_bytes = 0;
+  // fp_stream_mine_file draws the progress line (miner/input/progress.h) while it reads.
+  bool show_progress = false;
+  // The slice size and the support ratio.
+  tagMiningParams mining;
+  // Count in the same pass what fp_measure_rules needs (result.measures); off, the run costs
+  // nothing for it.
+  bool measures = false;
+  // Look for items that a class name nearly matches (result.near_classes).
+  bool near_classes = false;
+  // Called by the reading side after every block with the number of lines cut so far, one call
+  // at a time.
+  std::function<void(std::uint64_t lines)> on_block;
+};
+
+// What a streaming run gives: the dataset's size and the class shares of all its slices.
+struct tagStreamResult {
+  std::uint64_t transaction_count = 0;
+  // Slices mined.
+  std::uint64_t slice_count = 0;
+  tagShareFold fold;
+  // With options.measures: the counts of all slices.
+  tagMeasureFold measures;
+  // With options.near_classes: per class position, an item that has the class's loose name
+  // (fp_loose_name) without being the class: the least in item order of the first slice that
+  // holds one; empty when there is none.
+  std::vector<std::string> near_classes;
+};
+
+// Mines the dataset that read_block delivers against classes, reading it once and never holding
+// it whole; the rules are fp_fold_rules(result.fold, classes), the same as fp_growth gives for
+// the dataset's transactions, and result.transaction_count is the number of lines.
+//
+// Threads: the run's threads are options.threads, or fp_default_team() (OMP_NUM_THREADS caps
+// them). A dataset of at most one slice (options.mining.slice_size lines, or all with
+// kWholeDataset) is one mining call on a team of the run's threads; with kWholeDataset its
+// transactions are first put into the order of fp_sort_transactions, so that the rules do not
+// depend on the order of the lines. A longer one is cut into
+// slices of that many lines (the last one possibly shorter) that are parsed and mined on a TBB
+// pipeline of the run's threads (no more than the expected number of slices, nor than the cores
+// or the threads the system will start), each slice on one thread with no team of its own, at most
+// kSlicesPerThread slices per thread in flight; their results are folded in slice order as they
+// finish. Reading and cutting happen on one pipeline thread at a time, in order, and so does the
+// fold.
+//
+// On a failed read, returns that status; result is then incomplete. Allocation failures
+// propagate as std::bad_alloc.
+// REQUIRES: options.block_size > 0; 0 < options.mining.support_ratio <= 1.
+tagStatus fp_stream_mine(const tagBlockReader& read_block, const ItemList& classes,
+                         const tagStreamOptions& options, tagStreamResult& result);
+
+// The same for the dataset called name, opened as open_dataset_source does (plain, pipe,
+// compressed); fails with its "cannot read '<name>': <reason>". The progress line, when shown,
+// is erased before this returns.
+tagStatus fp_stream_mine_file(const std::string& name, const ItemList& classes,
+                              const tagStreamOptions& options, tagStreamResult& result);
+
+}  // namespace ARL
+
+#endif  // LODE_MINER_PIPELINE_STREAM_RUN_H_

@@ -1,0 +1,119 @@
+#include "miner/inmemory/dataset_reader.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "miner/input/class_list.h"
+#include "tests/testutil/temp_dir.h"
+
+namespace {
+
+TEST(Readers, ClassListTakesTheNamesOfTheFirstLine) {
+  struct Case {
+    const char* name;
+    std::string content;
+    ItemList classes;
+  };
+  const Case cases[] = {
+      {"names in order", "a:3,b:5,c\n", {"a", "b", "c"}},
+      {"empty entries", "a:3,,b:5,", {"a", "b"}},
+      {"blanks belong to the name", " a : 3", {" a "}},
+      {"entry without name", ":7,b:2", {"b"}},
+      {"later lines ignored", "a:0\nb:1,c:2\n", {"a"}},
+      {"empty first line", "\nb:1,c:2\n", {}},
+      {"empty file", "", {}},
+      {"crlf", "a:0,b:1\r\n", {"a", "b"}},
+      {"duplicates kept", "a,a:1", {"a", "a"}},
+      {"long name whole", std::string(300, 'n') + ":1", {std::string(300, 'n')}},
+  };
+  tagTempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ItemList classes{"stale"};
+    const tagStatus status = read_class_list(dir.write("classes.csv", c.content).string(), classes);
+    EXPECT_TRUE(status.ok);
+    EXPECT_EQ(classes, c.classes);
+  }
+}
+
+TEST(Readers, DatasetHasOneTransactionPerLine) {
+  struct Case {
+    const char* name;
+    std::string content;
+    TransactionList transactions;
+  };
+  const Case cases[] = {
+      {"empty line is a transaction", "x,y\n\nz", {{"x", "y"}, {}, {"z"}}},
+      {"single final line feed", "a\nb\n", {{"a"}, {"b"}}},
+      {"two final line feeds", "a\n\n", {{"a"}, {}}},
+      {"crlf", "a,b\r\n\r\nc\r\n", {{"a", "b"}, {}, {"c"}}},
+      {"carriage return without line feed", "a\r\nb\r", {{"a"}, {"b\r"}}},
+      {"commas only", ",,,\n,a,,b,", {{}, {"a", "b"}}},
+      {"blanks are an item", "  \n", {{"  "}}},
+      {"colons are ordinary", "a:1,b\n", {{"a:1", "b"}}},
+      {"repeats kept", "a,a\na,a", {{"a", "a"}, {"a", "a"}}},
+      {"empty file", "", {}},
+      {"lone line feed", "\n", {{}}},
+  };
+  tagTempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TransactionList dataset{{"stale"}};
+    const tagStatus status = read_dataset(dir.write("data.csv", c.content).string(), dataset);
+    EXPECT_TRUE(status.ok);
+    EXPECT_EQ(dataset, c.transactions);
+  }
+}
+
+TEST(Readers, LongLinesAreReadWholeAcrossChunks) {
+  // Lines longer than the reader's chunk, and a line that straddles a chunk boundary, keep every
+  // item and every later line.
+  std::string item_a(3'000'000, 'a');
+  std::string item_b(5000, 'b');
+  std::string content = item_a + "," + item_b + "\n";
+  content += std::string((1 << 20) * 3 - content.size() - 2, 'c') + ",d\nlast";
+  tagTempDir dir;
+  TransactionList t;
+  ASSERT_TRUE(read_dataset(dir.write("long.csv", content).string(), t).ok);
+  ASSERT_EQ(t.size(), 3u);
+  EXPECT_EQ(t[0], (ItemList{item_a, item_b}));
+  ASSERT_EQ(t[1].size(), 2u);
+  EXPECT_EQ(t[1][1], "d");
+  EXPECT_EQ(t[2], ItemList{"last"});
+}
+
+TEST(Readers, UnreadableFilesAreReported) {
+  tagTempDir dir;
+  ::mkfifo((dir.path / "fifo").c_str(), 0600);
+  struct Case {
+    const char* name;
+    std::string path;
+    std::string reason;
+    bool dataset_fails;
+  };
+  const Case cases[] = {
+      {"missing", (dir.path / "missing.csv").string(), "No such file or directory", true},
+      {"directory", dir.path.string(), "Is a directory", true},
+      // A dataset may be a stream; a FIFO without a writer reads as no transactions.
+      {"fifo", (dir.path / "fifo").string(), "not a regular file", false},
+      {"empty name", "", "No such file or directory", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string message = "cannot read '" + c.path + "': " + c.reason;
+    ItemList classes{"stale"};
+    const tagStatus classes_status = read_class_list(c.path, classes);
+    EXPECT_TRUE(classes.empty());
+    EXPECT_FALSE(classes_status.ok);
+    EXPECT_EQ(classes_status.message, message);
+    TransactionList dataset{{"stale"}};
+    const tagStatus data_status = read_dataset(c.path, dataset);
+    EXPECT_TRUE(dataset.empty());
+    EXPECT_EQ(data_status.ok, !c.dataset_fails);
+    EXPECT_EQ(data_status.message, c.dataset_fails ? message : "");
+  }
+}
+
+}  // namespace
