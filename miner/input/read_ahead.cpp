@@ -68,7 +68,7 @@ tagReadAhead::~tagReadAhead() {
   if (thread.joinable()) thread.join();
 }
 
-void read_ahead_start(tagReadAhead& read_ahead, tagBlockProducer produce) {
+void read_ahead_start(tagReadAhead& read_ahead, BlockProducer produce) {
   assert(!read_ahead.thread.joinable());
   read_ahead.produce = std::move(produce);
   read_ahead.thread = std::thread(run_producer, std::ref(read_ahead));

@@ -17,7 +17,7 @@
 // Fills the next block with bytes, in order: got is block.size() except for the last block of
 // the data, which is shorter; position is a count the producer keeps (the file bytes read after
 // this block). Runs on the read-ahead thread only.
-using tagBlockProducer =
+using BlockProducer =
     std::function<tagStatus(std::span<char> block, std::size_t& got, std::uint64_t& position)>;
 
 // One block that the thread has filled.
@@ -30,7 +30,7 @@ struct tagFilledBlock {
 // A thread of its own that runs a producer a few blocks ahead of the reader, so that the work of
 // producing (decompression) overlaps the reader's work with the blocks before.
 struct tagReadAhead {
-  tagBlockProducer produce;
+  BlockProducer produce;
   std::mutex mutex;
   std::condition_variable changed;
   // Filled blocks in order, and spent buffers for the thread to fill again.
@@ -59,7 +59,7 @@ constexpr std::size_t kReadAheadDepth = 4;
 
 // Starts the thread on produce. The thread runs produce until it gives a short block or fails.
 // REQUIRES: read_ahead has not been started.
-void read_ahead_start(tagReadAhead& read_ahead, tagBlockProducer produce);
+void read_ahead_start(tagReadAhead& read_ahead, BlockProducer produce);
 
 // Fills buffer with the next bytes that the producer made, waiting for them as needed, and sets
 // got (buffer.size() except at the end of the data) and position (the producer's count after the

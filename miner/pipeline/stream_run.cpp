@@ -9,6 +9,7 @@
 #include <cassert>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -29,7 +30,7 @@ namespace {
 
 // The input side of a run: blocks read into one buffer and cut into slices.
 struct tagSliceReader {
-  const tagBlockReader& read_block;
+  const BlockReader& read_block;
   const std::function<void(std::uint64_t lines)>& on_block;
   std::span<char> buffer;
   // The bytes of the last block that are not cut yet.
@@ -41,6 +42,8 @@ struct tagSliceReader {
   // Texts of mined slices, handed back by the mining threads so that the next slices are cut
   // into memory already in use instead of fresh pages: at most one per slice in flight.
   tbb::concurrent_queue<std::string>* spare_texts = nullptr;
+  // A slice cut before the pipeline started, to size it: the first one the pipeline takes.
+  std::optional<tagSlice> cut_ahead;
 };
 
 // Reads the next block when every byte read so far is cut. Returns false on a failed read, with
@@ -132,9 +135,49 @@ void fold_mined(tagStreamResult& result, tagMinedSlice mined, const tagRunContex
   fp_fold_slice(result.fold, std::move(mined.shares));
 }
 
+// The pipeline's three filters, one functor each. The first and the last run on one thread at a
+// time, in slice order; the middle one on every thread of the pipeline at once.
+
+// Reads and cuts: hands out the slice cut ahead to size the run, then the slices after it, and
+// stops the pipeline at the end of the data or on a failed read (the reader keeps its status).
+struct tagCutSlices {
+  tagSliceReader& reader;
+
+  tagSlice operator()(tbb::flow_control& control) const {
+    tagSlice slice;
+    if (reader.cut_ahead) {
+      slice = std::move(*reader.cut_ahead);
+      reader.cut_ahead.reset();
+    } else if (!next_slice(reader, slice)) {
+      control.stop();
+    }
+    return slice;
+  }
+};
+
+// Mines one slice on the calling thread alone and gives its text back to the reader for reuse.
+struct tagMineSlice {
+  const tagRunContext& run;
+  tbb::concurrent_queue<std::string>& spare_texts;
+
+  tagMinedSlice operator()(tagSlice slice) const {
+    tagMinedSlice mined = mine_slice(slice, run, 1);
+    spare_texts.push(std::move(slice.text));
+    return mined;
+  }
+};
+
+// Folds each slice's results into the run's, in slice order.
+struct tagFoldSlice {
+  tagStreamResult& result;
+  const tagRunContext& run;
+
+  void operator()(tagMinedSlice mined) const { fold_mined(result, std::move(mined), run); }
+};
+
 }  // namespace
 
-tagStatus fp_stream_mine(const tagBlockReader& read_block, const ItemList& classes,
+tagStatus fp_stream_mine(const BlockReader& read_block, const ItemList& classes,
                          const tagStreamOptions& options, tagStreamResult& result) {
   assert(options.block_size > 0);
   assert(options.mining.support_ratio > 0 && options.mining.support_ratio <= 1);
@@ -157,7 +200,8 @@ tagStatus fp_stream_mine(const tagBlockReader& read_block, const ItemList& class
                         .ended = false,
                         .cutter = start_slicing(slice_lines),
                         .status = status_ok(),
-                        .spare_texts = nullptr};
+                        .spare_texts = nullptr,
+                        .cut_ahead = std::nullopt};
   tagSlice first;
   if (!next_slice(reader, first)) return reader.status;
   const bool more = has_more(reader);
@@ -182,9 +226,9 @@ tagStatus fp_stream_mine(const tagBlockReader& read_block, const ItemList& class
 
   // Several slices: the pipeline's threads mine one slice each, so a slice's mining starts no
   // team of its own (a team per pipeline thread would put threads * threads on the cores).
-  bool first_pending = true;
   tbb::concurrent_queue<std::string> spare_texts;
   reader.spare_texts = &spare_texts;
+  reader.cut_ahead = std::move(first);
   // TBB ends the process when the system refuses it a worker: the pipeline asks for no more
   // threads than the system will start.
   const std::size_t pipeline_threads = fp_available_threads(threads);
@@ -192,27 +236,11 @@ tagStatus fp_stream_mine(const tagBlockReader& read_block, const ItemList& class
   arena.execute([&] {
     tbb::parallel_pipeline(
         pipeline_threads * kSlicesPerThread,
-        tbb::make_filter<void, tagSlice>(tbb::filter_mode::serial_in_order,
-                                         [&](tbb::flow_control& control) {
-                                           tagSlice slice;
-                                           if (first_pending) {
-                                             first_pending = false;
-                                             slice = std::move(first);
-                                           } else if (!next_slice(reader, slice)) {
-                                             control.stop();
-                                           }
-                                           return slice;
-                                         }) &
+        tbb::make_filter<void, tagSlice>(tbb::filter_mode::serial_in_order, tagCutSlices{reader}) &
             tbb::make_filter<tagSlice, tagMinedSlice>(tbb::filter_mode::parallel,
-                                                      [&](tagSlice slice) {
-                                                        tagMinedSlice mined =
-                                                            mine_slice(slice, run, 1);
-                                                        spare_texts.push(std::move(slice.text));
-                                                        return mined;
-                                                      }) &
-            tbb::make_filter<tagMinedSlice, void>(
-                tbb::filter_mode::serial_in_order,
-                [&](tagMinedSlice mined) { fold_mined(result, std::move(mined), run); }));
+                                                      tagMineSlice{run, spare_texts}) &
+            tbb::make_filter<tagMinedSlice, void>(tbb::filter_mode::serial_in_order,
+                                                  tagFoldSlice{result, run}));
   });
   return reader.status;
 }

@@ -26,7 +26,7 @@ inline constexpr std::size_t kSlicesPerThread = 4;
 
 // Fills buffer with the next bytes of a dataset and sets got to their number: buffer.size()
 // except for the last block, after which got is 0. A failed status stops the run.
-using tagBlockReader = std::function<tagStatus(std::span<char> buffer, std::size_t& got)>;
+using BlockReader = std::function<tagStatus(std::span<char> buffer, std::size_t& got)>;
 
 struct tagStreamOptions {
   // Bytes asked of the reader at a time.
@@ -84,7 +84,7 @@ struct tagStreamResult {
 // On a failed read, returns that status; result is then incomplete. Allocation failures
 // propagate as std::bad_alloc.
 // REQUIRES: options.block_size > 0; 0 < options.mining.support_ratio <= 1.
-tagStatus fp_stream_mine(const tagBlockReader& read_block, const ItemList& classes,
+tagStatus fp_stream_mine(const BlockReader& read_block, const ItemList& classes,
                          const tagStreamOptions& options, tagStreamResult& result);
 
 // The same for the dataset called name, opened as open_dataset_source does (plain, pipe,

@@ -83,7 +83,7 @@ TEST(MeasureFold, EveryMeasureMatchesABruteForceCount) {
     const std::string text = render(transactions);
 
     std::size_t at = 0;
-    const ARL::tagBlockReader reader = [&](std::span<char> buffer, std::size_t& got) {
+    const ARL::BlockReader reader = [&](std::span<char> buffer, std::size_t& got) {
       got = std::min(buffer.size(), text.size() - at);
       std::copy_n(text.data() + at, got, buffer.data());
       at += got;
@@ -167,7 +167,7 @@ TEST(MeasureFold, TheSameOnEveryThreadCountAndBlockSize) {
   std::vector<ARL::tagMeasuredRules> runs;
   for (const auto& [threads, block] : {std::pair{1, 1 << 20}, {2, 61}, {4, 4096}}) {
     std::size_t at = 0;
-    const ARL::tagBlockReader reader = [&](std::span<char> buffer, std::size_t& got) {
+    const ARL::BlockReader reader = [&](std::span<char> buffer, std::size_t& got) {
       got = std::min(buffer.size(), text.size() - at);
       std::copy_n(text.data() + at, got, buffer.data());
       at += got;

@@ -11,7 +11,7 @@ namespace {
 
 // A producer of total bytes (byte i is i % 251) that fails once it has made fail_at bytes, when
 // fail_at is below total.
-tagBlockProducer counting_producer(std::uint64_t total, std::uint64_t fail_at) {
+BlockProducer counting_producer(std::uint64_t total, std::uint64_t fail_at) {
   return [total, fail_at, made = std::uint64_t{0}](std::span<char> block, std::size_t& got,
                                                    std::uint64_t& position) mutable {
     got = 0;

@@ -134,7 +134,7 @@ TEST(RankRegion, EndsAtTheNextRankWithASlice) {
 
 TEST(RankRegion, ReaderHandsOutTheRegionAndEnds) {
   const std::string text = "0123456789";
-  const ARL::tagBlockReader read = mpi_region_reader(string_reader(text), 2, 9);
+  const ARL::BlockReader read = mpi_region_reader(string_reader(text), 2, 9);
   std::string got;
   char buffer[3];
   std::size_t n = 0;

@@ -92,7 +92,7 @@ std::string render(const TransactionList& transactions, std::mt19937& engine,
 }
 
 // Hands out text in blocks of the buffer's size, the last one short, then nothing.
-ARL::tagBlockReader memory_reader(const std::string& text, std::size_t& at) {
+ARL::BlockReader memory_reader(const std::string& text, std::size_t& at) {
   at = 0;
   return [&text, &at](std::span<char> buffer, std::size_t& got) {
     got = std::min(buffer.size(), text.size() - at);
@@ -322,7 +322,7 @@ TEST(StreamRun, FailedReadStopsTheRunWithItsStatus) {
     SCOPED_TRACE("failing block " + std::to_string(failing_block));
     std::size_t blocks = 0;
     std::size_t at = 0;
-    const ARL::tagBlockReader reader = [&](std::span<char> buffer, std::size_t& got) {
+    const ARL::BlockReader reader = [&](std::span<char> buffer, std::size_t& got) {
       if (blocks++ == failing_block) {
         got = 0;
         return status_error("cannot read 'd.csv': Input/output error");
