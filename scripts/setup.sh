@@ -6,8 +6,8 @@ set -euo pipefail
 packages=(cmake make g++ libtbb-dev libgtest-dev groff-base)
 # Compressed datasets: the libraries the miner links, the tools the tests compress with.
 packages+=(pkg-config zlib1g-dev libzstd-dev gzip zstd)
-# The formatting check (scripts/format.sh).
-packages+=(clang-format)
+# The formatting check (scripts/format.sh) and the check of the includes' layers.
+packages+=(clang-format python3)
 # lodeminer-mpi: Open MPI's compiler wrappers, headers, runtime and mpirun.
 packages+=(openmpi-bin libopenmpi-dev)
 # The miner's JSON Lines output; the tests check its SVG with xmllint and rsvg-convert.

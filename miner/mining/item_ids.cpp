@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "miner/mining/flat_map.h"
-#include "miner/mining/id_tree.h"
 
 tagItemIds intern_items(std::span<const ItemList> transactions) {
   return intern_items(view_slice_items(transactions));

@@ -14,7 +14,6 @@
 #include <utility>
 #include <vector>
 
-#include "miner/inmemory/rule_mining.h"
 #include "miner/input/dataset_source.h"
 #include "miner/input/progress.h"
 #include "miner/mining/canonical_order.h"
