@@ -13,6 +13,7 @@
 
 #include "common/console_input.h"
 #include "common/status.h"
+#include "generator/dataset_size.h"
 #include "generator/engine.h"
 #include "generator/options.h"
 #include "generator/output_file.h"

@@ -7,12 +7,9 @@
 #include <vector>
 
 #include "common/status.h"
+#include "generator/dataset_size.h"
 #include "generator/engine.h"
 #include "generator/list_reader.h"
-
-// The largest dataset size that is generated; larger sizes, which is what negative answers wrap
-// to, make no transaction.
-constexpr std::uint64_t kMaxDatasetSize = std::uint64_t{1} << 63;
 
 // The lists as the generation uses them. Every name has an id, its position in names: class c
 // has id c, the entities follow in entity-list order. entities_by_class holds for every class id
