@@ -15,9 +15,9 @@
 #include "common/status.h"
 #include "generator/dataset_size.h"
 #include "generator/engine.h"
+#include "generator/forge.h"
 #include "generator/options.h"
 #include "generator/output_file.h"
-#include "generator/synthesis.h"
 
 namespace {
 

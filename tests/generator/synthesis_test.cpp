@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "generator/dataset_size.h"
 #include "generator/engine.h"
 
 namespace {
