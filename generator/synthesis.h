@@ -2,7 +2,6 @@
 #define LODE_GENERATOR_SYNTHESIS_H_
 
 #include <cstdint>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -66,12 +65,5 @@ void gen_make_transaction(const tagGenLists& lists, tagGenEngine& engine, tagAtt
 // REQUIRES: transaction is not empty; its ids are ids of lists.
 void gen_format_transaction(const tagGenLists& lists, const std::uint32_t* transaction,
                             std::size_t count, bool last, std::string& out);
-
-// Writes size transactions drawn from gen_engine to out, each the next attempt of
-// gen_make_transaction that holds at least 3 names, the last one without a line end; sizes
-// above kMaxDatasetSize write nothing. Returns false as soon as a write fails. This is the plain
-// one-thread form of what gen_dataset writes.
-// REQUIRES: as for gen_make_transaction, and some attempt can reach 3 names.
-bool gen_write_transactions(std::ostream& out, std::uint64_t size, const tagGenLists& lists);
 
 #endif  // LODE_GENERATOR_SYNTHESIS_H_

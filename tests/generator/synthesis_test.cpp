@@ -15,6 +15,7 @@
 
 #include "generator/dataset_size.h"
 #include "generator/engine.h"
+#include "tests/generator/one_thread_writer.h"
 
 namespace {
 
