@@ -18,26 +18,6 @@ constexpr std::size_t kMaskPositions = 64;
 // Up to this many weights are sorted by a network of compare-exchanges.
 constexpr std::size_t kFewWeights = 16;
 
-// Fills weights with the m weights of gen_make_weights, reusing its storage.
-template <typename Engine>
-void make_weights(Engine& engine, std::uint64_t m, std::vector<double>& weights) {
-  weights.resize(m);
-  double* weight = weights.data();
-  double lower = 0.0;
-  double upper = 1.0;
-  for (std::uint64_t i = 0; i < m; ++i) {
-    const std::uint64_t still_to_come = m - 1 - i;
-    const double point = gen_uniform_real(engine, lower, upper);
-    if (still_to_come == 0) {
-      weight[i] = 1.0 - lower;
-      break;
-    }
-    weight[i] = point - lower;
-    upper = point + (1.0 - point) / static_cast<double>(still_to_come);
-    lower = point;
-  }
-}
-
 // Returns std::ceil(share) for a share from 0 to 2^53, as a whole number: without SSE4.1 the
 // compiler makes std::ceil of several instructions, where a truncation and one comparison do.
 std::size_t round_up(double share) {
@@ -168,18 +148,12 @@ tagGenLists gen_group_lists(const std::vector<tagListEntry>& classes,
   return lists;
 }
 
-std::vector<double> gen_make_weights(std::uint64_t m) {
-  std::vector<double> weights;
-  make_weights(gen_engine, m, weights);
-  return weights;
-}
-
 void gen_make_transaction(const tagGenLists& lists, tagGenEngine& source, tagAttempt& attempt) {
   const std::uint64_t class_count = lists.class_count;
   assert(class_count >= 3);
   const std::uint64_t m = class_count - 2;
   tagEngineCursor engine = gen_open_cursor(source);
-  make_weights(engine, m, attempt.weights);
+  gen_make_weights(engine, m, attempt.weights);
 
   // Class ids are positions, so the drawn position is the chosen id. Like the entities, the
   // classes are drawn without a branch on a repeat.

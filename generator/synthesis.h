@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "generator/distributions.h"
 #include "generator/engine.h"
 #include "generator/list_reader.h"
 
@@ -26,10 +27,13 @@ struct tagGenLists {
 tagGenLists gen_group_lists(const std::vector<tagListEntry>& classes,
                             const std::vector<tagListEntry>& entities);
 
-// Returns m weights drawn from gen_engine that split 1, in the order they were made: each is a
-// point of [lower, upper) minus lower, where the range starts as [0, 1) and after every point f
-// becomes [f, f + (1 - f) / r) with r weights still to come; the last weight is 1 - lower.
-std::vector<double> gen_make_weights(std::uint64_t m);
+// Sets weights to m weights drawn from engine that split 1, in the order they were made: each is
+// a point of [lower, upper) minus lower, where the range starts as [0, 1) and after every point f
+// becomes [f, f + (1 - f) / r) with r weights still to come; the last weight is 1 - lower, though
+// its point is drawn too. The storage of weights is reused. Engine is tagGenEngine or
+// tagEngineCursor.
+template <typename Engine>
+void gen_make_weights(Engine& engine, std::uint64_t m, std::vector<double>& weights);
 
 // The storage of one attempt at a transaction, kept from one attempt to the next so that a
 // large dataset does not allocate for every line. The marks are all clear between attempts.
@@ -65,5 +69,24 @@ void gen_make_transaction(const tagGenLists& lists, tagGenEngine& engine, tagAtt
 // REQUIRES: transaction is not empty; its ids are ids of lists.
 void gen_format_transaction(const tagGenLists& lists, const std::uint32_t* transaction,
                             std::size_t count, bool last, std::string& out);
+
+template <typename Engine>
+inline void gen_make_weights(Engine& engine, std::uint64_t m, std::vector<double>& weights) {
+  weights.resize(m);
+  double* weight = weights.data();
+  double lower = 0.0;
+  double upper = 1.0;
+  for (std::uint64_t i = 0; i < m; ++i) {
+    const std::uint64_t still_to_come = m - 1 - i;
+    const double point = gen_uniform_real(engine, lower, upper);
+    if (still_to_come == 0) {
+      weight[i] = 1.0 - lower;
+      break;
+    }
+    weight[i] = point - lower;
+    upper = point + (1.0 - point) / static_cast<double>(still_to_come);
+    lower = point;
+  }
+}
 
 #endif  // LODE_GENERATOR_SYNTHESIS_H_
