@@ -102,6 +102,8 @@ std::vector<double> make_weights(std::uint64_t m) {
   return weights;
 }
 
+// The dataset of size transactions that the one-thread writer makes of the lists for seed:
+// gen_make_transaction and gen_format_transaction are tested through it.
 std::string generate(std::uint32_t seed, std::uint64_t size, const List& classes,
                      const List& entities) {
   gen_engine = gen_make_engine(seed);
