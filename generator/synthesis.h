@@ -1,6 +1,7 @@
 #ifndef LODE_GENERATOR_SYNTHESIS_H_
 #define LODE_GENERATOR_SYNTHESIS_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
