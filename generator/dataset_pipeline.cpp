@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <cassert>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <new>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "generator/dataset_size.h"
 #include "generator/engine_feed.h"
 
 namespace {

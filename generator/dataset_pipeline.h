@@ -20,14 +20,16 @@ constexpr unsigned kMaxFormatThreads = 2;
 // drawing one, at least 1 and at most kMaxFormatThreads.
 unsigned gen_format_threads();
 
-// Writes size transactions to file, exactly the bytes of gen_write_transactions: the calling
-// thread draws them from engine in chunks of kChunkTransactions, with the engine's blocks made
-// ahead on a thread of their own (engine_feed.h), and format_threads threads turn chunks into
-// text and write them to file in chunk order. engine is left in an unspecified state. At most a
-// fixed number of chunks is in flight, so memory does not grow with size. Stops at the first failed
-// write and returns its status; an allocation that fails on a formatting thread gives "out of
-// memory". REQUIRES: as for gen_make_transaction, some attempt can reach 3 names, size <=
-// kMaxDatasetSize, format_threads >= 1.
+// Writes size transactions drawn from engine to file, each the next attempt of
+// gen_make_transaction that holds at least 3 names, as gen_format_transaction makes its line, the
+// last one without a line end: the calling thread draws them in chunks of kChunkTransactions, with
+// the engine's blocks made ahead on a thread of their own (engine_feed.h), and format_threads
+// threads turn chunks into text and write them to file in chunk order, so the bytes are the same
+// on any number of threads. engine is left in an unspecified state. At most a fixed number of
+// chunks is in flight, so memory does not grow with size. Stops at the first failed write and
+// returns its status; an allocation that fails on a formatting thread gives "out of memory".
+// REQUIRES: as for gen_make_transaction, some attempt can reach 3 names, size <= kMaxDatasetSize,
+// format_threads >= 1.
 tagStatus gen_write_dataset(const tagGenLists& lists, tagGenEngine& engine, std::uint64_t size,
                             tagOutputFile& file, unsigned format_threads = gen_format_threads());
 

@@ -2,8 +2,6 @@
 
 #include <chrono>
 
-#include "generator/engine_feed.h"
-
 namespace {
 
 constexpr std::size_t kShift = 397;
@@ -65,7 +63,7 @@ void make_block(tagGenEngine& engine) {
 
 void gen_refill_engine(tagGenEngine& engine) {
   if (engine.feed != nullptr) {
-    gen_take_block(*engine.feed, engine.block);
+    engine.feed->take(*engine.feed, engine.block);
   } else {
     make_block(engine);
   }

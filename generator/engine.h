@@ -4,7 +4,11 @@
 #include <cstddef>
 #include <cstdint>
 
-struct tagEngineFeed;
+// Where a fed engine takes its blocks from (engine_feed.h has the feed that makes them on a thread
+// of its own): take copies the next block of outputs, tagGenEngine::kStateSize words, into block.
+struct tagBlockSource {
+  void (*take)(tagBlockSource& source, std::uint32_t* block) = nullptr;
+};
 
 // The 32-bit Mersenne Twister MT19937 (624 words of state, the published parameters and
 // tempering). Its output sequence is fixed by the C++ standard, so this engine gives exactly the
@@ -21,9 +25,8 @@ struct tagGenEngine {
   // out, kStateSize when the block is used up.
   std::uint32_t block[kStateSize];
   std::size_t next = kStateSize;
-  // When set, the blocks come ready-made from a thread of their own (engine_feed.h), and state
-  // is not kept up to date.
-  tagEngineFeed* feed = nullptr;
+  // When set, the blocks come ready-made from this source, and state is not kept up to date.
+  tagBlockSource* feed = nullptr;
 
   static constexpr result_type min() { return 0; }
   static constexpr result_type max() { return 0xffffffffu; }

@@ -2,6 +2,7 @@
 
 #include <cassert>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -32,27 +33,9 @@ void make_blocks(tagEngineFeed& feed) {
   }
 }
 
-}  // namespace
-
-void gen_start_feed(tagEngineFeed& feed, tagGenEngine& engine) {
-  assert(engine.feed == nullptr);
-  feed.source = engine;
-  feed.ring = std::make_unique_for_overwrite<std::uint32_t[]>(tagEngineFeed::kBlocks * kBlockWords);
-  feed.maker = std::thread(make_blocks, std::ref(feed));
-  engine.feed = &feed;
-}
-
-void gen_stop_feed(tagEngineFeed& feed, tagGenEngine& engine) {
-  {
-    const std::lock_guard lock(feed.mutex);
-    feed.stopping = true;
-    feed.wake.notify_all();
-  }
-  if (feed.maker.joinable()) feed.maker.join();
-  engine.feed = nullptr;
-}
-
-void gen_take_block(tagEngineFeed& feed, std::uint32_t* block) {
+// Copies the next block of the feed into block, waiting for it to be made.
+void take_block(tagBlockSource& source, std::uint32_t* block) {
+  tagEngineFeed& feed = static_cast<tagEngineFeed&>(source);
   const std::uint64_t taken = feed.taken.load(std::memory_order_relaxed);
   if (feed.made.load() <= taken) {
     std::unique_lock lock(feed.mutex);
@@ -67,4 +50,25 @@ void gen_take_block(tagEngineFeed& feed, std::uint32_t* block) {
     const std::lock_guard lock(feed.mutex);
     feed.wake.notify_all();
   }
+}
+
+}  // namespace
+
+void gen_start_feed(tagEngineFeed& feed, tagGenEngine& engine) {
+  assert(engine.feed == nullptr);
+  feed.source = engine;
+  feed.ring = std::make_unique_for_overwrite<std::uint32_t[]>(tagEngineFeed::kBlocks * kBlockWords);
+  feed.take = take_block;
+  feed.maker = std::thread(make_blocks, std::ref(feed));
+  engine.feed = &feed;
+}
+
+void gen_stop_feed(tagEngineFeed& feed, tagGenEngine& engine) {
+  {
+    const std::lock_guard lock(feed.mutex);
+    feed.stopping = true;
+    feed.wake.notify_all();
+  }
+  if (feed.maker.joinable()) feed.maker.join();
+  engine.feed = nullptr;
 }

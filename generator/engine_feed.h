@@ -15,7 +15,7 @@
 // from the engine: the outputs depend on the seed alone, so they can be made before they are
 // needed, and the drawing thread only copies a finished block when it has used up one. A ring of
 // kBlocks blocks lies between the two threads.
-struct tagEngineFeed {
+struct tagEngineFeed : tagBlockSource {
   static constexpr std::size_t kBlocks = 64;
 
   // The engine that makes the blocks, a copy of the fed engine taken when the feed starts.
@@ -33,17 +33,15 @@ struct tagEngineFeed {
   std::thread maker;
 };
 
-// Starts feed for engine: from now on engine takes its blocks from feed (engine.feed is set), so
-// its outputs stay the same. engine's current block is used up first.
-// REQUIRES: feed is not running; engine.feed is null.
+// Starts feed for engine: from now on engine takes its blocks from feed (engine.feed is set), each
+// waited for until it is made, so its outputs stay the same. engine's current block is used up
+// first.
+// REQUIRES: feed is not running; engine.feed is null; while fed, engine is drawn from on one
+// thread.
 void gen_start_feed(tagEngineFeed& feed, tagGenEngine& engine);
 
 // Stops the feed's thread and detaches it from engine, which then holds an unspecified state:
 // the draws after the feed started are not repeatable from it.
 void gen_stop_feed(tagEngineFeed& feed, tagGenEngine& engine);
-
-// Copies the next block of feed into block, waiting for it to be made. Called by the engine that
-// feed feeds, from one thread.
-void gen_take_block(tagEngineFeed& feed, std::uint32_t* block);
 
 #endif  // LODE_GENERATOR_ENGINE_FEED_H_

@@ -12,10 +12,11 @@
 #include "common/console_input.h"
 #include "common/program.h"
 #include "common/status.h"
+#include "generator/dataset_size.h"
 #include "generator/engine.h"
+#include "generator/forge.h"
 #include "generator/options.h"
 #include "generator/output_file.h"
-#include "generator/synthesis.h"
 
 namespace {
 

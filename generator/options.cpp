@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "common/display_name.h"
-#include "generator/synthesis.h"
+#include "generator/dataset_size.h"
 
 bool gen_parse_number(std::string_view text, std::uint64_t max, std::uint64_t& number) {
   if (text.empty()) return false;

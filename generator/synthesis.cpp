@@ -6,14 +6,9 @@
 #include <cstring>
 #include <functional>
 #include <limits>
-#include <string_view>
-#include <unordered_set>
 #include <utility>
 
-#include "generator/dataset_pipeline.h"
 #include "generator/distributions.h"
-#include "generator/input_checks.h"
-#include "generator/output_file.h"
 
 namespace {
 
@@ -22,26 +17,6 @@ constexpr std::size_t kMaskPositions = 64;
 
 // Up to this many weights are sorted by a network of compare-exchanges.
 constexpr std::size_t kFewWeights = 16;
-
-// Fills weights with the m weights of gen_make_weights, reusing its storage.
-template <typename Engine>
-void make_weights(Engine& engine, std::uint64_t m, std::vector<double>& weights) {
-  weights.resize(m);
-  double* weight = weights.data();
-  double lower = 0.0;
-  double upper = 1.0;
-  for (std::uint64_t i = 0; i < m; ++i) {
-    const std::uint64_t still_to_come = m - 1 - i;
-    const double point = gen_uniform_real(engine, lower, upper);
-    if (still_to_come == 0) {
-      weight[i] = 1.0 - lower;
-      break;
-    }
-    weight[i] = point - lower;
-    upper = point + (1.0 - point) / static_cast<double>(still_to_come);
-    lower = point;
-  }
-}
 
 // Returns std::ceil(share) for a share from 0 to 2^53, as a whole number: without SSE4.1 the
 // compiler makes std::ceil of several instructions, where a truncation and one comparison do.
@@ -146,24 +121,6 @@ void select_ranks(std::vector<double>& weights, std::size_t first, std::size_t l
   select_ranks(weights, ranks[middle] + 1, last, ranks + middle + 1, count - middle - 1);
 }
 
-// Whether no name occurs twice among the class names and the entity names.
-[[maybe_unused]] bool names_distinct(const tagGenLists& lists) {
-  std::unordered_set<std::string_view> seen;
-  for (const std::string& name : lists.names) {
-    if (!seen.insert(name).second) return false;
-  }
-  return true;
-}
-
-// Whether some attempt can reach 3 names, by the rule that gen_check_lists explains.
-[[maybe_unused]] bool some_attempt_reaches_three(const tagGenLists& lists) {
-  for (std::uint64_t c = 0; c < lists.class_count; ++c) {
-    const std::size_t needed = lists.class_count == 3 && c == 0 ? 2 : 1;
-    if (lists.entities_by_class[c].size() >= needed) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 tagGenLists gen_group_lists(const std::vector<tagListEntry>& classes,
@@ -191,18 +148,12 @@ tagGenLists gen_group_lists(const std::vector<tagListEntry>& classes,
   return lists;
 }
 
-std::vector<double> gen_make_weights(std::uint64_t m) {
-  std::vector<double> weights;
-  make_weights(gen_engine, m, weights);
-  return weights;
-}
-
 void gen_make_transaction(const tagGenLists& lists, tagGenEngine& source, tagAttempt& attempt) {
   const std::uint64_t class_count = lists.class_count;
   assert(class_count >= 3);
   const std::uint64_t m = class_count - 2;
   tagEngineCursor engine = gen_open_cursor(source);
-  make_weights(engine, m, attempt.weights);
+  gen_make_weights(engine, m, attempt.weights);
 
   // Class ids are positions, so the drawn position is the chosen id. Like the entities, the
   // classes are drawn without a branch on a repeat.
@@ -303,54 +254,4 @@ void gen_format_transaction(const tagGenLists& lists, const std::uint32_t* trans
       *cursor++ = '\n';
     }
   }
-}
-
-bool gen_write_transactions(std::ostream& out, std::uint64_t size, const tagGenLists& lists) {
-  std::uint64_t remaining = size > kMaxDatasetSize ? 0 : size;
-  // Checked once per dataset: a check in every attempt would cost more than the attempt.
-  assert(remaining == 0 || (names_distinct(lists) && some_attempt_reaches_three(lists)));
-  tagAttempt attempt;
-  std::string line;
-  while (remaining > 0) {
-    gen_make_transaction(lists, gen_engine, attempt);
-    if (attempt.length < 3) continue;
-    --remaining;
-    line.clear();
-    gen_format_transaction(lists, attempt.transaction.data(), attempt.length, remaining == 0, line);
-    out.write(line.data(), static_cast<std::streamsize>(line.size()));
-    if (!out) return false;
-  }
-  return true;
-}
-
-tagStatus gen_dataset(std::uint64_t size, const std::string& class_path,
-                      const std::string& entity_path, const tagGenOutput& output) {
-  std::vector<tagListEntry> classes;
-  std::vector<tagListEntry> entities;
-  if (tagStatus status = gen_read_list(class_path, classes); !status.ok) return status;
-  if (tagStatus status = gen_read_list(entity_path, entities); !status.ok) return status;
-  if (tagStatus status = gen_check_lists(classes, class_path, entities, entity_path); !status.ok) {
-    return status;
-  }
-  if (!output.to_standard_output) {
-    if (tagStatus status = gen_check_output(output.path, {class_path, entity_path}); !status.ok) {
-      return status;
-    }
-  }
-  if (classes.size() + entities.size() > std::numeric_limits<std::uint32_t>::max()) {
-    return status_error("the lists hold more than 4294967295 names");
-  }
-  const tagGenLists lists = gen_group_lists(classes, entities);
-  classes = {};
-  entities = {};
-  tagOutputFile file;
-  tagStatus opened = output.to_standard_output ? gen_open_standard_output(file)
-                                               : gen_open_output(output.path, file);
-  if (!opened.ok) return opened;
-  const std::uint64_t count = size > kMaxDatasetSize ? 0 : size;
-  if (tagStatus written = gen_write_dataset(lists, gen_engine, count, file); !written.ok) {
-    gen_discard_output(file);
-    return written;
-  }
-  return gen_commit_output(file);
 }

@@ -1,18 +1,14 @@
 #ifndef LODE_GENERATOR_SYNTHESIS_H_
 #define LODE_GENERATOR_SYNTHESIS_H_
 
+#include <cstddef>
 #include <cstdint>
-#include <ostream>
 #include <string>
 #include <vector>
 
-#include "common/status.h"
+#include "generator/distributions.h"
 #include "generator/engine.h"
 #include "generator/list_reader.h"
-
-// The largest dataset size that is generated; larger sizes, which is what negative answers wrap
-// to, make no transaction.
-constexpr std::uint64_t kMaxDatasetSize = std::uint64_t{1} << 63;
 
 // The lists as the generation uses them. Every name has an id, its position in names: class c
 // has id c, the entities follow in entity-list order. entities_by_class holds for every class id
@@ -32,10 +28,13 @@ struct tagGenLists {
 tagGenLists gen_group_lists(const std::vector<tagListEntry>& classes,
                             const std::vector<tagListEntry>& entities);
 
-// Returns m weights drawn from gen_engine that split 1, in the order they were made: each is a
-// point of [lower, upper) minus lower, where the range starts as [0, 1) and after every point f
-// becomes [f, f + (1 - f) / r) with r weights still to come; the last weight is 1 - lower.
-std::vector<double> gen_make_weights(std::uint64_t m);
+// Sets weights to m weights drawn from engine that split 1, in the order they were made: each is
+// a point of [lower, upper) minus lower, where the range starts as [0, 1) and after every point f
+// becomes [f, f + (1 - f) / r) with r weights still to come; the last weight is 1 - lower, though
+// its point is drawn too. The storage of weights is reused. Engine is tagGenEngine or
+// tagEngineCursor.
+template <typename Engine>
+void gen_make_weights(Engine& engine, std::uint64_t m, std::vector<double>& weights);
 
 // The storage of one attempt at a transaction, kept from one attempt to the next so that a
 // large dataset does not allocate for every line. The marks are all clear between attempts.
@@ -72,28 +71,23 @@ void gen_make_transaction(const tagGenLists& lists, tagGenEngine& engine, tagAtt
 void gen_format_transaction(const tagGenLists& lists, const std::uint32_t* transaction,
                             std::size_t count, bool last, std::string& out);
 
-// Writes size transactions drawn from gen_engine to out, each the next attempt of
-// gen_make_transaction that holds at least 3 names, the last one without a line end; sizes
-// above kMaxDatasetSize write nothing. Returns false as soon as a write fails. This is the plain
-// one-thread form of what gen_dataset writes.
-// REQUIRES: as for gen_make_transaction, and some attempt can reach 3 names.
-bool gen_write_transactions(std::ostream& out, std::uint64_t size, const tagGenLists& lists);
-
-// Where gen_dataset writes: the file named path, or standard output when to_standard_output is
-// set (path is then not used).
-struct tagGenOutput {
-  std::string path;
-  bool to_standard_output = false;
-};
-
-// Reads the class list and the entity list, refuses lists that cannot drive the generation and
-// an output path that names one of the lists, then writes size transactions drawn from
-// gen_engine to the output (gen_open_output says how a file is replaced). Nothing is opened for
-// writing before the checks pass, so a refusal leaves every file as it was. Lines are formatted
-// and written on other threads than the drawing, the same bytes on any number of threads.
-// Returns a failed status with the message (it names the file and the problem) when a list
-// cannot be read or is refused, or the output cannot be written.
-tagStatus gen_dataset(std::uint64_t size, const std::string& class_path,
-                      const std::string& entity_path, const tagGenOutput& output);
+template <typename Engine>
+inline void gen_make_weights(Engine& engine, std::uint64_t m, std::vector<double>& weights) {
+  weights.resize(m);
+  double* weight = weights.data();
+  double lower = 0.0;
+  double upper = 1.0;
+  for (std::uint64_t i = 0; i < m; ++i) {
+    const std::uint64_t still_to_come = m - 1 - i;
+    const double point = gen_uniform_real(engine, lower, upper);
+    if (still_to_come == 0) {
+      weight[i] = 1.0 - lower;
+      break;
+    }
+    weight[i] = point - lower;
+    upper = point + (1.0 - point) / static_cast<double>(still_to_come);
+    lower = point;
+  }
+}
 
 #endif  // LODE_GENERATOR_SYNTHESIS_H_

@@ -9,6 +9,7 @@
 #include "generator/engine.h"
 #include "generator/output_file.h"
 #include "generator/synthesis.h"
+#include "tests/generator/one_thread_writer.h"
 #include "tests/testutil/temp_dir.h"
 
 namespace {

@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "generator/dataset_size.h"
 #include "generator/engine.h"
+#include "tests/generator/one_thread_writer.h"
 
 namespace {
 
@@ -93,6 +95,15 @@ std::uint64_t fnv1a(const std::string& bytes) {
   return hash;
 }
 
+// The weights of gen_make_weights drawn from the program-wide engine.
+std::vector<double> make_weights(std::uint64_t m) {
+  std::vector<double> weights;
+  gen_make_weights(gen_engine, m, weights);
+  return weights;
+}
+
+// The dataset of size transactions that the one-thread writer makes of the lists for seed:
+// gen_make_transaction and gen_format_transaction are tested through it.
 std::string generate(std::uint32_t seed, std::uint64_t size, const List& classes,
                      const List& entities) {
   gen_engine = gen_make_engine(seed);
@@ -168,12 +179,12 @@ std::string generate_by_model(std::uint32_t seed, std::uint64_t size, const List
 
 TEST(GenMakeWeights, SplitOneIntoNonNegativePartsTheLastTakingTheRest) {
   gen_engine = gen_make_engine(7);
-  EXPECT_TRUE(gen_make_weights(0).empty());
-  EXPECT_EQ(gen_make_weights(1), std::vector<double>{1.0});
+  EXPECT_TRUE(make_weights(0).empty());
+  EXPECT_EQ(make_weights(1), std::vector<double>{1.0});
   for (const std::uint64_t m : {2u, 3u, 8u, 40u}) {
     SCOPED_TRACE(m);
     for (int round = 0; round < 200; ++round) {
-      const std::vector<double> weights = gen_make_weights(m);
+      const std::vector<double> weights = make_weights(m);
       ASSERT_EQ(weights.size(), m);
       double taken = 0.0;
       for (std::size_t i = 0; i + 1 < m; ++i) {
@@ -195,7 +206,7 @@ TEST(GenMakeWeights, FirstWeightIsMadeOfTwoEngineOutputs) {
     const double x0 = static_cast<double>(copy());
     const double x1 = static_cast<double>(copy());
     gen_engine = gen_make_engine(seed);
-    const std::vector<double> weights = gen_make_weights(2);
+    const std::vector<double> weights = make_weights(2);
     EXPECT_EQ(weights[0], (x0 + x1 * 4294967296.0) / 18446744073709551616.0);
     EXPECT_EQ(weights[1], 1.0 - weights[0]);
     // The last weight takes the rest but its point is still drawn: two more outputs.

@@ -1,0 +1,44 @@
+#include "generator/forge.h"
+
+#include <limits>
+#include <vector>
+
+#include "generator/dataset_pipeline.h"
+#include "generator/dataset_size.h"
+#include "generator/engine.h"
+#include "generator/input_checks.h"
+#include "generator/list_reader.h"
+#include "generator/output_file.h"
+#include "generator/synthesis.h"
+
+tagStatus gen_dataset(std::uint64_t size, const std::string& class_path,
+                      const std::string& entity_path, const tagGenOutput& output) {
+  std::vector<tagListEntry> classes;
+  std::vector<tagListEntry> entities;
+  if (tagStatus status = gen_read_list(class_path, classes); !status.ok) return status;
+  if (tagStatus status = gen_read_list(entity_path, entities); !status.ok) return status;
+  if (tagStatus status = gen_check_lists(classes, class_path, entities, entity_path); !status.ok) {
+    return status;
+  }
+  if (!output.to_standard_output) {
+    if (tagStatus status = gen_check_output(output.path, {class_path, entity_path}); !status.ok) {
+      return status;
+    }
+  }
+  if (classes.size() + entities.size() > std::numeric_limits<std::uint32_t>::max()) {
+    return status_error("the lists hold more than 4294967295 names");
+  }
+  const tagGenLists lists = gen_group_lists(classes, entities);
+  classes = {};
+  entities = {};
+  tagOutputFile file;
+  tagStatus opened = output.to_standard_output ? gen_open_standard_output(file)
+                                               : gen_open_output(output.path, file);
+  if (!opened.ok) return opened;
+  const std::uint64_t count = size > kMaxDatasetSize ? 0 : size;
+  if (tagStatus written = gen_write_dataset(lists, gen_engine, count, file); !written.ok) {
+    gen_discard_output(file);
+    return written;
+  }
+  return gen_commit_output(file);
+}

@@ -1,0 +1,86 @@
+#include "generator/forge.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/display_name.h"
+#include "generator/dataset_size.h"
+#include "generator/engine.h"
+#include "generator/list_reader.h"
+#include "generator/synthesis.h"
+#include "tests/generator/one_thread_writer.h"
+#include "tests/testutil/temp_dir.h"
+
+namespace {
+
+const std::string kClasses = "everyday:0,breakfast:1,baking:2,party:3\n";
+const std::string kEntities = "milk:0,eggs:0,granola:1,bagels:1,flour:2,sugar:2,balloons:3\n";
+
+TEST(GenDataset, ReplacesTheOutputWithTheOneThreadBytesOfTheLists) {
+  tagTempDir dir;
+  const std::string classes = dir.write("classes.csv", kClasses).string();
+  const std::string entities = dir.write("entities.csv", kEntities).string();
+  std::vector<tagListEntry> class_list;
+  std::vector<tagListEntry> entity_list;
+  ASSERT_TRUE(gen_read_list(classes, class_list).ok);
+  ASSERT_TRUE(gen_read_list(entities, entity_list).ok);
+  const tagGenLists lists = gen_group_lists(class_list, entity_list);
+  for (const std::uint64_t size : {std::uint64_t{5000}, std::uint64_t{0}, kMaxDatasetSize + 1}) {
+    SCOPED_TRACE(size);
+    gen_engine = gen_make_engine(8);
+    std::ostringstream expected;
+    ASSERT_TRUE(gen_write_transactions(expected, size, lists));
+    const std::string output = dir.write("out.csv", "an old dataset\n").string();
+    gen_engine = gen_make_engine(8);
+    const tagStatus written = gen_dataset(size, classes, entities, {output, false});
+    ASSERT_TRUE(written.ok) << written.message;
+    EXPECT_EQ(read_file(output), expected.str());
+  }
+}
+
+// Each step of the run that can fail, in order: its message comes back and no file changes.
+TEST(GenDataset, ARefusalOrAFailedWriteChangesNoFile) {
+  tagTempDir dir;
+  const std::string classes = dir.write("classes.csv", kClasses).string();
+  const std::string entities = dir.write("entities.csv", kEntities).string();
+  const std::string two_classes = dir.write("two.csv", "everyday:0,breakfast:1\n").string();
+  const std::string output = dir.write("out.csv", "a dataset to keep\n").string();
+  const std::string missing = (dir.path / "missing.csv").string();
+  const std::string nowhere = (dir.path / "nowhere" / "out.csv").string();
+  struct Case {
+    const char* name;
+    std::string classes;
+    std::string entities;
+    std::string output;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"class list missing", missing, entities, output,
+       "cannot read " + quoted_name(missing) + ": No such file or directory"},
+      {"entity list missing", classes, missing, output,
+       "cannot read " + quoted_name(missing) + ": No such file or directory"},
+      {"class list refused", two_classes, entities, output,
+       quoted_name(two_classes) + " holds 2 classes; at least 3 are needed"},
+      {"output is a list", classes, entities, entities,
+       "output file " + quoted_name(entities) + " is the list file " + quoted_name(entities)},
+      {"output cannot be opened", classes, entities, nowhere,
+       "cannot write " + quoted_name(nowhere) + ": No such file or directory"},
+      {"write fails", classes, entities, "/dev/full",
+       "cannot write '/dev/full': No space left on device"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto before = snapshot_dir(dir.path);
+    gen_engine = gen_make_engine(8);
+    const tagStatus status = gen_dataset(100, c.classes, c.entities, {c.output, false});
+    EXPECT_FALSE(status.ok);
+    EXPECT_EQ(status.message, c.message);
+    EXPECT_EQ(snapshot_dir(dir.path), before);
+  }
+}
+
+}  // namespace
