@@ -17,7 +17,7 @@
 
 namespace {
 
-enum class tagSlotState { kFree, kDrawn, kFormatted };
+enum class SlotState { free, drawn, formatted };
 
 // One chunk of transactions: the name ids of all of them back to back, where each one ends, and
 // the text made of them.
@@ -26,7 +26,7 @@ struct tagChunk {
   std::vector<std::size_t> ends;
   bool last = false;
   std::string text;
-  tagSlotState state = tagSlotState::kFree;
+  SlotState state = SlotState::free;
 };
 
 // The chunks in flight and who does what next. Chunk number s lives in slot s % slots.size(); the
@@ -63,14 +63,14 @@ void write_ready_chunks(tagPipeline& pipeline, tagOutputFile& file,
   for (;;) {
     tagChunk& chunk = pipeline.slots[pipeline.next_to_write % pipeline.slots.size()];
     if (!pipeline.failure.ok || pipeline.next_to_write == pipeline.drawn ||
-        chunk.state != tagSlotState::kFormatted) {
+        chunk.state != SlotState::formatted) {
       break;
     }
     lock.unlock();
     tagStatus written = gen_write_output(file, chunk.text);
     lock.lock();
     if (!written.ok && pipeline.failure.ok) pipeline.failure = std::move(written);
-    chunk.state = tagSlotState::kFree;
+    chunk.state = SlotState::free;
     ++pipeline.next_to_write;
     pipeline.changed.notify_all();
   }
@@ -100,7 +100,7 @@ void format_and_write(const tagGenLists& lists, tagPipeline& pipeline, tagOutput
       pipeline.changed.notify_all();
       return;
     }
-    chunk.state = tagSlotState::kFormatted;
+    chunk.state = SlotState::formatted;
     write_ready_chunks(pipeline, file, lock);
   }
 }
@@ -139,8 +139,8 @@ void draw_chunks(const tagGenLists& lists, tagGenEngine& engine, std::uint64_t s
     {
       std::unique_lock lock(pipeline.mutex);
       tagChunk& slot = pipeline.slots[pipeline.drawn % pipeline.slots.size()];
-      pipeline.changed.wait(
-          lock, [&] { return !pipeline.failure.ok || slot.state == tagSlotState::kFree; });
+      pipeline.changed.wait(lock,
+                            [&] { return !pipeline.failure.ok || slot.state == SlotState::free; });
       if (!pipeline.failure.ok) return;
       chunk = &slot;
     }
@@ -158,7 +158,7 @@ void draw_chunks(const tagGenLists& lists, tagGenEngine& engine, std::uint64_t s
     chunk->last = remaining == 0;
     {
       const std::lock_guard lock(pipeline.mutex);
-      chunk->state = tagSlotState::kDrawn;
+      chunk->state = SlotState::drawn;
       ++pipeline.drawn;
     }
     pipeline.changed.notify_all();
