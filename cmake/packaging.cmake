@@ -15,7 +15,7 @@ set(CPACK_PACKAGE_DESCRIPTION
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 # The run-time libraries the programs link: TBB, GCC's OpenMP and C++ runtimes, zlib and libzstd.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.34), libstdc++6 (>= 12), libgcc-s1, libgomp1 (>= 12), libtbb12 (>= 2021.5), zlib1g (>= 1:1.2.13), libzstd1 (>= 1.5.4)")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.34), libstdc++6 (>= 12), libgcc-s1, libtbb12 (>= 2021.5), zlib1g (>= 1:1.2.13), libzstd1 (>= 1.5.4)")
 
 # One package per component: lodeminer (both programs) and, when MPI was found, lodeminer-mpi,
 # which alone depends on the Open MPI runtime.

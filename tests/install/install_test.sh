@@ -41,9 +41,13 @@ for file in ./usr/bin/lodeminer ./usr/bin/lodeforge ./usr/share/man/man1/lodemin
   grep -q " $file\$" <<<"$contents" || fail "the package lacks $file"
 done
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libtbb12 libgomp1; do
+for library in libtbb12 zlib1g libzstd1; do
   grep -q "$library" <<<"$depends" || fail "the package does not depend on $library"
 done
+# The programs run no OpenMP runtime, so the package neither links nor declares one.
+if ldd "$root/bin/lodeminer" | grep -q libgomp || grep -q libgomp <<<"$depends"; then
+  fail "lodeminer links or declares the OpenMP runtime"
+fi
 made=$(basename "$deb")
 
 # lodeminer-mpi, when it was built: a package of its own, so that the main one needs no MPI.
