@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Builds the project and runs every test. The optional argument names the build preset: dev (the
-# default), asan (address and undefined-behaviour sanitizers) or assertions (the standard
-# library's checks). LODE_JOBS caps the parallel build and test jobs (default: every core).
+# Builds the project and runs its tests. The optional argument names the preset: dev (the
+# default), asan (address and undefined-behaviour sanitizers) and assertions (the standard
+# library's checks) build everything and run every test; release-tests builds the programs as
+# released (assert() off) and runs the whole-program tests against them.
+# LODE_JOBS caps the parallel build and test jobs (default: every core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
