@@ -23,8 +23,10 @@ namespace {
 // Keeps each run to a fraction of a millisecond.
 constexpr std::size_t kMaxTransactions = 64;
 constexpr std::size_t kMaxItems = 16;
+#if LODE_FUZZ_AGAINST_REFERENCE
 // The reference is slow; it checks the inputs up to this many transactions.
 constexpr std::size_t kMaxReferenceTransactions = 12;
+#endif
 
 }  // namespace
 

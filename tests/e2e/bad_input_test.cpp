@@ -171,8 +171,12 @@ struct ForgeCase {
 
 TEST(BadInput, LodeforgeTable) {
   std::string many_classes;
-  for (int i = 0; i < 100000; ++i)
-    many_classes += "c" + std::to_string(i) + ":" + std::to_string(i) + ",";
+  for (int i = 0; i < 100000; ++i) {
+    // The letter goes in on its own: GCC 12 at -O3 wrongly warns (-Wrestrict) of an overlapping
+    // copy in "c" + std::string.
+    many_classes += 'c';
+    many_classes += std::to_string(i) + ":" + std::to_string(i) + ",";
+  }
   const std::string& three = kForgeClasses;
   const std::string& few = kForgeEntities;
   const ForgeCase cases[] = {

@@ -201,7 +201,10 @@ TEST(Options, CommandLineAndDialogueGiveTheSameRules) {
   unsigned state = 12345;
   for (int j = 0; j < 5000; ++j) {
     state = state * 1103515245u + 12345u;
-    data += "c" + std::to_string(1 + (state >> 16) % 5);
+    // The letter goes in on its own: GCC 12 at -O3 wrongly warns (-Wrestrict) of an overlapping
+    // copy in "c" + std::string.
+    data += 'c';
+    data += std::to_string(1 + (state >> 16) % 5);
     for (int i = 0; i < 4; ++i) {
       state = state * 1103515245u + 12345u;
       data += ",e" + std::to_string((state >> 16) % (20u + 10u * static_cast<unsigned>(i)));

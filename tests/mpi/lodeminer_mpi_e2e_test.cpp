@@ -67,7 +67,10 @@ std::string make_dataset(std::size_t n, const char* line_end, bool final_line_en
   std::uniform_int_distribution<int> item(0, 40);
   std::string text;
   for (std::size_t i = 0; i < n; ++i) {
-    text += "c" + std::to_string(cls(engine));
+    // The letter goes in on its own: GCC 12 at -O3 wrongly warns (-Wrestrict) of an overlapping
+    // copy in "c" + std::string.
+    text += 'c';
+    text += std::to_string(cls(engine));
     for (int k = length(engine); k > 0; --k) text += ",i" + std::to_string(item(engine));
     if (i + 1 < n || final_line_end) text += line_end;
   }
