@@ -11,7 +11,7 @@ preset=${1:-dev}
 jobs=${LODE_JOBS:-$(nproc)}
 
 if [[ $preset == clang ]]; then
-  # The compiler and its OpenMP runtime.
+  # The compiler, and the OpenMP runtime of the tests' reference model.
   scripts/setup.sh clang libomp-14-dev
 else
   scripts/setup.sh
