@@ -23,7 +23,7 @@
 
 namespace {
 
-tagReadAt file_reader(int fd, const std::string& name) {
+ReadAt file_reader(int fd, const std::string& name) {
   return [fd, name](std::uint64_t offset, std::span<char> buffer, std::size_t& got) {
     got = 0;
     while (got < buffer.size()) {
@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
   if (tagStatus checked = mpi_check_dataset(name, size); !checked.ok) return fail(checked.message);
   const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return fail("cannot open the dataset");
-  const tagReadAt reader = file_reader(fd, name);
+  const ReadAt reader = file_reader(fd, name);
 
   std::vector<std::uint64_t> first_slices;
   std::uint64_t before = 0;

@@ -158,7 +158,7 @@ tagStatus split_dataset(const tagJob& job, const std::string& dataset_file, tagM
 tagStatus mine_slices(const tagJob& job, const tagMpiFile& file, const tagDatasetSplit& split,
                       const ItemList& classes, ARL::tagShareFold& fold,
                       ARL::tagMeasureFold& measures) {
-  const tagReadAt reader = mpi_file_reader(file);
+  const ReadAt reader = mpi_file_reader(file);
   tagSliceStart start;
   tagStatus status = guarded([&] {
     return mpi_find_first_slice(reader, split.range, split.lines_before, slice_lines(job), start);

@@ -10,7 +10,7 @@ constexpr std::size_t kScanBlock = std::size_t{1} << 20;
 
 // Hands the bytes from..to to fn(offset, bytes) in blocks, in order, until fn returns false.
 template <typename Fn>
-tagStatus scan(const tagReadAt& read_at, std::uint64_t from, std::uint64_t to, Fn&& fn) {
+tagStatus scan(const ReadAt& read_at, std::uint64_t from, std::uint64_t to, Fn&& fn) {
   const auto buffer = std::make_unique_for_overwrite<char[]>(kScanBlock);
   while (from < to) {
     const std::size_t want =
@@ -28,7 +28,7 @@ tagStatus scan(const tagReadAt& read_at, std::uint64_t from, std::uint64_t to, F
 
 }  // namespace
 
-tagStatus mpi_count_range(const tagReadAt& read_at, tagByteRange range, std::uint64_t file_size,
+tagStatus mpi_count_range(const ReadAt& read_at, tagByteRange range, std::uint64_t file_size,
                           tagRangeCount& count) {
   assert(range.begin <= range.end && range.end <= file_size);
   count = {};
@@ -47,7 +47,7 @@ std::uint64_t mpi_transaction_count(std::uint64_t line_ends, bool open_last_line
   return line_ends + (open_last_line ? 1 : 0);
 }
 
-tagStatus mpi_find_first_slice(const tagReadAt& read_at, tagByteRange range,
+tagStatus mpi_find_first_slice(const ReadAt& read_at, tagByteRange range,
                                std::uint64_t lines_before, std::uint64_t slice_size,
                                tagSliceStart& start) {
   assert(range.begin <= range.end);

@@ -19,7 +19,7 @@ struct tagRangeCount {
 // Counts the line feeds of range and says whether it ends the file on an open line.
 // file_size is the dataset's size; the range lies inside it.
 // REQUIRES: range.begin <= range.end <= file_size.
-[[nodiscard]] tagStatus mpi_count_range(const tagReadAt& read_at, tagByteRange range,
+[[nodiscard]] tagStatus mpi_count_range(const ReadAt& read_at, tagByteRange range,
                                         std::uint64_t file_size, tagRangeCount& count);
 
 // Returns the number of transactions of a file from the sums of the ranks' counts: one per line
@@ -40,7 +40,7 @@ struct tagSliceStart {
 // every line feed, except that a final line feed starts no line. found stays false when no slice
 // starts in the range. Reads the range and the byte before it, nothing else.
 // REQUIRES: range.end <= the file's size; range.begin <= range.end; slice_size > 0.
-[[nodiscard]] tagStatus mpi_find_first_slice(const tagReadAt& read_at, tagByteRange range,
+[[nodiscard]] tagStatus mpi_find_first_slice(const ReadAt& read_at, tagByteRange range,
                                              std::uint64_t lines_before, std::uint64_t slice_size,
                                              tagSliceStart& start);
 

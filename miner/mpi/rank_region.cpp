@@ -15,7 +15,7 @@ std::uint64_t mpi_region_end(std::span<const std::uint64_t> first_slices, int ra
   return file_size;
 }
 
-ARL::tagBlockReader mpi_region_reader(tagReadAt read_at, std::uint64_t begin, std::uint64_t end) {
+ARL::tagBlockReader mpi_region_reader(ReadAt read_at, std::uint64_t begin, std::uint64_t end) {
   assert(begin <= end);
   auto next = std::make_shared<std::uint64_t>(begin);
   return [read_at = std::move(read_at), next, end](std::span<char> buffer, std::size_t& got) {

@@ -23,6 +23,6 @@ std::uint64_t mpi_region_end(std::span<const std::uint64_t> first_slices, int ra
 // ends, for the streaming run to cut and mine. A read that finds the file shorter than end fails.
 // Called by one thread at a time (the run's serial input stage), not necessarily the same one.
 // REQUIRES: begin <= end.
-ARL::tagBlockReader mpi_region_reader(tagReadAt read_at, std::uint64_t begin, std::uint64_t end);
+ARL::tagBlockReader mpi_region_reader(ReadAt read_at, std::uint64_t begin, std::uint64_t end);
 
 #endif  // LODE_MINER_MPI_RANK_REGION_H_

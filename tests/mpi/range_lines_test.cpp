@@ -27,7 +27,7 @@ std::vector<std::uint64_t> model_line_starts(const std::string& text) {
 // numbered a multiple of slice_size that starts in its range, and the ranks together must find
 // every slice once.
 void check_split(const std::string& text, int ranks, std::uint64_t slice_size) {
-  const tagReadAt reader = string_reader(text);
+  const ReadAt reader = string_reader(text);
   const std::vector<std::uint64_t> starts = model_line_starts(text);
   std::vector<tagRangeCount> counts(static_cast<std::size_t>(ranks));
   std::uint64_t line_ends = 0;
@@ -126,7 +126,7 @@ TEST(RangeLines, CountsLineEndsAndAnOpenLastLine) {
 }
 
 TEST(RangeLines, ReadFailureComesBack) {
-  const tagReadAt failing = [](std::uint64_t, std::span<char>, std::size_t& got) {
+  const ReadAt failing = [](std::uint64_t, std::span<char>, std::size_t& got) {
     got = 0;
     return status_error("cannot read 'd.csv': Input/output error");
   };

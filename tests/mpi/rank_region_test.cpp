@@ -27,7 +27,7 @@ struct tagSplitRun {
 };
 
 tagSplitRun mine_split(const std::string& text, const ItemList& classes, int ranks) {
-  const tagReadAt reader = string_reader(text);
+  const ReadAt reader = string_reader(text);
   std::vector<std::uint64_t> first_slices;
   std::uint64_t before = 0;
   for (int r = 0; r < ranks; ++r) {
