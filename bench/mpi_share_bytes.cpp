@@ -13,10 +13,8 @@
 #include <vector>
 
 #include "miner/input/readers.h"
-#include "miner/mpi/byte_ranges.h"
 #include "miner/mpi/dataset_check.h"
-#include "miner/mpi/range_lines.h"
-#include "miner/mpi/rank_region.h"
+#include "miner/mpi/rank_range.h"
 #include "miner/mpi/share_codec.h"
 #include "miner/run/rule_mining.h"
 #include "miner/run/stream_run.h"

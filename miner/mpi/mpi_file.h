@@ -6,7 +6,7 @@
 #include <string>
 
 #include "common/status.h"
-#include "miner/mpi/read_at.h"
+#include "miner/mpi/rank_range.h"
 
 // The dataset opened for reading with MPI-IO by every rank of a communicator.
 struct tagMpiFile {

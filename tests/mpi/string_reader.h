@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "miner/mpi/read_at.h"
+#include "miner/mpi/rank_range.h"
 
 // A reader over the bytes of text, which must outlive it, standing in for a rank's MPI-IO file.
 inline ReadAt string_reader(const std::string& text) {

@@ -1,12 +1,18 @@
-#include "miner/mpi/range_lines.h"
+#include "miner/mpi/rank_range.h"
 
 #include <algorithm>
 #include <cassert>
 #include <memory>
+#include <string_view>
+#include <utility>
 
 namespace {
 
 constexpr std::size_t kScanBlock = std::size_t{1} << 20;
+
+// The failure of a read that comes back short of the file's size, which was taken when the file
+// was opened: the file shrank under the run.
+tagStatus dataset_shrank() { return status_error("the dataset became shorter while it was read"); }
 
 // Hands the bytes from..to to fn(offset, bytes) in blocks, in order, until fn returns false.
 template <typename Fn>
@@ -18,8 +24,7 @@ tagStatus scan(const ReadAt& read_at, std::uint64_t from, std::uint64_t to, Fn&&
     std::size_t got = 0;
     tagStatus status = read_at(from, std::span<char>(buffer.get(), want), got);
     if (!status.ok) return status;
-    // The file shrank under the run: its size was taken when it was opened.
-    if (got == 0) return status_error("the dataset became shorter while it was read");
+    if (got == 0) return dataset_shrank();
     if (!fn(from, std::string_view(buffer.get(), got))) break;
     from += got;
   }
@@ -27,6 +32,17 @@ tagStatus scan(const ReadAt& read_at, std::uint64_t from, std::uint64_t to, Fn&&
 }
 
 }  // namespace
+
+tagByteRange mpi_byte_range(std::uint64_t size, int rank, int ranks) {
+  assert(0 <= rank && rank < ranks);
+  // Quotient and remainder keep the products below size, however large the file.
+  const auto n = static_cast<std::uint64_t>(ranks);
+  const auto r = static_cast<std::uint64_t>(rank);
+  const std::uint64_t base = size / n;
+  const std::uint64_t extra = size % n;
+  const std::uint64_t begin = r * base + std::min(r, extra);
+  return {begin, begin + base + (r < extra ? 1 : 0)};
+}
 
 tagStatus mpi_count_range(const ReadAt& read_at, tagByteRange range, std::uint64_t file_size,
                           tagRangeCount& count) {
@@ -60,7 +76,7 @@ tagStatus mpi_find_first_slice(const ReadAt& read_at, tagByteRange range,
     std::size_t got = 0;
     tagStatus status = read_at(range.begin - 1, std::span<char>(&before, 1), got);
     if (!status.ok) return status;
-    if (got != 1) return status_error("the dataset became shorter while it was read");
+    if (got != 1) return dataset_shrank();
     line_starts_here = before == '\n';
   }
   // range.begin lies in line lines_before; after k more line feeds, line lines_before + k starts.
@@ -81,4 +97,29 @@ tagStatus mpi_find_first_slice(const ReadAt& read_at, tagByteRange range,
                 }
                 return true;
               });
+}
+
+std::uint64_t mpi_region_end(std::span<const std::uint64_t> first_slices, int rank,
+                             std::uint64_t file_size) {
+  assert(0 <= rank && static_cast<std::size_t>(rank) < first_slices.size());
+  // Later ranks' first slices lie in later ranges, so the first one found is the nearest.
+  for (std::size_t r = static_cast<std::size_t>(rank) + 1; r < first_slices.size(); ++r) {
+    if (first_slices[r] != kNoSlice) return first_slices[r];
+  }
+  return file_size;
+}
+
+ARL::tagBlockReader mpi_region_reader(ReadAt read_at, std::uint64_t begin, std::uint64_t end) {
+  assert(begin <= end);
+  auto next = std::make_shared<std::uint64_t>(begin);
+  return [read_at = std::move(read_at), next, end](std::span<char> buffer, std::size_t& got) {
+    got = 0;
+    const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), end - *next));
+    if (want == 0) return status_ok();
+    tagStatus status = read_at(*next, buffer.first(want), got);
+    if (!status.ok) return status;
+    if (got != want) return dataset_shrank();
+    *next += got;
+    return status_ok();
+  };
 }
