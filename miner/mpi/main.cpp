@@ -26,6 +26,7 @@
 #include "miner/output/rule_output.h"
 #include "miner/run/share_fold.h"
 #include "miner/run/stream_run.h"
+#include "miner/slicing/line_format.h"
 
 namespace {
 
@@ -147,7 +148,7 @@ tagStatus split_dataset(const tagJob& job, const std::string& dataset_file, tagM
   const std::uint64_t mine[2] = {count.line_ends, count.open_last_line ? 1u : 0u};
   std::uint64_t totals[2] = {0, 0};
   MPI_Reduce(mine, totals, 2, MPI_UINT64_T, MPI_SUM, 0, job.comm);
-  split.transactions = mpi_transaction_count(totals[0], totals[1] != 0);
+  split.transactions = lines::line_count(totals[0], totals[1] != 0);
   return status_ok();
 }
 

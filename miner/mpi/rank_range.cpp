@@ -6,6 +6,8 @@
 #include <string_view>
 #include <utility>
 
+#include "miner/slicing/line_format.h"
+
 namespace {
 
 constexpr std::size_t kScanBlock = std::size_t{1} << 20;
@@ -48,19 +50,16 @@ tagStatus mpi_count_range(const ReadAt& read_at, tagByteRange range, std::uint64
                           tagRangeCount& count) {
   assert(range.begin <= range.end && range.end <= file_size);
   count = {};
-  char last = '\n';
+  char last = lines::kLineFeed;
   tagStatus status =
       scan(read_at, range.begin, range.end, [&](std::uint64_t, std::string_view bytes) {
-        count.line_ends += static_cast<std::uint64_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+        count.line_ends +=
+            static_cast<std::uint64_t>(std::count(bytes.begin(), bytes.end(), lines::kLineFeed));
         last = bytes.back();
         return true;
       });
-  count.open_last_line = range.end == file_size && last != '\n';
+  count.open_last_line = range.end == file_size && last != lines::kLineFeed;
   return status;
-}
-
-std::uint64_t mpi_transaction_count(std::uint64_t line_ends, bool open_last_line) {
-  return line_ends + (open_last_line ? 1 : 0);
 }
 
 tagStatus mpi_find_first_slice(const ReadAt& read_at, tagByteRange range,
@@ -77,7 +76,7 @@ tagStatus mpi_find_first_slice(const ReadAt& read_at, tagByteRange range,
     tagStatus status = read_at(range.begin - 1, std::span<char>(&before, 1), got);
     if (!status.ok) return status;
     if (got != 1) return dataset_shrank();
-    line_starts_here = before == '\n';
+    line_starts_here = before == lines::kLineFeed;
   }
   // range.begin lies in line lines_before; after k more line feeds, line lines_before + k starts.
   const std::uint64_t first_line = lines_before + (line_starts_here ? 0 : 1);
@@ -91,7 +90,7 @@ tagStatus mpi_find_first_slice(const ReadAt& read_at, tagByteRange range,
   return scan(read_at, range.begin, range.end - 1,
               [&](std::uint64_t offset, std::string_view bytes) {
                 for (std::size_t i = 0; i < bytes.size(); ++i) {
-                  if (bytes[i] != '\n' || --to_pass != 0) continue;
+                  if (bytes[i] != lines::kLineFeed || --to_pass != 0) continue;
                   start = {true, offset + i + 1, target};
                   return false;
                 }

@@ -44,14 +44,12 @@ struct tagRangeCount {
 };
 
 // Counts the line feeds of range and says whether it ends the file on an open line.
-// file_size is the dataset's size; the range lies inside it.
+// file_size is the dataset's size; the range lies inside it. Summed over the ranks, the counts
+// give the file's transactions: lines::line_count(line_ends, open_last_line)
+// (miner/slicing/line_format.h).
 // REQUIRES: range.begin <= range.end <= file_size.
 [[nodiscard]] tagStatus mpi_count_range(const ReadAt& read_at, tagByteRange range,
                                         std::uint64_t file_size, tagRangeCount& count);
-
-// Returns the number of transactions of a file from the sums of the ranks' counts: one per line
-// feed, and one more for a last line without one.
-std::uint64_t mpi_transaction_count(std::uint64_t line_ends, bool open_last_line);
 
 // Where the first slice that a rank owns starts.
 struct tagSliceStart {

@@ -14,6 +14,7 @@
 
 #include "miner/input/readers.h"
 #include "miner/run/rule_mining.h"
+#include "miner/slicing/line_format.h"
 #include "tests/mpi/string_reader.h"
 #include "tests/testutil/temp_dir.h"
 
@@ -84,7 +85,7 @@ void check_split(const std::string& text, int ranks, std::uint64_t slice_size) {
     line_ends += counts[static_cast<std::size_t>(r)].line_ends;
     open = open || counts[static_cast<std::size_t>(r)].open_last_line;
   }
-  EXPECT_EQ(mpi_transaction_count(line_ends, open), starts.size());
+  EXPECT_EQ(lines::line_count(line_ends, open), starts.size());
 
   std::uint64_t before = 0;
   std::uint64_t slices_found = 0;
@@ -166,7 +167,7 @@ TEST(RangeLines, CountsLineEndsAndAnOpenLastLine) {
     tagRangeCount count;
     ASSERT_TRUE(
         mpi_count_range(string_reader(c.text), {0, c.text.size()}, c.text.size(), count).ok);
-    EXPECT_EQ(mpi_transaction_count(count.line_ends, count.open_last_line), c.transactions);
+    EXPECT_EQ(lines::line_count(count.line_ends, count.open_last_line), c.transactions);
   }
 }
 
