@@ -16,7 +16,6 @@
 #include "miner/mpi/dataset_check.h"
 #include "miner/mpi/rank_range.h"
 #include "miner/mpi/share_codec.h"
-#include "miner/run/rule_mining.h"
 #include "miner/run/stream_run.h"
 
 namespace {

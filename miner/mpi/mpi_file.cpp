@@ -1,7 +1,6 @@
 #include "miner/mpi/mpi_file.h"
 
 #include <algorithm>
-#include <climits>
 
 namespace {
 
