@@ -12,18 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "miner/inmemory/rule_mining.h"
 #include "miner/input/class_list.h"
-#include "miner/mpi/byte_ranges.h"
 #include "miner/mpi/dataset_check.h"
-#include "miner/mpi/range_lines.h"
-#include "miner/mpi/rank_region.h"
+#include "miner/mpi/rank_range.h"
 #include "miner/mpi/share_codec.h"
 #include "miner/pipeline/stream_run.h"
 
 namespace {
 
-tagReadAt file_reader(int fd, const std::string& name) {
+ReadAt file_reader(int fd, const std::string& name) {
   return [fd, name](std::uint64_t offset, std::span<char> buffer, std::size_t& got) {
     got = 0;
     while (got < buffer.size()) {
@@ -59,7 +56,7 @@ int main(int argc, char** argv) {
   if (tagStatus checked = mpi_check_dataset(name, size); !checked.ok) return fail(checked.message);
   const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return fail("cannot open the dataset");
-  const tagReadAt reader = file_reader(fd, name);
+  const ReadAt reader = file_reader(fd, name);
 
   std::vector<std::uint64_t> first_slices;
   std::uint64_t before = 0;

@@ -19,15 +19,14 @@
 #include "miner/cli/options.h"
 #include "miner/fold/share_fold.h"
 #include "miner/input/class_list.h"
-#include "miner/mpi/byte_ranges.h"
 #include "miner/mpi/dataset_check.h"
 #include "miner/mpi/exchange.h"
 #include "miner/mpi/mpi_file.h"
-#include "miner/mpi/range_lines.h"
-#include "miner/mpi/rank_region.h"
+#include "miner/mpi/rank_range.h"
 #include "miner/mpi/share_codec.h"
 #include "miner/output/rule_output.h"
 #include "miner/pipeline/stream_run.h"
+#include "miner/slicing/line_format.h"
 
 namespace {
 
@@ -149,7 +148,7 @@ tagStatus split_dataset(const tagJob& job, const std::string& dataset_file, tagM
   const std::uint64_t mine[2] = {count.line_ends, count.open_last_line ? 1u : 0u};
   std::uint64_t totals[2] = {0, 0};
   MPI_Reduce(mine, totals, 2, MPI_UINT64_T, MPI_SUM, 0, job.comm);
-  split.transactions = mpi_transaction_count(totals[0], totals[1] != 0);
+  split.transactions = lines::line_count(totals[0], totals[1] != 0);
   return status_ok();
 }
 
@@ -158,7 +157,7 @@ tagStatus split_dataset(const tagJob& job, const std::string& dataset_file, tagM
 tagStatus mine_slices(const tagJob& job, const tagMpiFile& file, const tagDatasetSplit& split,
                       const ItemList& classes, ARL::tagShareFold& fold,
                       ARL::tagMeasureFold& measures) {
-  const tagReadAt reader = mpi_file_reader(file);
+  const ReadAt reader = mpi_file_reader(file);
   tagSliceStart start;
   tagStatus status = guarded([&] {
     return mpi_find_first_slice(reader, split.range, split.lines_before, slice_lines(job), start);

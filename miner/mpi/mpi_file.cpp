@@ -1,7 +1,6 @@
 #include "miner/mpi/mpi_file.h"
 
 #include <algorithm>
-#include <climits>
 
 namespace {
 
@@ -33,7 +32,7 @@ tagStatus mpi_open_file(MPI_Comm comm, const std::string& name, tagMpiFile& file
   return status_ok();
 }
 
-tagReadAt mpi_file_reader(const tagMpiFile& file) {
+ReadAt mpi_file_reader(const tagMpiFile& file) {
   return [&file](std::uint64_t offset, std::span<char> buffer, std::size_t& got) -> tagStatus {
     got = 0;
     while (got < buffer.size()) {

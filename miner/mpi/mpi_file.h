@@ -6,7 +6,7 @@
 #include <string>
 
 #include "common/status.h"
-#include "miner/mpi/read_at.h"
+#include "miner/mpi/rank_range.h"
 
 // The dataset opened for reading with MPI-IO by every rank of a communicator.
 struct tagMpiFile {
@@ -28,6 +28,6 @@ struct tagMpiFile {
 
 // Returns a reader of the open file: independent reads at explicit offsets, one call at a time
 // from any thread (MPI started with MPI_THREAD_SERIALIZED). file must outlive the reader.
-tagReadAt mpi_file_reader(const tagMpiFile& file);
+ReadAt mpi_file_reader(const tagMpiFile& file);
 
 #endif  // LODE_MINER_MPI_MPI_FILE_H_

@@ -1,6 +1,7 @@
 #ifndef LODE_MINER_SLICING_LINE_FORMAT_H_
 #define LODE_MINER_SLICING_LINE_FORMAT_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 

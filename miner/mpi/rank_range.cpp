@@ -1,0 +1,124 @@
+#include "miner/mpi/rank_range.h"
+
+#include <algorithm>
+#include <cassert>
+#include <memory>
+#include <string_view>
+#include <utility>
+
+#include "miner/slicing/line_format.h"
+
+namespace {
+
+constexpr std::size_t kScanBlock = std::size_t{1} << 20;
+
+// The failure of a read that comes back short of the file's size, which was taken when the file
+// was opened: the file shrank under the run.
+tagStatus dataset_shrank() { return status_error("the dataset became shorter while it was read"); }
+
+// Hands the bytes from..to to fn(offset, bytes) in blocks, in order, until fn returns false.
+template <typename Fn>
+tagStatus scan(const ReadAt& read_at, std::uint64_t from, std::uint64_t to, Fn&& fn) {
+  const auto buffer = std::make_unique_for_overwrite<char[]>(kScanBlock);
+  while (from < to) {
+    const std::size_t want =
+        static_cast<std::size_t>(std::min<std::uint64_t>(kScanBlock, to - from));
+    std::size_t got = 0;
+    tagStatus status = read_at(from, std::span<char>(buffer.get(), want), got);
+    if (!status.ok) return status;
+    if (got == 0) return dataset_shrank();
+    if (!fn(from, std::string_view(buffer.get(), got))) break;
+    from += got;
+  }
+  return status_ok();
+}
+
+}  // namespace
+
+tagByteRange mpi_byte_range(std::uint64_t size, int rank, int ranks) {
+  assert(0 <= rank && rank < ranks);
+  // Quotient and remainder keep the products below size, however large the file.
+  const auto n = static_cast<std::uint64_t>(ranks);
+  const auto r = static_cast<std::uint64_t>(rank);
+  const std::uint64_t base = size / n;
+  const std::uint64_t extra = size % n;
+  const std::uint64_t begin = r * base + std::min(r, extra);
+  return {begin, begin + base + (r < extra ? 1 : 0)};
+}
+
+tagStatus mpi_count_range(const ReadAt& read_at, tagByteRange range, std::uint64_t file_size,
+                          tagRangeCount& count) {
+  assert(range.begin <= range.end && range.end <= file_size);
+  count = {};
+  char last = lines::kLineFeed;
+  tagStatus status =
+      scan(read_at, range.begin, range.end, [&](std::uint64_t, std::string_view bytes) {
+        count.line_ends +=
+            static_cast<std::uint64_t>(std::count(bytes.begin(), bytes.end(), lines::kLineFeed));
+        last = bytes.back();
+        return true;
+      });
+  count.open_last_line = range.end == file_size && last != lines::kLineFeed;
+  return status;
+}
+
+tagStatus mpi_find_first_slice(const ReadAt& read_at, tagByteRange range,
+                               std::uint64_t lines_before, std::uint64_t slice_size,
+                               tagSliceStart& start) {
+  assert(range.begin <= range.end);
+  assert(slice_size > 0);
+  start = {};
+  if (range.begin == range.end) return status_ok();
+  bool line_starts_here = range.begin == 0;
+  if (!line_starts_here) {
+    char before = 0;
+    std::size_t got = 0;
+    tagStatus status = read_at(range.begin - 1, std::span<char>(&before, 1), got);
+    if (!status.ok) return status;
+    if (got != 1) return dataset_shrank();
+    line_starts_here = before == lines::kLineFeed;
+  }
+  // range.begin lies in line lines_before; after k more line feeds, line lines_before + k starts.
+  const std::uint64_t first_line = lines_before + (line_starts_here ? 0 : 1);
+  const std::uint64_t target = (first_line + slice_size - 1) / slice_size * slice_size;
+  std::uint64_t to_pass = target - lines_before;
+  if (to_pass == 0) {
+    start = {true, range.begin, target};
+    return status_ok();
+  }
+  // The line after a line feed at q starts at q + 1, inside the range only when q + 1 < end.
+  return scan(read_at, range.begin, range.end - 1,
+              [&](std::uint64_t offset, std::string_view bytes) {
+                for (std::size_t i = 0; i < bytes.size(); ++i) {
+                  if (bytes[i] != lines::kLineFeed || --to_pass != 0) continue;
+                  start = {true, offset + i + 1, target};
+                  return false;
+                }
+                return true;
+              });
+}
+
+std::uint64_t mpi_region_end(std::span<const std::uint64_t> first_slices, int rank,
+                             std::uint64_t file_size) {
+  assert(0 <= rank && static_cast<std::size_t>(rank) < first_slices.size());
+  // Later ranks' first slices lie in later ranges, so the first one found is the nearest.
+  for (std::size_t r = static_cast<std::size_t>(rank) + 1; r < first_slices.size(); ++r) {
+    if (first_slices[r] != kNoSlice) return first_slices[r];
+  }
+  return file_size;
+}
+
+ARL::BlockReader mpi_region_reader(ReadAt read_at, std::uint64_t begin, std::uint64_t end) {
+  assert(begin <= end);
+  auto next = std::make_shared<std::uint64_t>(begin);
+  return [read_at = std::move(read_at), next, end](std::span<char> buffer, std::size_t& got) {
+    got = 0;
+    const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), end - *next));
+    if (want == 0) return status_ok();
+    tagStatus status = read_at(*next, buffer.first(want), got);
+    if (!status.ok) return status;
+    if (got != want) return dataset_shrank();
+    *next += got;
+    return status_ok();
+  };
+}
