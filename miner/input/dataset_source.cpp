@@ -1,7 +1,10 @@
 #include "miner/input/dataset_source.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cassert>
@@ -117,6 +120,36 @@ tagStatus read_ahead_of(tagDatasetSource& source, std::span<char> buffer, std::s
   return status;
 }
 
+// Whether fd, of the kind info says, is a FIFO of the file system rather than a pipe (which lives
+// in the kernel's pipe file system and has had its writer from the start).
+bool is_named_fifo(int fd, const struct stat& info) {
+  struct statfs where {};
+  return S_ISFIFO(info.st_mode) && ::fstatfs(fd, &where) == 0 && where.f_type != PIPEFS_MAGIC;
+}
+
+// Waits until the FIFO open on fd can be read without waiting: a writer has written to it or
+// has closed it again. A FIFO opened for reading with O_NONBLOCK polls as readable only then,
+// not while no writer has come yet.
+tagStatus wait_for_writer(int fd, const std::string& name, const WriterWait& on_wait,
+                          std::chrono::milliseconds notice_delay) {
+  pollfd wanted{.fd = fd, .events = POLLIN, .revents = 0};
+  bool told = false;
+  int timeout = on_wait ? static_cast<int>(notice_delay.count()) : -1;
+  for (;;) {
+    const int ready = ::poll(&wanted, 1, timeout);
+    if (ready > 0) break;
+    if (ready == 0) {
+      told = true;
+      on_wait(true);
+      timeout = -1;
+    } else if (errno != EINTR) {
+      return status_io_errno("read", name, errno);
+    }
+  }
+  if (told) on_wait(false);
+  return status_ok();
+}
+
 }  // namespace
 
 tagFileHandle::~tagFileHandle() {
@@ -129,15 +162,16 @@ DatasetCodec dataset_codec_for(const std::string& name) {
   return DatasetCodec::plain;
 }
 
-tagStatus open_dataset_source(const std::string& name, std::unique_ptr<tagDatasetSource>& source) {
+tagStatus open_dataset_source(const std::string& name, std::unique_ptr<tagDatasetSource>& source,
+                              const WriterWait& on_wait, std::chrono::milliseconds notice_delay) {
   auto opened = std::make_unique<tagDatasetSource>();
   opened->name = name;
   opened->codec = dataset_codec_for(name);
   tagDatasetInput& input = opened->input;
   input.name = name;
   input.codec = opened->codec;
-  // O_NONBLOCK keeps the open of a FIFO from waiting for a writer; it is cleared below, so a
-  // writer that is there is waited for while it writes, and a FIFO without one reads as empty.
+  // O_NONBLOCK keeps the open of a FIFO from waiting for a writer, which is waited for below,
+  // where the wait can be told of; it is cleared then, so a writer is waited for while it writes.
   // "-" is standard input, read through a descriptor of its own so that closing the source
   // leaves descriptor 0 alone.
   input.file.fd = name == "-" ? ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0)
@@ -146,6 +180,12 @@ tagStatus open_dataset_source(const std::string& name, std::unique_ptr<tagDatase
   struct stat info {};
   if (::fstat(input.file.fd, &info) != 0) return status_io_errno("read", name, errno);
   if (S_ISDIR(info.st_mode)) return status_io_errno("read", name, EISDIR);
+  if (name != "-" && is_named_fifo(input.file.fd, info)) {
+    if (tagStatus waited = wait_for_writer(input.file.fd, name, on_wait, notice_delay);
+        !waited.ok) {
+      return waited;
+    }
+  }
   const int flags = ::fcntl(input.file.fd, F_GETFL);
   if (flags < 0 ||
       ((flags & O_NONBLOCK) != 0 && ::fcntl(input.file.fd, F_SETFL, flags & ~O_NONBLOCK) != 0)) {

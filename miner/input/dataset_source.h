@@ -1,8 +1,10 @@
 #ifndef LODE_MINER_INPUT_DATASET_SOURCE_H_
 #define LODE_MINER_INPUT_DATASET_SOURCE_H_
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -72,15 +74,24 @@ struct tagDatasetSource {
   bool decode_here = false;
 };
 
+// How long opening a FIFO waits for its writer before it tells its caller so.
+inline constexpr std::chrono::milliseconds kWriterNoticeDelay{1000};
+
+// Told of a wait for a FIFO's writer: with true once the wait has lasted the notice delay, and
+// with false when the writer has come (only after a call with true).
+using WriterWait = std::function<void(bool waiting)>;
+
 // Opens the dataset called name for reading: a regular file, a pipe or FIFO (also one named
 // /dev/fd/N), or a character device; a name ending in ".gz" or ".zst" is decompressed as it is
-// read. Opening never waits: a FIFO that no one writes to at that moment reads as empty, one
-// whose writer is writing is read until the writer closes it. On success source holds the
-// opened dataset. The name "-" is standard input (plain, as a stream or a file, whatever it is).
-// Fails with "cannot read '<name>': <reason>" when the name cannot be opened or
-// names a directory.
-[[nodiscard]] tagStatus open_dataset_source(const std::string& name,
-                                            std::unique_ptr<tagDatasetSource>& source);
+// read. A FIFO of the file system is waited for as cat waits for it: until a writer has opened it
+// and written to it or closed it again (a writer that closes without data makes an empty
+// dataset); on_wait, when given, hears of a wait longer than notice_delay. A pipe (standard input,
+// /dev/fd/N) is read until its writer closes it. On success source holds the opened dataset. The
+// name "-" is standard input (plain, as a stream or a file, whatever it is). Fails with "cannot
+// read '<name>': <reason>" when the name cannot be opened or names a directory.
+[[nodiscard]] tagStatus open_dataset_source(
+    const std::string& name, std::unique_ptr<tagDatasetSource>& source,
+    const WriterWait& on_wait = {}, std::chrono::milliseconds notice_delay = kWriterNoticeDelay);
 
 // Fills buffer with the next bytes of the dataset, decompressed, in file order, and sets got to
 // their number. got is buffer.size() except at the end of the data: a block shorter than the

@@ -7,20 +7,11 @@
 #include <string>
 #include <string_view>
 
+#include "common/display_name.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// The delay before the first line: kProgressDelay, or the test's value when it is all digits.
-Clock::duration progress_delay() {
-  const char* value = std::getenv("LODE_TEST_PROGRESS_DELAY_MS");
-  if (value == nullptr || *value == '\0') return kProgressDelay;
-  const std::string_view digits(value);
-  if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string_view::npos) {
-    return kProgressDelay;
-  }
-  return std::chrono::milliseconds(std::strtol(value, nullptr, 10));
-}
 
 // A failed write to the terminal loses only a redraw, so its result is not needed.
 void write_stderr(std::string_view text) {
@@ -36,6 +27,23 @@ constexpr double kMegabyte = 1e6;
 }  // namespace
 
 bool progress_wanted() { return ::isatty(STDERR_FILENO) == 1; }
+
+std::chrono::milliseconds progress_delay() {
+  const char* value = std::getenv("LODE_TEST_PROGRESS_DELAY_MS");
+  if (value == nullptr || *value == '\0') return kProgressDelay;
+  const std::string_view digits(value);
+  if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string_view::npos) {
+    return kProgressDelay;
+  }
+  return std::chrono::milliseconds(std::strtol(value, nullptr, 10));
+}
+
+void progress_show_wait(bool enabled, std::string_view name, bool waiting) {
+  if (!enabled) return;
+  write_stderr(waiting
+                   ? "\rlodeminer: waiting for a writer to the FIFO " + quoted_name(name) + "\033[K"
+                   : std::string("\r\033[K"));
+}
 
 tagProgress progress_start(bool enabled, std::uint64_t total_bytes, bool is_stream) {
   tagProgress progress;

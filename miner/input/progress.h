@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <string_view>
 
 #include "miner/input/dataset_source.h"
 
@@ -29,10 +30,19 @@ constexpr std::chrono::milliseconds kProgressInterval{250};
 // Returns whether standard error is a terminal, the only place the line is shown.
 bool progress_wanted();
 
-// Returns a display that starts now. enabled false makes every other routine do nothing; with
-// is_stream, or total_bytes 0, the line shows amounts instead of a percent. The test-only
-// environment variable LODE_TEST_PROGRESS_DELAY_MS (digits only) replaces kProgressDelay, so that
-// a test sees the line at the first update.
+// Returns how long a read lasts before the line appears: kProgressDelay, or the value of the
+// test-only environment variable LODE_TEST_PROGRESS_DELAY_MS (digits only), so that a test sees
+// the line at once.
+std::chrono::milliseconds progress_delay();
+
+// When enabled, shows in the line's place "lodeminer: waiting for a writer to the FIFO '<name>'"
+// (name escaped for a terminal) while waiting is set, and erases it when it is not: the notice of
+// open_dataset_source's wait for a FIFO's writer.
+void progress_show_wait(bool enabled, std::string_view name, bool waiting);
+
+// Returns a display that starts now and shows after progress_delay(). enabled false makes every
+// other routine do nothing; with is_stream, or total_bytes 0, the line shows amounts instead of a
+// percent.
 tagProgress progress_start(bool enabled, std::uint64_t total_bytes, bool is_stream);
 
 // Redraws the line with the transactions read so far and bytes, the bytes read so far (counted

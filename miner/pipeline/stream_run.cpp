@@ -247,7 +247,12 @@ tagStatus fp_stream_mine(const BlockReader& read_block, const ItemList& classes,
 tagStatus fp_stream_mine_file(const std::string& name, const ItemList& classes,
                               const tagStreamOptions& options, tagStreamResult& result) {
   std::unique_ptr<tagDatasetSource> source;
-  if (tagStatus opened = open_dataset_source(name, source); !opened.ok) return opened;
+  const WriterWait on_wait = [&](bool waiting) {
+    progress_show_wait(options.show_progress, name, waiting);
+  };
+  if (tagStatus opened = open_dataset_source(name, source, on_wait, progress_delay()); !opened.ok) {
+    return opened;
+  }
   tagProgress progress = progress_start_for(options.show_progress, *source);
   tagStreamOptions with_progress = options;
   if (source->codec == DatasetCodec::plain && !source->is_stream) {

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 
 #include "tests/testutil/run_program.h"
 #include "tests/testutil/temp_dir.h"
@@ -85,8 +86,9 @@ TEST(BadInput, LodeminerTable) {
        "  Classes: 100000 items\n  Transactions: 3 items\n", hundred_thousand_warnings},
       {"class list is a directory", "", "m\n", "data.csv\n\n", 1,
        "lodeminer: cannot read 'classes.csv': Is a directory\n", ""},
-      // Streams are read to their end; a FIFO that no one writes to reads as empty at once.
-      {"dataset is a fifo without a writer", ok_classes, "", "fifo\n\n", 0, "",
+      // Streams are read to their end; a FIFO is waited for, and a writer that closes it without
+      // a byte leaves an empty dataset.
+      {"dataset is a fifo whose writer writes nothing", ok_classes, "", "fifo\n\n", 0, "",
        "  Classes: 2 items\n  Transactions: 0 items\n", no_m},
       {"dataset is a device", ok_classes, "", "/dev/null\n\n", 0, "",
        "  Classes: 2 items\n  Transactions: 0 items\n", no_m},
@@ -107,7 +109,18 @@ TEST(BadInput, LodeminerTable) {
     ::mkfifo((dir.path / "fifo").c_str(), 0600);
     std::filesystem::create_directory(dir.path / "folder");
     const auto before = snapshot_dir(dir.path);
+    // The FIFO's writer: its open waits for lodeminer's, then it closes at once.
+    const std::filesystem::path fifo = dir.path / "fifo";
+    std::thread writer([&] {
+      if (c.input != "fifo\n\n") return;
+      const int fd = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+      if (fd >= 0) ::close(fd);
+    });
     const tagRunResult r = run_program(LODEMINER_EXE, c.input, dir.path);
+    // Should lodeminer never have opened the FIFO, a reader of its own frees the writer.
+    const int release = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    writer.join();
+    if (release >= 0) ::close(release);
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.err, c.err.empty() ? c.warnings : c.err);
     if (c.err.empty()) {

@@ -1,10 +1,17 @@
 // Datasets that are not plain files: gzip and zstd files, a shell's pipe named /dev/fd/3, and the
 // progress line that a terminal on standard error shows while the dataset is read.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <future>
 #include <random>
 #include <string>
+#include <string_view>
+#include <thread>
 
 #include "tests/testutil/run_program.h"
 #include "tests/testutil/temp_dir.h"
@@ -159,6 +166,61 @@ TEST_F(DatasetStreamsTest, ProgressLineOnATerminalIsErasedAndStandardOutputIsUnc
     EXPECT_EQ(shown.out, piped.out);
     EXPECT_TRUE(
         piped.out.starts_with(kHead + "\n  Classes: 4 items\n  Transactions: 240000 items\n"));
+  }
+}
+
+// A FIFO is waited for until its writer comes, whether the writer starts a second after
+// lodeminer or only once lodeminer has said on its terminal that it waits (the test-only delay of
+// 0 ms says so at once); either way the rules are those of the plain file, and the notice is
+// erased before them.
+TEST_F(DatasetStreamsTest, FifoIsWaitedForUntilItsWriterComes) {
+  const std::string data = make_dataset();
+  dir_.write("data.csv", data);
+  const tagRunResult plain = run_program(LODEMINER_EXE, "data.csv\n\n", dir_.path);
+  ASSERT_EQ(plain.status, 0);
+  const std::filesystem::path fifo = dir_.path / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const bool on_terminal : {false, true}) {
+    SCOPED_TRACE(on_terminal ? "writer after the notice" : "writer a second later");
+    std::promise<void> told;
+    bool notice_seen = false;
+    tagRunOptions options;
+    options.env = {"LODE_TEST_PROGRESS_DELAY_MS=0"};
+    options.stderr_on_terminal = on_terminal;
+    options.on_err = [&](const std::string& err) {
+      if (!notice_seen && err.find("waiting for a writer") != std::string::npos) {
+        notice_seen = true;
+        told.set_value();
+      }
+    };
+    std::thread writer([&] {
+      if (on_terminal) {
+        told.get_future().wait();
+      } else {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+      }
+      const int fd = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+      ASSERT_GE(fd, 0);
+      std::string_view rest = data;
+      while (!rest.empty()) {
+        const ssize_t n = ::write(fd, rest.data(), rest.size());
+        if (n <= 0) break;
+        rest.remove_prefix(static_cast<std::size_t>(n));
+      }
+      ::close(fd);
+    });
+    const tagRunResult r = run_program(LODEMINER_EXE, "fifo\n\n", dir_.path, options);
+    if (!notice_seen && on_terminal) told.set_value();
+    writer.join();
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, plain.out);
+    if (on_terminal) {
+      EXPECT_TRUE(r.err.starts_with("\rlodeminer: waiting for a writer to the FIFO 'fifo'\033[K"))
+          << r.err;
+      EXPECT_TRUE(r.err.ends_with("\r\033[K")) << r.err;
+    } else {
+      EXPECT_EQ(r.err, "");
+    }
   }
 }
 

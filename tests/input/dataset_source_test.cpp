@@ -7,11 +7,14 @@
 #include <zlib.h>
 #include <zstd.h>
 
+#include <chrono>
 #include <cstdint>
+#include <future>
 #include <optional>
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/testutil/temp_dir.h"
 
@@ -211,20 +214,57 @@ TEST(DatasetSource, NamesThatCannotBeReadAreRefused) {
   }
 }
 
-TEST(DatasetSource, FifoWithoutAWriterReadsAsEmpty) {
-  tagTempDir dir;
-  const std::string fifo = (dir.path / "fifo").string();
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  for (const char* name : {"fifo", "/dev/null"}) {
-    SCOPED_TRACE(name);
+// A FIFO is waited for until its writer comes, as cat waits: a writer that closes without a
+// byte leaves an empty dataset, one that comes after the wait was told of is read to its end. The
+// writer opens only once the reader told of its wait (a notice delay of 0 tells at once), so
+// nothing here depends on timing. A device never waits.
+TEST(DatasetSource, FifoWaitsForItsWriter) {
+  struct Case {
+    const char* name;
+    std::string content;
+    bool writer_after_notice;
+  };
+  const Case cases[] = {
+      {"writer closes at once", "", false},
+      {"writer after the notice", "a,b\nc\n", true},
+      {"silent writer after the notice", "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tagTempDir dir;
+    const std::string fifo = (dir.path / "fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::promise<void> told;
+    std::vector<bool> notices;
+    std::thread writer([&] {
+      if (c.writer_after_notice) told.get_future().wait();
+      // Blocks until the reader has opened the FIFO.
+      const int fd = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+      if (fd < 0) return;
+      static_cast<void>(::write(fd, c.content.data(), c.content.size()));
+      ::close(fd);
+    });
+    const WriterWait on_wait = [&](bool waiting) {
+      notices.push_back(waiting);
+      if (waiting && c.writer_after_notice) told.set_value();
+    };
     std::unique_ptr<tagDatasetSource> source;
-    ASSERT_TRUE(open_dataset_source(name == std::string("fifo") ? fifo : name, source).ok);
+    const std::chrono::milliseconds delay{c.writer_after_notice ? 0 : 60'000};
+    ASSERT_TRUE(open_dataset_source(fifo, source, on_wait, delay).ok);
+    writer.join();
     EXPECT_TRUE(source->is_stream);
-    EXPECT_EQ(source->total_bytes, 0u);
     std::string data;
     ASSERT_TRUE(read_all(*source, 4096, data).ok);
-    EXPECT_EQ(data, "");
+    EXPECT_EQ(data, c.content);
+    const std::vector<bool> expected_notices =
+        c.writer_after_notice ? std::vector<bool>{true, false} : std::vector<bool>{};
+    EXPECT_EQ(notices, expected_notices);
   }
+  std::unique_ptr<tagDatasetSource> device;
+  ASSERT_TRUE(open_dataset_source("/dev/null", device, [](bool) { FAIL(); }, {}).ok);
+  std::string data;
+  ASSERT_TRUE(read_all(*device, 4096, data).ok);
+  EXPECT_EQ(data, "");
 }
 
 // Writes content to fd from a thread of its own and closes it, so the reader must wait for bytes

@@ -131,6 +131,7 @@ tagRunResult run_program(const std::filesystem::path& exe, const std::string& in
       const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
       if (n > 0) {
         (i == 0 ? result.out : result.err).append(buffer, static_cast<std::size_t>(n));
+        if (i == 1 && options.on_err) options.on_err(result.err);
       } else {
         ::close(fds[i].fd);
         (i == 0 ? out_open : err_open) = false;

@@ -2,6 +2,7 @@
 #define LODE_TESTS_TESTUTIL_RUN_PROGRAM_H_
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,8 +18,9 @@ struct tagRunResult {
 // environment on top of the test's own, whether it starts with no standard input at all (file
 // descriptor 0 closed), whether its standard error is a pseudo-terminal (raw, so bytes pass
 // unchanged; what the program wrote there is returned as err), the user to run as (0 keeps the
-// test's own), and the most processes and threads that user may have at once (RLIMIT_NPROC; 0
-// leaves the limit as it is; the limit binds only a user other than root).
+// test's own), the most processes and threads that user may have at once (RLIMIT_NPROC; 0
+// leaves the limit as it is; the limit binds only a user other than root), and a function told
+// of the standard error read so far each time more arrives while the program runs.
 struct tagRunOptions {
   std::vector<std::string> args;
   std::vector<std::string> env;
@@ -27,6 +29,7 @@ struct tagRunOptions {
   unsigned uid = 0;
   unsigned gid = 0;
   unsigned long max_processes = 0;
+  std::function<void(const std::string& err)> on_err;
 };
 
 // Runs the program at exe in workdir as options say, with input on its standard input (closed
