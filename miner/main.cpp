@@ -79,7 +79,9 @@ int run(const tagMinerOptions& options) {
   const bool dialogue = !options.dataset;
   std::string dataset_file;
   if (dialogue) {
-    if (tagStatus asked = dialogue_ask_dataset(dataset_file); !asked.ok) return fail(asked.message);
+    if (tagStatus asked = dialogue_ask_dataset(dialogue_stream(options.format), dataset_file);
+        !asked.ok)
+      return fail(asked.message);
   } else {
     dataset_file = *options.dataset;
   }
@@ -100,7 +102,8 @@ int run(const tagMinerOptions& options) {
     return fail(read.message);
   }
 
-  if (dialogue) dialogue_print_counts(classes.size(), mined.transaction_count);
+  if (dialogue)
+    dialogue_print_counts(dialogue_stream(options.format), classes.size(), mined.transaction_count);
   warn_missing_classes(options, classes, mined);
 
   const std::vector<tagFpRule> rules = ARL::fp_fold_rules(mined.fold, classes);
@@ -108,7 +111,7 @@ int run(const tagMinerOptions& options) {
   // A failed write leaves the stream failed; the flush below reports it.
   static_cast<void>(write_rules_as(std::cout, options.format, options.top, rules, mined.measures));
 
-  if (dialogue) dialogue_close();
+  if (dialogue) dialogue_close(dialogue_stream(options.format));
   // Rules that never reached their file are a failed run, not a finished one. A stream that
   // failed earlier makes no further system call, so errno still holds that failure's reason.
   if (!std::cout.flush()) return fail(program_output_failure().message);

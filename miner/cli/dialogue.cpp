@@ -5,24 +5,29 @@
 #include "common/console_input.h"
 #include "common/program.h"
 
-tagStatus dialogue_ask_dataset(std::string& name) {
-  std::cout << "lodeminer - class-centred association rule miner\n"
-            << "================================================\n\n"
-            << "\n  Enter dataset filename (*.csv): ";
+std::ostream& dialogue_stream(OutputFormat format) {
+  return format == OutputFormat::text ? std::cout : std::cerr;
+}
+
+tagStatus dialogue_ask_dataset(std::ostream& out, std::string& name) {
+  out << "lodeminer - class-centred association rule miner\n"
+      << "================================================\n\n"
+      << "\n  Enter dataset filename (*.csv): ";
+  // Standard input is tied to standard output, so reading flushes a prompt written there; one on
+  // standard error is written at once.
   const bool named = read_word(std::cin, name);
-  // Reading flushed the prompt, so a failed standard output shows here.
-  if (!std::cout) return program_output_failure();
+  if (&out == &std::cout && !out) return program_output_failure();
   if (!named) return status_error("no dataset file name given");
   return status_ok();
 }
 
-void dialogue_print_counts(std::size_t classes, std::uint64_t transactions) {
-  std::cout << "\n  Classes: " << classes << " items\n"
-            << "  Transactions: " << transactions << " items\n\n";
+void dialogue_print_counts(std::ostream& out, std::size_t classes, std::uint64_t transactions) {
+  out << "\n  Classes: " << classes << " items\n"
+      << "  Transactions: " << transactions << " items\n\n";
 }
 
-void dialogue_close() {
+void dialogue_close(std::ostream& out) {
   std::cin.get();
   std::cin.get();
-  std::cout << "*\n";
+  out << "*\n";
 }

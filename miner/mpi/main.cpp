@@ -87,7 +87,7 @@ tagStatus ask_dataset(const tagJob& job, std::string& dataset_file) {
   if (job.options.dataset) {
     dataset_file = *job.options.dataset;
   } else if (job.rank == 0) {
-    status = dialogue_ask_dataset(dataset_file);
+    status = dialogue_ask_dataset(dialogue_stream(job.options.format), dataset_file);
   }
   status = mpi_agree(job.comm, std::move(status));
   if (status.ok) mpi_broadcast_bytes(job.comm, dataset_file);
@@ -190,11 +190,12 @@ tagStatus mine_slices(const tagJob& job, const tagMpiFile& file, const tagDatase
 tagStatus print_rules(const tagJob& job, const tagDatasetSplit& split, const ItemList& classes,
                       const ARL::tagShareFold& fold, const ARL::tagMeasureFold& measures) {
   const bool dialogue = !job.options.dataset;
-  if (dialogue) dialogue_print_counts(classes.size(), split.transactions);
+  if (dialogue)
+    dialogue_print_counts(dialogue_stream(job.options.format), classes.size(), split.transactions);
   errno = 0;
   static_cast<void>(write_rules_as(std::cout, job.options.format, job.options.top,
                                    ARL::fp_fold_rules(fold, classes), measures));
-  if (dialogue) dialogue_close();
+  if (dialogue) dialogue_close(dialogue_stream(job.options.format));
   // A stream that failed earlier makes no further system call, so errno still holds the reason.
   if (!std::cout.flush()) return program_output_failure();
   return status_ok();

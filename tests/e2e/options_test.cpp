@@ -230,6 +230,24 @@ TEST(Options, CommandLineAndDialogueGiveTheSameRules) {
   EXPECT_NE(mine(dir, {"data.csv"}).out, mine(dir, {"--support", "0.01", "data.csv"}).out);
 }
 
+// With a format that a machine reads, the dialogue talks on standard error, so that standard
+// output holds exactly what the command line's run writes; the text format keeps its dialogue on
+// standard output (above).
+TEST(Options, DialogueOfAMachineFormatTalksOnStandardError) {
+  tagTempDir dir;
+  dir.write("classes.csv", "z:0,m:1,a:2\n");
+  dir.write("data.csv", kExampleData);
+  for (const char* format : {"tsv", "jsonl", "svg"}) {
+    SCOPED_TRACE(format);
+    const tagRunResult direct = mine(dir, {"--format", format, "data.csv"});
+    const tagRunResult dialogue = mine(dir, {"--format", format}, "data.csv\n\n");
+    ASSERT_EQ(direct.status, 0);
+    ASSERT_EQ(dialogue.status, 0);
+    EXPECT_EQ(dialogue.out, direct.out);
+    EXPECT_EQ(dialogue.err, kHead + "\n  Classes: 3 items\n  Transactions: 4 items\n\n*\n");
+  }
+}
+
 TEST(Options, WholeDatasetRulesDoNotDependOnTheOrderOfTheLines) {
   tagTempDir dir;
   dir.write("classes.csv", "z:0,m:1,k:2\n");
