@@ -6,7 +6,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -15,6 +14,7 @@
 #include "common/status.h"
 #include "miner/cli/dialogue.h"
 #include "miner/cli/options.h"
+#include "miner/cli/run_warnings.h"
 #include "miner/fold/share_fold.h"
 #include "miner/input/class_list.h"
 #include "miner/input/progress.h"
@@ -28,51 +28,9 @@ constexpr std::string_view kProgram = "lodeminer";
 
 int fail(const std::string& message) { return program_fail(kProgram, message); }
 
-// Warnings of one kind name this many classes; the rest are counted in one more line, so that a
-// long list with a wrong dataset does not bury the terminal.
-constexpr std::size_t kWarnedClasses = 10;
-
-void warn(const tagMinerOptions& options, const std::string& message) {
-  if (!options.quiet) program_warn(kProgram, message);
-}
-
-void warn_class_list(const tagMinerOptions& options, const ItemList& classes) {
-  const std::string list = quoted_name(options.classes_file);
-  if (classes.empty()) warn(options, "the class list " + list + " holds no class");
-  std::unordered_set<std::string_view> seen;
-  std::unordered_set<std::string_view> told;
-  std::size_t repeated = 0;
-  for (const std::string& name : classes) {
-    if (seen.insert(name).second || !told.insert(name).second) continue;
-    if (++repeated > kWarnedClasses) continue;
-    warn(options, "class " + quoted_name(name) + " is listed more than once in " + list);
-  }
-  if (repeated > kWarnedClasses) {
-    warn(options, std::to_string(repeated - kWarnedClasses) +
-                      " more classes are listed more than once in " + list);
-  }
-}
-
-void warn_missing_classes(const tagMinerOptions& options, const ItemList& classes,
-                          const ARL::tagStreamResult& mined) {
-  // The first class makes no rule, so only the classes after it lose one by being absent.
-  std::unordered_set<std::string_view> told;
-  if (!classes.empty()) told.insert(classes[0]);
-  std::size_t missing = 0;
-  for (std::size_t k = 1; k < classes.size(); ++k) {
-    // Only a class's first entry holds its share; a later entry is told of with it.
-    if (!told.insert(classes[k]).second || mined.fold.classes[k].path_count != 0) continue;
-    if (++missing > kWarnedClasses) continue;
-    std::string message = "class " + quoted_name(classes[k]) + " occurs in no transaction";
-    if (k < mined.near_classes.size() && !mined.near_classes[k].empty()) {
-      message += "; did you mean " + quoted_name(mined.near_classes[k]) + "?";
-    }
-    warn(options, message);
-  }
-  if (missing > kWarnedClasses) {
-    warn(options,
-         std::to_string(missing - kWarnedClasses) + " more classes occur in no transaction");
-  }
+void warn(const tagMinerOptions& options, const std::vector<std::string>& warnings) {
+  if (options.quiet) return;
+  for (const std::string& message : warnings) program_warn(kProgram, message);
 }
 
 int run(const tagMinerOptions& options) {
@@ -90,7 +48,7 @@ int run(const tagMinerOptions& options) {
   if (tagStatus status = read_class_list(options.classes_file, classes); !status.ok) {
     return fail(status.message);
   }
-  warn_class_list(options, classes);
+  warn(options, class_list_warnings(classes, options.classes_file));
   // The dataset is mined as it is read; the counts need its end, so they follow the whole run.
   ARL::tagStreamResult mined;
   ARL::tagStreamOptions stream;
@@ -104,9 +62,12 @@ int run(const tagMinerOptions& options) {
 
   if (dialogue)
     dialogue_print_counts(dialogue_stream(options.format), classes.size(), mined.transaction_count);
-  warn_missing_classes(options, classes, mined);
-
   const std::vector<tagFpRule> rules = ARL::fp_fold_rules(mined.fold, classes);
+  warn(options, run_warnings(classes, mined.fold,
+                             {.transactions = mined.transaction_count,
+                              .rule_count = rules.size(),
+                              .separators = mined.separators,
+                              .near_classes = std::move(mined.near_classes)}));
   errno = 0;
   // A failed write leaves the stream failed; the flush below reports it.
   static_cast<void>(write_rules_as(std::cout, options.format, options.top, rules, mined.measures));

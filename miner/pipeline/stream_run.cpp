@@ -90,6 +90,7 @@ bool has_more(tagSliceReader& reader) { return refill(reader) && !reader.rest.em
 // What mining a slice leaves once the slice itself is gone.
 struct tagMinedSlice {
   std::size_t line_count = 0;
+  tagSeparatorUse separators;
   std::vector<tagClassShare> shares;
   tagSliceMeasures measures;
   std::vector<tagNearMatch> near_classes;
@@ -107,6 +108,7 @@ struct tagRunContext {
 tagMinedSlice mine_slice(const tagSlice& slice, const tagRunContext& run, std::size_t threads) {
   tagMinedSlice mined;
   mined.line_count = slice.line_count;
+  mined.separators = count_separator_use(slice.text);
   tagSliceItems items = parse_slice_items(slice.text);
   if (run.options.mining.slice_size == kWholeDataset) items = fp_sort_transactions(items);
   tagItemIds ids = intern_items(items);
@@ -123,6 +125,7 @@ tagMinedSlice mine_slice(const tagSlice& slice, const tagRunContext& run, std::s
 // order, so the result is the same for every thread count.
 void fold_mined(tagStreamResult& result, tagMinedSlice mined, const tagRunContext& run) {
   result.transaction_count += mined.line_count;
+  fold_separator_use(result.separators, mined.separators);
   ++result.slice_count;
   if (run.options.measures) {
     fp_fold_measures(result.measures, mined.measures, mined.shares, run.classes);

@@ -13,6 +13,7 @@
 #include "miner/mining/items.h"
 #include "miner/mining/mining_params.h"
 #include "miner/mining/near_classes.h"
+#include "miner/slicing/separator_use.h"
 
 namespace ARL {
 
@@ -59,6 +60,8 @@ struct tagStreamResult {
   tagShareFold fold;
   // With options.measures: the counts of all slices.
   tagMeasureFold measures;
+  // How the dataset's lines use the item separator (separator_use.h).
+  tagSeparatorUse separators;
   // With options.near_classes: per class position, an item that has the class's loose name
   // (fp_loose_name) without being the class: the least in item order of the first slice that
   // holds one; empty when there is none.

@@ -334,6 +334,13 @@ TEST(Options, WarningsGoToStandardErrorAndQuietSilencesThem) {
   };
   const Case cases[] = {
       {"all found", "z:0,m:1", ""},
+      {"only the base class", "z:0",
+       "lodeminer: warning: the class list 'classes.csv' holds only its base class 'z', which "
+       "gets no rule\n"},
+      {"only the base class, twice", "z:0,z:1",
+       "lodeminer: warning: the class list 'classes.csv' holds only its base class 'z', which "
+       "gets no rule\n"
+       "lodeminer: warning: class 'z' is listed more than once in 'classes.csv'\n"},
       {"a class in no transaction", "z:0,m:1,q:2",
        "lodeminer: warning: class 'q' occurs in no transaction\n"},
       {"a class listed twice", "z:0,m:1,m:2",
@@ -364,6 +371,42 @@ TEST(Options, WarningsGoToStandardErrorAndQuietSilencesThem) {
     EXPECT_EQ(quiet.status, 0);
     // The dialogue warns the same.
     EXPECT_EQ(mine(dir, {}, "data.csv\n\n").err, c.warnings);
+  }
+}
+
+// A file whose items are separated by other bytes than commas reads as one item per line; the
+// warning names the bytes most of its lines hold. One line, or a comma anywhere, is no sign.
+TEST(Options, OtherSeparatorsAreWarnedOf) {
+  struct Case {
+    const char* name;
+    std::string data;
+    std::string warnings;
+  };
+  const Case cases[] = {
+      {"blanks", "39 12 7\n12 7\n",
+       "every transaction is one item: is the file separated by blanks?"},
+      {"tabs", "39\t12\n12\t7 x\n",
+       "every transaction is one item: is the file separated by tabs?"},
+      {"semicolons", "a;b;c\r\nb;c\r\n",
+       "every transaction is one item: is the file separated by semicolons?"},
+      {"one line", "39 12 7\n", ""},
+      {"a comma somewhere", "39 12 7\n12,7\n", ""},
+      {"one item a line", "39\n12\n", ""},
+  };
+  tagTempDir dir;
+  dir.write("classes.csv", "7:0,12:1\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir.write("data.csv", c.data);
+    // Each case's classes are absent unless the lines are cut into items.
+    const tagRunResult loud = mine(dir, {"data.csv"});
+    if (!c.warnings.empty()) {
+      EXPECT_TRUE(loud.err.ends_with("lodeminer: warning: " + c.warnings + "\n")) << loud.err;
+    } else {
+      EXPECT_EQ(loud.err.find("every transaction is one item"), std::string::npos) << loud.err;
+    }
+    EXPECT_EQ(mine(dir, {"--quiet", "data.csv"}).err, "");
+    EXPECT_EQ(loud.status, 0);
   }
 }
 

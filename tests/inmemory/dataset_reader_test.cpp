@@ -1,9 +1,12 @@
 #include "miner/inmemory/dataset_reader.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
+#include <thread>
 
 #include "miner/input/class_list.h"
 #include "tests/testutil/temp_dir.h"
@@ -69,7 +72,7 @@ TEST(Readers, UnreadableFilesAreReported) {
   const Case cases[] = {
       {"missing", (dir.path / "missing.csv").string(), "No such file or directory", true},
       {"directory", dir.path.string(), "Is a directory", true},
-      // A dataset may be a stream; a FIFO without a writer reads as no transactions.
+      // A dataset may be a stream; a FIFO whose writer writes nothing holds no transactions.
       {"fifo", (dir.path / "fifo").string(), "not a regular file", false},
       {"empty name", "", "No such file or directory", true},
   };
@@ -81,8 +84,16 @@ TEST(Readers, UnreadableFilesAreReported) {
     EXPECT_TRUE(classes.empty());
     EXPECT_FALSE(classes_status.ok);
     EXPECT_EQ(classes_status.message, message);
+    // A FIFO is waited for until its writer comes: this one closes it at once. It starts only
+    // now, so that its open waits for the dataset's, not the class list's.
+    std::thread writer([&] {
+      if (c.path != (dir.path / "fifo").string()) return;
+      const int fd = ::open(c.path.c_str(), O_WRONLY | O_CLOEXEC);
+      if (fd >= 0) ::close(fd);
+    });
     TransactionList dataset{{"stale"}};
     const tagStatus data_status = read_dataset(c.path, dataset);
+    writer.join();
     EXPECT_TRUE(dataset.empty());
     EXPECT_EQ(data_status.ok, !c.dataset_fails);
     EXPECT_EQ(data_status.message, c.dataset_fails ? message : "");

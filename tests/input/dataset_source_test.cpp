@@ -315,11 +315,12 @@ TEST(DatasetSource, StreamsFedByAWriterAreReadToTheirEnd) {
       name = "/dev/fd/" + std::to_string(pipe_read_fd);
     }
     ASSERT_GE(write_fd, 0);
+    // Opening a FIFO waits for its writer's first bytes, so the writer starts first.
+    std::thread writer = write_later(write_fd, c.content);
     std::unique_ptr<tagDatasetSource> source;
     ASSERT_TRUE(open_dataset_source(name, source).ok);
     if (pipe_read_fd >= 0) ::close(pipe_read_fd);
     EXPECT_TRUE(source->is_stream);
-    std::thread writer = write_later(write_fd, c.content);
     std::string data;
     const tagStatus status = read_all(*source, 65536, data);
     writer.join();

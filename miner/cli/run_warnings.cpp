@@ -1,0 +1,71 @@
+#include "miner/cli/run_warnings.h"
+
+#include <algorithm>
+#include <cassert>
+#include <unordered_set>
+
+#include "common/display_name.h"
+
+namespace {
+
+// Whether every entry of classes is its first: a list that holds only its base class.
+bool only_base_class(const ItemList& classes) {
+  return !classes.empty() && std::all_of(classes.begin(), classes.end(),
+                                         [&](const std::string& c) { return c == classes[0]; });
+}
+
+}  // namespace
+
+std::vector<std::string> class_list_warnings(const ItemList& classes, std::string_view list_name) {
+  std::vector<std::string> warnings;
+  const std::string list = quoted_name(list_name);
+  if (classes.empty()) warnings.push_back("the class list " + list + " holds no class");
+  if (only_base_class(classes)) {
+    warnings.push_back("the class list " + list + " holds only its base class " +
+                       quoted_name(classes[0]) + ", which gets no rule");
+  }
+  std::unordered_set<std::string_view> seen;
+  std::unordered_set<std::string_view> told;
+  std::size_t repeated = 0;
+  for (const std::string& name : classes) {
+    if (seen.insert(name).second || !told.insert(name).second) continue;
+    if (++repeated > kWarnedClasses) continue;
+    warnings.push_back("class " + quoted_name(name) + " is listed more than once in " + list);
+  }
+  if (repeated > kWarnedClasses) {
+    warnings.push_back(std::to_string(repeated - kWarnedClasses) +
+                       " more classes are listed more than once in " + list);
+  }
+  return warnings;
+}
+
+std::vector<std::string> run_warnings(const ItemList& classes, const ARL::tagShareFold& fold,
+                                      const tagRunFacts& facts) {
+  assert(fold.classes.size() == classes.size());
+  std::vector<std::string> warnings;
+  // The first class makes no rule, so only the classes after it lose one by being absent.
+  std::unordered_set<std::string_view> told;
+  if (!classes.empty()) told.insert(classes[0]);
+  std::size_t missing = 0;
+  for (std::size_t k = 1; k < classes.size(); ++k) {
+    // Only a class's first entry holds its share; a later entry is told of with it.
+    if (!told.insert(classes[k]).second || fold.classes[k].path_count != 0) continue;
+    if (++missing > kWarnedClasses) continue;
+    std::string message = "class " + quoted_name(classes[k]) + " occurs in no transaction";
+    if (k < facts.near_classes.size() && !facts.near_classes[k].empty()) {
+      message += "; did you mean " + quoted_name(facts.near_classes[k]) + "?";
+    }
+    warnings.push_back(std::move(message));
+  }
+  if (missing > kWarnedClasses) {
+    warnings.push_back(std::to_string(missing - kWarnedClasses) +
+                       " more classes occur in no transaction");
+  }
+  if (const std::string_view other =
+          likely_other_separator(facts.separators, facts.transactions);
+      !other.empty()) {
+    warnings.push_back("every transaction is one item: is the file separated by " +
+                       std::string(other) + "?");
+  }
+  return warnings;
+}

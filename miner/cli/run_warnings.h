@@ -1,0 +1,45 @@
+#ifndef LODE_MINER_CLI_RUN_WARNINGS_H_
+#define LODE_MINER_CLI_RUN_WARNINGS_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "miner/fold/share_fold.h"
+#include "miner/mining/items.h"
+#include "miner/slicing/separator_use.h"
+
+// The warnings of the miner programs: mistakes that still let a run finish, said in one line
+// each after the program's name and "warning: ". Both programs print the same lines for the same
+// run; names are shown escaped for a terminal.
+
+// Warnings of one kind name this many classes; the rest are counted in one more line, so that a
+// long list with a wrong dataset does not bury the terminal.
+inline constexpr std::size_t kWarnedClasses = 10;
+
+// Returns the warnings about the class list classes, read from the file list_name: a list
+// without a class, one that holds only its base class (which gets no rule), and classes listed
+// more than once.
+std::vector<std::string> class_list_warnings(const ItemList& classes, std::string_view list_name);
+
+// What a finished run knows that its warnings are made of.
+struct tagRunFacts {
+  std::uint64_t transactions = 0;
+  std::size_t rule_count = 0;
+  tagSeparatorUse separators;
+  // Per class position, an item that nearly matches the class's name (empty when none); may be
+  // empty when the run looked for none.
+  std::vector<std::string> near_classes;
+};
+
+// Returns the warnings about a run over classes that gave fold: the classes after the first
+// that occur in no transaction (with a near item's name where facts hold one), and a dataset
+// whose lines look separated by other bytes than the item separator. A run without a rule is one
+// in which no class after the first occurs, and each of those classes is named.
+// REQUIRES: fold is for classes.size() classes.
+std::vector<std::string> run_warnings(const ItemList& classes, const ARL::tagShareFold& fold,
+                                      const tagRunFacts& facts);
+
+#endif  // LODE_MINER_CLI_RUN_WARNINGS_H_

@@ -1,0 +1,35 @@
+#include "miner/slicing/separator_use.h"
+
+#include <algorithm>
+
+#include "miner/slicing/line_format.h"
+
+tagSeparatorUse count_separator_use(std::string_view text) {
+  tagSeparatorUse use;
+  if (text.find(lines::kItemSeparator) != std::string_view::npos) {
+    use.item_separator = true;
+    return use;
+  }
+  for (const char c : text) {
+    use.blanks += c == ' ' ? 1 : 0;
+    use.tabs += c == '\t' ? 1 : 0;
+    use.semicolons += c == ';' ? 1 : 0;
+  }
+  return use;
+}
+
+void fold_separator_use(tagSeparatorUse& use, const tagSeparatorUse& later) {
+  use.item_separator = use.item_separator || later.item_separator;
+  use.blanks += later.blanks;
+  use.tabs += later.tabs;
+  use.semicolons += later.semicolons;
+}
+
+std::string_view likely_other_separator(const tagSeparatorUse& use, std::uint64_t lines) {
+  if (use.item_separator || lines < 2) return {};
+  const std::uint64_t most = std::max({use.blanks, use.tabs, use.semicolons});
+  if (most == 0) return {};
+  if (use.blanks == most) return "blanks";
+  if (use.tabs == most) return "tabs";
+  return "semicolons";
+}

@@ -1,0 +1,31 @@
+#ifndef LODE_MINER_SLICING_SEPARATOR_USE_H_
+#define LODE_MINER_SLICING_SEPARATOR_USE_H_
+
+#include <cstdint>
+#include <string_view>
+
+// Whether a dataset's lines use the item separator at all, and how often they hold the bytes
+// that other files separate items by: a file separated by blanks, tabs or semicolons reads as
+// one item per line, which the miner warns of.
+struct tagSeparatorUse {
+  // Some line holds the item separator.
+  bool item_separator = false;
+  // Blanks, tabs and semicolons met, counted only while no item separator has been met.
+  std::uint64_t blanks = 0;
+  std::uint64_t tabs = 0;
+  std::uint64_t semicolons = 0;
+};
+
+// Returns the use of text, the bytes of whole lines. Called from several threads at once, on
+// distinct texts; a text that holds the item separator costs one search for it.
+tagSeparatorUse count_separator_use(std::string_view text);
+
+// Adds later, the use of the lines after those of use, to use.
+void fold_separator_use(tagSeparatorUse& use, const tagSeparatorUse& later);
+
+// Returns the name of the bytes that most likely separate the items of a dataset of lines lines
+// with use: "blanks", "tabs" or "semicolons" when no line holds the item separator, the dataset
+// has more than one line and some line holds one of them (ties in that order); otherwise empty.
+std::string_view likely_other_separator(const tagSeparatorUse& use, std::uint64_t lines);
+
+#endif  // LODE_MINER_SLICING_SEPARATOR_USE_H_
