@@ -108,6 +108,21 @@ TEST(LodeforgeRun, RefusalsSayWhyExitWithOneAndChangeNoFile) {
        kEntities.c_str(), kBothPrompts,
        "lodeforge: 'classes.csv': class 'breakfast' has id 3 at position 1; class ids must be "
        "the positions 0, 1, 2, ...\n"},
+      {"class list without ids", "5\nout.csv\n", "a,b,c", kEntities.c_str(), kBothPrompts,
+       "lodeforge: 'classes.csv': entry 'a' at position 0 has no id\n"},
+      {"entity id in letters", "5\nout.csv\n", "everyday:0,breakfast:1,baking:2",
+       "x:0,y:one,z:1,w:-1,v", kBothPrompts,
+       "lodeforge: 'entities.csv': entry 'y' at position 1 has id 'one', which is not a whole "
+       "number\n"},
+      {"negative entity id", "5\nout.csv\n", "everyday:0,breakfast:1,baking:2", "x:0,z:1,w:-1,v",
+       kBothPrompts,
+       "lodeforge: 'entities.csv': entry 'w' at position 2 has id '-1', which is negative\n"},
+      {"entity without an id", "5\nout.csv\n", "everyday:0,breakfast:1,baking:2", "x:0,z:1,v",
+       kBothPrompts, "lodeforge: 'entities.csv': entry 'v' at position 2 has no id\n"},
+      {"entity of no class", "5\nout.csv\n", "everyday:0,breakfast:1,baking:2", "x:0,z:5",
+       kBothPrompts,
+       "lodeforge: 'entities.csv': entry 'z' at position 1 has id '5', which names no class of "
+       "'classes.csv' (ids 0 to 2)\n"},
       {"name twice", "5\nout.csv\n", kClasses.c_str(), "milk:0,eggs:1,milk:2", kBothPrompts,
        "lodeforge: 'entities.csv': the name 'milk' occurs twice among the classes and entities\n"},
       {"no attempt reaches 3 names", "5\nout.csv\n", "everyday:0,breakfast:1,baking:2", "milk:0",
@@ -138,6 +153,26 @@ TEST(LodeforgeRun, RefusalsSayWhyExitWithOneAndChangeNoFile) {
     const tagRunResult run = run_program(kLodeforge, c.input, dir.path);
     EXPECT_EQ(run.out, c.out);
     EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(snapshot_dir(dir.path), before);
+  }
+}
+
+// Given on the command line, a refused id stops the run before any output exists.
+TEST(LodeforgeRun, ARefusedIdCreatesNoOutput) {
+  for (const char* output : {"new.csv", "-"}) {
+    SCOPED_TRACE(output);
+    tagTempDir dir;
+    dir.write("classes.csv", "everyday:0,breakfast:1,baking:2\n");
+    dir.write("entities.csv", "milk:0,granola:1,yeast:2kg\n");
+    const auto before = snapshot_dir(dir.path);
+    tagRunOptions options;
+    options.args = {"--seed", "1", "5", output};
+    const tagRunResult run = run_program(kLodeforge, "", dir.path, options);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err,
+              "lodeforge: 'entities.csv': entry 'yeast' at position 2 has id '2kg', which is not a "
+              "whole number\n");
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(snapshot_dir(dir.path), before);
   }
