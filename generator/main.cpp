@@ -22,7 +22,7 @@ namespace {
 
 constexpr std::string_view kUsage =
     "Usage: lodeforge [--seed N] [--classes FILE] [--entities FILE] [SIZE OUTPUT]\n"
-    "       lodeforge --help | --version\n"
+    "       lodeforge -h | --help | -V | --version\n"
     "\n"
     "Writes SIZE random transactions to the file OUTPUT ('-': standard output), one per line:\n"
     "a class name, entities of several classes, the first class's name. Without SIZE and\n"
@@ -33,6 +33,8 @@ constexpr std::string_view kUsage =
     "                   the same seed, lists and size give the same dataset on every run\n"
     "  --classes FILE   the class list (default classes.csv)\n"
     "  --entities FILE  the entity list (default entities.csv)\n"
+    "  -h, --help       print this text and exit\n"
+    "  -V, --version    print the version and exit\n"
     "\n"
     "Files:\n"
     "  classes.csv   first line only: comma-separated entries name:id, ids 0, 1, 2, ... in order\n"

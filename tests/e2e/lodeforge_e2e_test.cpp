@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/testutil/run_program.h"
@@ -281,7 +282,9 @@ TEST(LodeforgeSeed, UsageErrorsExitWithTwoBeforeAnythingElse) {
       {"unknown option", {"--size", "5"}, "unknown option '--size'"},
       {"size without output", {"5"}, "a dataset size needs an output file name after it"},
       {"extra argument", {"5", "out.csv", "more"}, "unexpected argument 'more'"},
-      {"bad size", {"-5", "out.csv"}, "unknown option '-5'"},
+      {"negative size",
+       {"-5", "out.csv"},
+       "the dataset size must be a whole number from 0 to 9223372036854775808, not '-5'"},
       {"size with letters",
        {"5k", "out.csv"},
        "the dataset size must be a whole number from 0 to 9223372036854775808, not '5k'"},
@@ -298,6 +301,21 @@ TEST(LodeforgeSeed, UsageErrorsExitWithTwoBeforeAnythingElse) {
     EXPECT_EQ(r.err, "lodeforge: " + c.message + "\nTry 'lodeforge --help'.\n");
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(snapshot_dir(dir.path), before);
+  }
+}
+
+TEST(LodeforgeSeed, ShortHelpAndVersionAnswerAsTheLongOnes) {
+  tagTempDir dir;
+  for (const auto& [short_option, long_option] :
+       {std::pair{"-h", "--help"}, std::pair{"-V", "--version"}}) {
+    SCOPED_TRACE(short_option);
+    const tagRunResult by_short = run_with_args({short_option, "5", "out.csv"}, "", dir.path);
+    const tagRunResult by_long = run_with_args({long_option}, "", dir.path);
+    EXPECT_EQ(by_short.out, by_long.out);
+    EXPECT_FALSE(by_short.out.empty());
+    EXPECT_EQ(by_short.err, "");
+    EXPECT_EQ(by_short.status, 0);
+    EXPECT_FALSE(std::filesystem::exists(dir.path / "out.csv"));
   }
 }
 
