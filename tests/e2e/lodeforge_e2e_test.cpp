@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -248,6 +249,50 @@ TEST(LodeforgeSeed, ASeedMakesTheSameDatasetEveryTime) {
   const tagRunResult other = run_with_args({"--seed", "43", "3000", "d.csv"}, "", dir.path);
   EXPECT_EQ(other.status, 0);
   EXPECT_NE(dir.read("d.csv"), dataset);
+}
+
+// Without --seed, a terminal on standard error is told the clock's seed first, and that seed
+// given back with --seed makes the same bytes. With --seed the terminal is told nothing; with
+// standard error on a pipe, as in every other test here, neither is it.
+TEST(LodeforgeSeed, TheClockSeedShownOnATerminalMakesTheDatasetAgain) {
+  tagTempDir dir;
+  copy_examples(dir);
+  const std::regex seed_line("lodeforge: seed ([0-9]+)\n");
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string input;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"command line", {"3000", "a.csv"}, "", ""},
+      {"dialogue", {}, "3000\na.csv\n", kBothPrompts},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tagRunOptions terminal;
+    terminal.args = c.args;
+    terminal.stderr_on_terminal = true;
+    const tagRunResult shown = run_program(kLodeforge, c.input, dir.path, terminal);
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    EXPECT_EQ(shown.out, c.out);
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(shown.err, match, seed_line)) << shown.err;
+    const std::string seed = match[1];
+    const std::string dataset = dir.read("a.csv");
+    EXPECT_FALSE(dataset.empty());
+
+    const tagRunResult again = run_with_args({"--seed", seed, "3000", "b.csv"}, "", dir.path);
+    EXPECT_EQ(again.err, "");
+    EXPECT_EQ(again.status, 0);
+    EXPECT_EQ(dir.read("b.csv"), dataset);
+
+    terminal.args = {"--seed", seed, "3000", "c.csv"};
+    const tagRunResult seeded = run_program(kLodeforge, "", dir.path, terminal);
+    EXPECT_EQ(seeded.err, "");
+    EXPECT_EQ(seeded.status, 0);
+    EXPECT_EQ(dir.read("c.csv"), dataset);
+  }
 }
 
 TEST(LodeforgeSeed, OtherListsByOption) {
