@@ -17,6 +17,9 @@ tagStatus gen_dataset(std::uint64_t size, const std::string& class_path,
   std::vector<tagListEntry> entities;
   if (tagStatus status = gen_read_list(class_path, classes); !status.ok) return status;
   if (tagStatus status = gen_read_list(entity_path, entities); !status.ok) return status;
+  if (tagStatus status = gen_check_ids(classes, class_path, entities, entity_path); !status.ok) {
+    return status;
+  }
   if (tagStatus status = gen_check_lists(classes, class_path, entities, entity_path); !status.ok) {
     return status;
   }

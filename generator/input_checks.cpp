@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 #include <unordered_set>
@@ -23,6 +24,53 @@ tagStatus check_class_ids(const std::vector<tagListEntry>& classes, const std::s
                         "; class ids must be the positions 0, 1, 2, ...");
   }
   return status_ok();
+}
+
+// Returns id without the blanks and tabs at its ends.
+std::string_view trim_blanks(std::string_view id) {
+  const std::size_t first = id.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  return id.substr(first, id.find_last_not_of(" \t") - first + 1);
+}
+
+bool is_digits(std::string_view text) {
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The start of every message about one entry; made only for a refusal, since a name may be long.
+std::string entry_at(const std::string& path, const tagListEntry& entry, std::size_t position) {
+  return quoted_name(path) + ": entry " + quoted_name(entry.name) + " at position " +
+         std::to_string(position);
+}
+
+// Sets digits to the entry's id without its blanks when that is a whole number; otherwise fails
+// with what the id is.
+tagStatus check_id_form(const std::string& path, const tagListEntry& entry, std::size_t position,
+                        std::string_view& digits) {
+  const std::string_view id = trim_blanks(entry.id);
+  if (is_digits(id)) {
+    digits = id;
+    return status_ok();
+  }
+  if (id.empty()) return status_error(entry_at(path, entry, position) + " has no id");
+  // "-0" is no negative number, only a zero with a sign that does not belong there.
+  const bool negative = id.front() == '-' && is_digits(id.substr(1)) &&
+                        id.find_first_not_of('0', 1) != std::string_view::npos;
+  return status_error(entry_at(path, entry, position) + " has id " + quoted_name(entry.id) +
+                      (negative ? ", which is negative" : ", which is not a whole number"));
+}
+
+// Returns true when the whole number written as digits is less than count. The value stops
+// growing once it reaches count, so any number of digits is read without overflow (count is a
+// list's length, far below 2^60).
+bool is_below(std::string_view digits, std::uint64_t count) {
+  std::uint64_t value = 0;
+  for (const char digit : digits) {
+    value = value * 10 + static_cast<std::uint64_t>(digit - '0');
+    if (value >= count) return false;
+  }
+  return true;
 }
 
 tagStatus check_names_distinct(const std::vector<tagListEntry>& classes,
@@ -64,6 +112,30 @@ tagStatus check_attempts_can_succeed(std::size_t class_count,
 }
 
 }  // namespace
+
+tagStatus gen_check_ids(const std::vector<tagListEntry>& classes, const std::string& class_path,
+                        const std::vector<tagListEntry>& entities, const std::string& entity_path) {
+  std::string_view digits;
+  for (std::size_t position = 0; position < classes.size(); ++position) {
+    if (tagStatus status = check_id_form(class_path, classes[position], position, digits);
+        !status.ok) {
+      return status;
+    }
+  }
+  if (tagStatus status = check_class_ids(classes, class_path); !status.ok) return status;
+  for (std::size_t position = 0; position < entities.size(); ++position) {
+    const tagListEntry& entity = entities[position];
+    if (tagStatus status = check_id_form(entity_path, entity, position, digits); !status.ok) {
+      return status;
+    }
+    if (is_below(digits, classes.size())) continue;
+    return status_error(entry_at(entity_path, entity, position) + " has id " +
+                        quoted_name(entity.id) + ", which names no class of " +
+                        quoted_name(class_path) + " (ids 0 to " +
+                        std::to_string(classes.size() - 1) + ")");
+  }
+  return status_ok();
+}
 
 tagStatus gen_check_lists(const std::vector<tagListEntry>& classes, const std::string& class_path,
                           const std::vector<tagListEntry>& entities,

@@ -1,6 +1,8 @@
 // lodeforge: writes a dataset of random transactions built from a class list and an entity list,
 // with its size and output file from the command line or asked for in a dialogue.
 
+#include <unistd.h>
+
 #include <cctype>
 #include <cstdint>
 #include <iostream>
@@ -22,7 +24,7 @@ namespace {
 
 constexpr std::string_view kUsage =
     "Usage: lodeforge [--seed N] [--classes FILE] [--entities FILE] [SIZE OUTPUT]\n"
-    "       lodeforge --help | --version\n"
+    "       lodeforge -h | --help | -V | --version\n"
     "\n"
     "Writes SIZE random transactions to the file OUTPUT ('-': standard output), one per line:\n"
     "a class name, entities of several classes, the first class's name. Without SIZE and\n"
@@ -33,15 +35,22 @@ constexpr std::string_view kUsage =
     "                   the same seed, lists and size give the same dataset on every run\n"
     "  --classes FILE   the class list (default classes.csv)\n"
     "  --entities FILE  the entity list (default entities.csv)\n"
+    "  -h, --help       print this text and exit\n"
+    "  -V, --version    print the version and exit\n"
     "\n"
     "Files:\n"
     "  classes.csv   first line only: comma-separated entries name:id, ids 0, 1, 2, ... in order\n"
-    "  entities.csv  first line only: comma-separated entries name:class id\n"
+    "  entities.csv  first line only: comma-separated entries name:id, the id of the entity's\n"
+    "                class in classes.csv\n"
+    "  An id is a whole number in digits, blanks around it allowed: a list with an entry that\n"
+    "  has no id, or letters, a sign or a point in its id, is refused.\n"
     "\n"
     "Examples:  lodeforge --seed 42 1000 data.csv\n"
     "           printf '1000\\ndata.csv\\n' | lodeforge\n"
-    "To make a dataset again, run with the seed, lists and size it was made with; without\n"
-    "--seed the seed is the clock in seconds, so no run can be repeated later.\n"
+    "\n"
+    "To make a dataset again, run with --seed N and the same lists and size. Without --seed\n"
+    "the seed is the clock in seconds; when standard error is a terminal, the run shows it\n"
+    "there first as 'lodeforge: seed N', so that it can be made again too.\n"
     "\n"
     "The output is replaced whole or not at all: it is written to a temporary file beside it,\n"
     "which takes its place only when every byte is written.\n"
@@ -94,7 +103,13 @@ int run(std::span<const std::string_view> args) {
   }
   if (options.help) return program_answer(kProgram, kUsage);
   if (options.version) return program_answer(kProgram, "lodeforge " LODE_VERSION "\n");
-  if (options.has_seed) gen_engine = gen_make_engine(options.seed);
+  const std::uint32_t seed = options.has_seed ? options.seed : gen_clock_seed();
+  gen_engine = gen_make_engine(seed);
+  // A seed from the clock is all it takes to make the dataset again, so a person at a terminal is
+  // told it; a pipe or a file on standard error gets nothing, as scripts expect.
+  if (!options.has_seed && ::isatty(STDERR_FILENO) == 1) {
+    std::cerr << kProgram << ": seed " << seed << '\n';
+  }
   if (!options.has_job) return run_dialogue(options);
   return write_dataset(options, options.size, {options.output, options.output == "-"});
 }

@@ -30,7 +30,11 @@ tagStatus gen_parse_options(const std::vector<std::string_view>& args, tagGenOpt
   bool options_end = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
-    if (options_end || arg == "-" || arg.empty() || arg.front() != '-') {
+    // No option starts with a dash and a digit, so where SIZE stands "-10" is a size, refused as
+    // one below rather than taken for an unknown option.
+    const bool negative_size =
+        operands.empty() && arg.size() > 1 && arg[0] == '-' && arg[1] >= '0' && arg[1] <= '9';
+    if (options_end || arg == "-" || arg.empty() || arg.front() != '-' || negative_size) {
       operands.push_back(arg);
       continue;
     }
@@ -38,8 +42,8 @@ tagStatus gen_parse_options(const std::vector<std::string_view>& args, tagGenOpt
       options_end = true;
       continue;
     }
-    if (arg == "--help" || arg == "--version") {
-      (arg == "--help" ? options.help : options.version) = true;
+    if (arg == "--help" || arg == "-h" || arg == "--version" || arg == "-V") {
+      (arg == "--help" || arg == "-h" ? options.help : options.version) = true;
       return status_ok();
     }
     const std::size_t equals = arg.find('=');

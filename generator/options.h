@@ -10,7 +10,7 @@
 
 // What the command line of lodeforge asks for:
 //   lodeforge [--seed N] [--classes FILE] [--entities FILE] [SIZE OUTPUT]
-//   lodeforge --help | --version
+//   lodeforge -h | --help | -V | --version
 struct tagGenOptions {
   bool help = false;
   bool version = false;
@@ -34,9 +34,10 @@ bool gen_parse_number(std::string_view text, std::uint64_t max, std::uint64_t& n
 
 // Reads the arguments after the program name into options. Options take their value as the next
 // argument or after "=" (--seed=7); "--" ends the options, and "-" is an argument (OUTPUT "-" is
-// standard output). --help and --version end the reading where they stand. Returns a failed
-// status whose message says what is wrong (names escaped for a terminal) for an unknown option,
-// an option without its value, a bad seed or size, or a count of arguments other than 0 or 2.
+// standard output), as is a dash and a digit where SIZE stands ("-10", a negative size). --help
+// (-h) and --version (-V) end the reading where they stand. Returns a failed status whose message
+// says what is wrong (names escaped for a terminal) for an unknown option, an option without its
+// value, a bad seed or size, or a count of arguments other than 0 or 2.
 tagStatus gen_parse_options(const std::vector<std::string_view>& args, tagGenOptions& options);
 
 #endif  // LODE_GENERATOR_OPTIONS_H_

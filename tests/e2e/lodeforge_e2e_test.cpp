@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/testutil/run_program.h"
@@ -108,6 +110,21 @@ TEST(LodeforgeRun, RefusalsSayWhyExitWithOneAndChangeNoFile) {
        kEntities.c_str(), kBothPrompts,
        "lodeforge: 'classes.csv': class 'breakfast' has id 3 at position 1; class ids must be "
        "the positions 0, 1, 2, ...\n"},
+      {"class list without ids", "5\nout.csv\n", "a,b,c", kEntities.c_str(), kBothPrompts,
+       "lodeforge: 'classes.csv': entry 'a' at position 0 has no id\n"},
+      {"entity id in letters", "5\nout.csv\n", "everyday:0,breakfast:1,baking:2",
+       "x:0,y:one,z:1,w:-1,v", kBothPrompts,
+       "lodeforge: 'entities.csv': entry 'y' at position 1 has id 'one', which is not a whole "
+       "number\n"},
+      {"negative entity id", "5\nout.csv\n", "everyday:0,breakfast:1,baking:2", "x:0,z:1,w:-1,v",
+       kBothPrompts,
+       "lodeforge: 'entities.csv': entry 'w' at position 2 has id '-1', which is negative\n"},
+      {"entity without an id", "5\nout.csv\n", "everyday:0,breakfast:1,baking:2", "x:0,z:1,v",
+       kBothPrompts, "lodeforge: 'entities.csv': entry 'v' at position 2 has no id\n"},
+      {"entity of no class", "5\nout.csv\n", "everyday:0,breakfast:1,baking:2", "x:0,z:5",
+       kBothPrompts,
+       "lodeforge: 'entities.csv': entry 'z' at position 1 has id '5', which names no class of "
+       "'classes.csv' (ids 0 to 2)\n"},
       {"name twice", "5\nout.csv\n", kClasses.c_str(), "milk:0,eggs:1,milk:2", kBothPrompts,
        "lodeforge: 'entities.csv': the name 'milk' occurs twice among the classes and entities\n"},
       {"no attempt reaches 3 names", "5\nout.csv\n", "everyday:0,breakfast:1,baking:2", "milk:0",
@@ -138,6 +155,26 @@ TEST(LodeforgeRun, RefusalsSayWhyExitWithOneAndChangeNoFile) {
     const tagRunResult run = run_program(kLodeforge, c.input, dir.path);
     EXPECT_EQ(run.out, c.out);
     EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(snapshot_dir(dir.path), before);
+  }
+}
+
+// Given on the command line, a refused id stops the run before any output exists.
+TEST(LodeforgeRun, ARefusedIdCreatesNoOutput) {
+  for (const char* output : {"new.csv", "-"}) {
+    SCOPED_TRACE(output);
+    tagTempDir dir;
+    dir.write("classes.csv", "everyday:0,breakfast:1,baking:2\n");
+    dir.write("entities.csv", "milk:0,granola:1,yeast:2kg\n");
+    const auto before = snapshot_dir(dir.path);
+    tagRunOptions options;
+    options.args = {"--seed", "1", "5", output};
+    const tagRunResult run = run_program(kLodeforge, "", dir.path, options);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err,
+              "lodeforge: 'entities.csv': entry 'yeast' at position 2 has id '2kg', which is not a "
+              "whole number\n");
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(snapshot_dir(dir.path), before);
   }
@@ -214,6 +251,50 @@ TEST(LodeforgeSeed, ASeedMakesTheSameDatasetEveryTime) {
   EXPECT_NE(dir.read("d.csv"), dataset);
 }
 
+// Without --seed, a terminal on standard error is told the clock's seed first, and that seed
+// given back with --seed makes the same bytes. With --seed the terminal is told nothing; with
+// standard error on a pipe, as in every other test here, neither is it.
+TEST(LodeforgeSeed, TheClockSeedShownOnATerminalMakesTheDatasetAgain) {
+  tagTempDir dir;
+  copy_examples(dir);
+  const std::regex seed_line("lodeforge: seed ([0-9]+)\n");
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string input;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"command line", {"3000", "a.csv"}, "", ""},
+      {"dialogue", {}, "3000\na.csv\n", kBothPrompts},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tagRunOptions terminal;
+    terminal.args = c.args;
+    terminal.stderr_on_terminal = true;
+    const tagRunResult shown = run_program(kLodeforge, c.input, dir.path, terminal);
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    EXPECT_EQ(shown.out, c.out);
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(shown.err, match, seed_line)) << shown.err;
+    const std::string seed = match[1];
+    const std::string dataset = dir.read("a.csv");
+    EXPECT_FALSE(dataset.empty());
+
+    const tagRunResult again = run_with_args({"--seed", seed, "3000", "b.csv"}, "", dir.path);
+    EXPECT_EQ(again.err, "");
+    EXPECT_EQ(again.status, 0);
+    EXPECT_EQ(dir.read("b.csv"), dataset);
+
+    terminal.args = {"--seed", seed, "3000", "c.csv"};
+    const tagRunResult seeded = run_program(kLodeforge, "", dir.path, terminal);
+    EXPECT_EQ(seeded.err, "");
+    EXPECT_EQ(seeded.status, 0);
+    EXPECT_EQ(dir.read("c.csv"), dataset);
+  }
+}
+
 TEST(LodeforgeSeed, OtherListsByOption) {
   tagTempDir dir;
   dir.write("c.csv", kClasses);
@@ -246,7 +327,9 @@ TEST(LodeforgeSeed, UsageErrorsExitWithTwoBeforeAnythingElse) {
       {"unknown option", {"--size", "5"}, "unknown option '--size'"},
       {"size without output", {"5"}, "a dataset size needs an output file name after it"},
       {"extra argument", {"5", "out.csv", "more"}, "unexpected argument 'more'"},
-      {"bad size", {"-5", "out.csv"}, "unknown option '-5'"},
+      {"negative size",
+       {"-5", "out.csv"},
+       "the dataset size must be a whole number from 0 to 9223372036854775808, not '-5'"},
       {"size with letters",
        {"5k", "out.csv"},
        "the dataset size must be a whole number from 0 to 9223372036854775808, not '5k'"},
@@ -263,6 +346,21 @@ TEST(LodeforgeSeed, UsageErrorsExitWithTwoBeforeAnythingElse) {
     EXPECT_EQ(r.err, "lodeforge: " + c.message + "\nTry 'lodeforge --help'.\n");
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(snapshot_dir(dir.path), before);
+  }
+}
+
+TEST(LodeforgeSeed, ShortHelpAndVersionAnswerAsTheLongOnes) {
+  tagTempDir dir;
+  for (const auto& [short_option, long_option] :
+       {std::pair{"-h", "--help"}, std::pair{"-V", "--version"}}) {
+    SCOPED_TRACE(short_option);
+    const tagRunResult by_short = run_with_args({short_option, "5", "out.csv"}, "", dir.path);
+    const tagRunResult by_long = run_with_args({long_option}, "", dir.path);
+    EXPECT_EQ(by_short.out, by_long.out);
+    EXPECT_FALSE(by_short.out.empty());
+    EXPECT_EQ(by_short.err, "");
+    EXPECT_EQ(by_short.status, 0);
+    EXPECT_FALSE(std::filesystem::exists(dir.path / "out.csv"));
   }
 }
 

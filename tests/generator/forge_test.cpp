@@ -48,6 +48,7 @@ TEST(GenDataset, ARefusalOrAFailedWriteChangesNoFile) {
   const std::string classes = dir.write("classes.csv", kClasses).string();
   const std::string entities = dir.write("entities.csv", kEntities).string();
   const std::string two_classes = dir.write("two.csv", "everyday:0,breakfast:1\n").string();
+  const std::string bad_ids = dir.write("bad-ids.csv", "milk:0,eggs:one\n").string();
   const std::string output = dir.write("out.csv", "a dataset to keep\n").string();
   const std::string missing = (dir.path / "missing.csv").string();
   const std::string nowhere = (dir.path / "nowhere" / "out.csv").string();
@@ -65,6 +66,9 @@ TEST(GenDataset, ARefusalOrAFailedWriteChangesNoFile) {
        "cannot read " + quoted_name(missing) + ": No such file or directory"},
       {"class list refused", two_classes, entities, output,
        quoted_name(two_classes) + " holds 2 classes; at least 3 are needed"},
+      {"entity list refused", classes, bad_ids, output,
+       quoted_name(bad_ids) + ": entry 'eggs' at position 1 has id 'one', which is not a whole "
+                              "number"},
       {"output is a list", classes, entities, entities,
        "output file " + quoted_name(entities) + " is the list file " + quoted_name(entities)},
       {"output cannot be opened", classes, entities, nowhere,

@@ -55,6 +55,32 @@ TEST(GenReadList, ReadsTheNamesAndNumbersOfTheFirstLine) {
   }
 }
 
+// The text after the first colon is kept as the file has it, for the checks to judge.
+TEST(GenReadList, KeepsTheTextOfEveryId) {
+  struct Case {
+    const char* name;
+    std::string content;
+    std::vector<std::string> ids;
+  };
+  const Case cases[] = {
+      {"digits", "milk:1,eggs:22", {"1", "22"}},
+      {"no colon, nothing after the colon", "milk,eggs:", {"", ""}},
+      {"blanks and junk kept", "milk: 5 ,eggs:12kg,flour:-1", {" 5 ", "12kg", "-1"}},
+      {"later colons belong to the id", "eggs:3:4", {"3:4"}},
+      {"carriage return before the line feed dropped", "milk:1\r\n", {"1"}},
+      {"token without a name skipped", ":7,eggs:2", {"2"}},
+  };
+  tagTempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<tagListEntry> list;
+    ASSERT_TRUE(gen_read_list(dir.write("list.csv", c.content).string(), list).ok);
+    std::vector<std::string> ids;
+    for (const tagListEntry& entry : list) ids.push_back(entry.id);
+    EXPECT_EQ(ids, c.ids);
+  }
+}
+
 TEST(GenReadList, UnreadableFileFailsWithTheSystemReason) {
   tagTempDir dir;
   std::vector<tagListEntry> list{{9, "stale"}};

@@ -79,6 +79,16 @@ TEST(GenParseOptions, RefusesWhatItCannotUse) {
       {"no list name", {"--classes="}, "option '--classes' needs a file name"},
       {"unknown option", {"--sed", "1"}, "unknown option '--sed'"},
       {"unknown short option", {"-s"}, "unknown option '-s'"},
+      {"short options one at a time", {"-hV"}, "unknown option '-hV'"},
+      {"lower-case v", {"-v"}, "unknown option '-v'"},
+      {"negative size",
+       {"-10", "a.csv"},
+       "the dataset size must be a whole number from 0 to 9223372036854775808, not '-10'"},
+      {"negative size after an option",
+       {"--seed", "3", "-1k", "a.csv"},
+       "the dataset size must be a whole number from 0 to 9223372036854775808, not '-1k'"},
+      {"negative size alone", {"-10"}, "a dataset size needs an output file name after it"},
+      {"a dash and digits after the size", {"10", "-5"}, "unknown option '-5'"},
       {"control bytes escaped", {"--\033[2J"}, "unknown option '--\\033[2J'"},
       {"size alone", {"10"}, "a dataset size needs an output file name after it"},
       {"three operands", {"10", "a.csv", "b.csv"}, "unexpected argument 'b.csv'"},
@@ -98,6 +108,36 @@ TEST(GenParseOptions, RefusesWhatItCannotUse) {
     EXPECT_FALSE(parsed.ok);
     EXPECT_EQ(parsed.message, c.message);
   }
+}
+
+TEST(GenParseOptions, HelpAndVersionInBothSpellings) {
+  struct Case {
+    const char* name;
+    std::vector<std::string_view> args;
+    bool help;
+    bool version;
+  };
+  const Case cases[] = {
+      {"long help", {"--help"}, true, false},
+      {"short help", {"-h"}, true, false},
+      {"long version", {"--version"}, false, true},
+      {"short version", {"-V"}, false, true},
+      {"short help ends the reading", {"-h", "--bogus"}, true, false},
+      {"the first of the two wins", {"-V", "-h"}, false, true},
+      {"after the operands", {"10", "out.csv", "-h"}, true, false},
+      {"between options", {"--seed=3", "-V", "--seed"}, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tagGenOptions options;
+    ASSERT_TRUE(gen_parse_options(c.args, options).ok);
+    EXPECT_EQ(options.help, c.help);
+    EXPECT_EQ(options.version, c.version);
+  }
+  tagGenOptions operand;
+  const tagStatus after_end = gen_parse_options({"--", "-h"}, operand);
+  EXPECT_FALSE(operand.help);
+  EXPECT_EQ(after_end.message, "a dataset size needs an output file name after it");
 }
 
 TEST(GenParseOptions, HelpAndVersionEndTheReading) {
