@@ -159,15 +159,29 @@ bool is_own_class(const ARL::tagMeasuredRule& rule, const ARL::tagItemMeasure& m
 tagHeatmapPlan plan_heatmap(const ARL::tagMeasuredRules& rules) {
   tagHeatmapPlan plan;
   const std::size_t row_count = std::min(rules.rules.size(), kHeatmapRows);
-  // Per item: the rows that hold it, and its highest lift in a cell that is not a row's class.
+  // Per item: the rows that hold it, and how it ranks: its best place in a row's items ordered
+  // by lift (the row's own class not among them; ties in rule order), then its highest lift there.
+  struct tagRank {
+    std::size_t place = SIZE_MAX;
+    double lift = -std::numeric_limits<double>::infinity();
+  };
   std::map<std::string_view, std::size_t> held;
-  std::map<std::string_view, double> best;
+  std::map<std::string_view, tagRank> rank;
+  std::vector<const ARL::tagItemMeasure*> by_lift;
   for (std::size_t r = 0; r < row_count; ++r) {
     const ARL::tagMeasuredRule& rule = rules.rules[r];
+    by_lift.clear();
     for (const ARL::tagItemMeasure& m : rule.items) {
       ++held[m.item];
-      double& b = best.try_emplace(m.item, -std::numeric_limits<double>::infinity()).first->second;
-      if (!is_own_class(rule, m)) b = std::max(b, m.lift);
+      rank.try_emplace(m.item);
+      if (!is_own_class(rule, m)) by_lift.push_back(&m);
+    }
+    std::stable_sort(by_lift.begin(), by_lift.end(),
+                     [](const auto* a, const auto* b) { return a->lift > b->lift; });
+    for (std::size_t place = 0; place < by_lift.size(); ++place) {
+      tagRank& best = rank[by_lift[place]->item];
+      best.place = std::min(best.place, place);
+      best.lift = std::max(best.lift, by_lift[place]->lift);
     }
   }
   std::vector<std::string_view> items;
@@ -175,9 +189,14 @@ tagHeatmapPlan plan_heatmap(const ARL::tagMeasuredRules& rules) {
   std::stable_sort(items.begin(), items.end(),
                    [&held](std::string_view a, std::string_view b) { return held[a] > held[b]; });
   if (items.size() > kHeatmapColumns) {
+    // Each row's best item first, then each row's second, and so on: every row keeps its items
+    // of highest lift.
     std::vector<std::string_view> chosen = items;
-    std::stable_sort(chosen.begin(), chosen.end(),
-                     [&best](std::string_view a, std::string_view b) { return best[a] > best[b]; });
+    std::stable_sort(chosen.begin(), chosen.end(), [&rank](std::string_view a, std::string_view b) {
+      const tagRank& x = rank[a];
+      const tagRank& y = rank[b];
+      return x.place != y.place ? x.place < y.place : x.lift > y.lift;
+    });
     chosen.resize(kHeatmapColumns);
     std::sort(chosen.begin(), chosen.end());
     std::erase_if(items, [&chosen](std::string_view item) {
@@ -224,8 +243,8 @@ std::vector<std::string> left_out_notes(const ARL::tagMeasuredRules& rules,
   if (plan.items_left_out > 0) {
     notes.push_back(std::to_string(plan.items_left_out) + " more items not shown: the " +
                     std::to_string(plan.columns.size()) +
-                    " of highest lift are drawn; --top N, --min-lift and the other filters choose "
-                    "the items of each rule");
+                    " drawn are each rule's items of highest lift in turn; --top N, --min-lift "
+                    "and the other filters choose the items of each rule");
   }
   if (rules.rules.size() > plan.rows.size()) {
     notes.push_back(std::to_string(rules.rules.size() - plan.rows.size()) +

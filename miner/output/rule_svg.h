@@ -31,9 +31,10 @@ std::string heatmap_name(std::string_view name);
 //   slice size of terms.mining and the filters of terms.filters that may drop an item;
 // - one row per rule in order, the first kHeatmapRows of them;
 // - one column per item that a drawn rule holds, at most kHeatmapColumns: when there are more,
-//   those whose highest lift in a cell that is not the row's own class is highest (items that are
-//   only a row's own class last; ties in the order below); drawn with the items held by more rows
-//   first, then in item order;
+//   each rule's item of highest lift first, then each rule's second, and so on (an item ranks by
+//   its best place in any drawn rule, then by its highest lift; a rule's own class is not ranked
+//   in it, so an item that is only some row's class comes last); drawn with the items held by
+//   more rows first, then in item order;
 // - each cell of an item in the row's rule shaded by the item's lift for the row's class on a log
 //   scale (blue below 1, white at 1, red above), the row's own class in a neutral grey, and cells
 //   of items not in the rule hatched, each with its measures in a tooltip;

@@ -217,7 +217,7 @@ TEST(RuleWriters, SvgTitleNamesTheDatasetTheThresholdsAndTheFilters) {
   }
 }
 
-TEST(RuleWriters, SvgColumnsAreTheItemsOfHighestLift) {
+TEST(RuleWriters, SvgColumnsAreEachRulesItemsOfHighestLiftInTurn) {
   ARL::tagMeasuredRules rules;
   rules.transactions = 100;
   rules.slice_count = 1;
@@ -230,15 +230,20 @@ TEST(RuleWriters, SvgColumnsAreTheItemsOfHighestLift) {
     const std::size_t lift = 1 + (i * 7) % items;
     rule.items.push_back({"i" + std::to_string(lift), 1, 0.01, 0.1, static_cast<double>(lift), 1});
   }
+  // A second rule of low lifts keeps its two items: the first and second place of each rule go
+  // before the third of any.
+  rules.rules.push_back({"m", {{"j1", 1, 0.01, 0.1, 0.5, 1}, {"j2", 1, 0.01, 0.1, 0.25, 1}}});
   const std::string svg = svg_of(rules);
   for (std::size_t lift = 1; lift <= items; ++lift) {
     SCOPED_TRACE(lift);
     const bool drawn = svg.find("k =&gt; i" + std::to_string(lift) + ":") != std::string::npos;
-    EXPECT_EQ(drawn, lift > 10);
+    EXPECT_EQ(drawn, lift > 12);
   }
+  EXPECT_NE(svg.find("m =&gt; j1:"), std::string::npos);
+  EXPECT_NE(svg.find("m =&gt; j2:"), std::string::npos);
   // The class has no cell but its own: it gives way to the items.
   EXPECT_EQ(svg.find("k =&gt; k "), std::string::npos);
-  EXPECT_NE(svg.find(">11 more items not shown: the 40 of highest lift are drawn"),
+  EXPECT_NE(svg.find(">13 more items not shown: the 40 drawn are each rule's items of highest"),
             std::string::npos);
 }
 
