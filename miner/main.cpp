@@ -54,7 +54,7 @@ int run(const tagMinerOptions& options) {
   ARL::tagStreamOptions stream;
   stream.show_progress = !options.quiet && progress_wanted();
   stream.mining = options.mining;
-  stream.measures = format_needs_measures(options.format);
+  stream.measures = miner_needs_measures(options);
   stream.near_classes = !options.quiet;
   if (tagStatus read = ARL::fp_stream_mine_file(dataset_file, classes, stream, mined); !read.ok) {
     return fail(read.message);
@@ -70,7 +70,8 @@ int run(const tagMinerOptions& options) {
                               .near_classes = std::move(mined.near_classes)}));
   errno = 0;
   // A failed write leaves the stream failed; the flush below reports it.
-  static_cast<void>(write_rules_as(std::cout, options.format, options.top, rules, mined.measures));
+  static_cast<void>(write_rules_as(
+      std::cout, options.format, miner_output_terms(options, dataset_file), rules, mined.measures));
 
   if (dialogue) dialogue_close(dialogue_stream(options.format));
   // Rules that never reached their file are a failed run, not a finished one. A stream that

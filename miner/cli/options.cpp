@@ -18,22 +18,32 @@ constexpr std::string_view kUsage =
     "Enter; the options apply there too.\n"
     "\n"
     "Options:\n"
-    "  --classes FILE   the class list (default classes.csv in the working directory)\n"
-    "  --support R      an item stays on a path when it occurs with the path's classes in more\n"
-    "                   than this share of a slice's transactions: 0 < R <= 1, such as 0.06\n"
-    "                   (the default) or 6%\n"
-    "  --slice N        transactions per slice (default 1000, N >= 1); the rules depend on the\n"
-    "                   slice size and on the order of the lines\n"
-    "  --slice all      the whole dataset as one slice, its lines sorted first: rules that do\n"
-    "                   not depend on the order of the lines, at the cost of memory that\n"
-    "                   grows with the dataset\n"
-    "  --format F       text (the rule lines, the default); tsv or jsonl (one record per item\n"
-    "                   of each rule: class, item, count, support, confidence, lift, slices,\n"
-    "                   slice_count); svg (a heatmap of the rules' items by lift)\n"
-    "  --top N          in the svg heatmap, each class's N items of highest lift only\n"
-    "  --quiet          no warnings and no progress line on standard error\n"
-    "  --help           this text\n"
-    "  --version        the program's version\n"
+    "  --classes FILE      the class list (default classes.csv in the working directory)\n"
+    "  --support R         an item stays on a path when it occurs with the path's classes in\n"
+    "                      more than this share of a slice's transactions: 0 < R <= 1, such\n"
+    "                      as 0.06 (the default) or 6%\n"
+    "  --slice N           transactions per slice (default 1000, N >= 1); the rules depend on\n"
+    "                      the slice size and on the order of the lines\n"
+    "  --slice all         the whole dataset as one slice, its lines sorted first: rules that\n"
+    "                      do not depend on the order of the lines, at the cost of memory that\n"
+    "                      grows with the dataset\n"
+    "  --format F          text (the rule lines, the default); tsv or jsonl (one record per\n"
+    "                      item of each rule: class, item, count, support, confidence, lift,\n"
+    "                      slices, slice_count); svg (a heatmap of the rules' items by lift)\n"
+    "  --min-lift X        drop from each rule the items whose lift is below X (X >= 0)\n"
+    "  --min-confidence X  drop the items whose confidence is below X (0 <= X <= 1, or a\n"
+    "                      percentage such as 50%)\n"
+    "  --min-count N       drop the items that fewer than N transactions hold with the class\n"
+    "  --min-slices N      drop the items that were in the class's share in fewer than N slices\n"
+    "  --top N             keep each rule's N items of highest lift besides its class (N >= 1;\n"
+    "                      ties go to the item earlier in the rule), after the filters\n"
+    "  -q, --quiet         no warnings and no progress line on standard error\n"
+    "  -h, --help          this text\n"
+    "  -V, --version       the program's version\n"
+    "\n"
+    "The filters and --top apply to every format, on the measures over the whole dataset;\n"
+    "below means strictly less. Every rule keeps its own class, which none of them counts.\n"
+    "The items of a rule stay in rule order.\n"
     "\n"
     "Files:\n"
     "  classes.csv  first line only: comma-separated entries name:number\n"
@@ -44,6 +54,7 @@ constexpr std::string_view kUsage =
     "Examples:\n"
     "  lodeminer baskets.csv\n"
     "  zcat log.gz | lodeminer --format tsv - > rules.tsv\n"
+    "  lodeminer --min-lift 1.5 --top 5 baskets.csv\n"
     "  printf 'data.csv\\n\\n' | lodeminer\n"
     "\n"
     "Exit status: 0 when the rules were printed; 1 when a file cannot be read, no file name\n"
@@ -65,21 +76,30 @@ bool parse_count(std::string_view text, std::size_t& out) {
   return error == std::errc() && end == text.data() + text.size();
 }
 
-bool parse_share(std::string_view text, double& out) {
-  double scale = 1;
-  if (text.ends_with('%')) {
-    text.remove_suffix(1);
-    scale = 100;
-  }
-  // Digits and one point only: from_chars would also take "inf", "nan" and exponents.
+// A decimal number of digits and one point only: from_chars would also take "inf", "nan",
+// signs and exponents.
+bool parse_number(std::string_view text, double& out) {
   if (text.empty() || text.find_first_not_of("0123456789.") != std::string_view::npos) {
     return false;
   }
   double value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || end != text.data() + text.size()) return false;
+  out = value;
+  return true;
+}
+
+// A share, as a number or a percentage, from 0 (taken only with zero_ok) to 1.
+bool parse_share(std::string_view text, bool zero_ok, double& out) {
+  double scale = 1;
+  if (text.ends_with('%')) {
+    text.remove_suffix(1);
+    scale = 100;
+  }
+  double value = 0;
+  if (!parse_number(text, value)) return false;
   value /= scale;
-  if (!(value > 0 && value <= 1)) return false;
+  if (!((value > 0 || (zero_ok && value == 0)) && value <= 1)) return false;
   out = value;
   return true;
 }
@@ -89,7 +109,7 @@ tagStatus take_value(std::string_view option, std::string_view value, tagMinerOp
     if (value.empty()) return bad_value(option, value, "a file name is needed");
     options.classes_file = std::string(value);
   } else if (option == "--support") {
-    if (!parse_share(value, options.mining.support_ratio)) {
+    if (!parse_share(value, false, options.mining.support_ratio)) {
       return bad_value(option, value,
                        "a share above 0 and at most 1 is needed, such as 0.06 or 6%");
     }
@@ -114,23 +134,44 @@ tagStatus take_value(std::string_view option, std::string_view value, tagMinerOp
     } else {
       return bad_value(option, value, "text, tsv, jsonl or svg is needed");
     }
+  } else if (option == "--min-lift") {
+    if (!parse_number(value, options.filters.min_lift)) {
+      return bad_value(option, value, "a number of at least 0 is needed, such as 1.5");
+    }
+  } else if (option == "--min-confidence") {
+    if (!parse_share(value, true, options.filters.min_confidence)) {
+      return bad_value(option, value, "a share from 0 to 1 is needed, such as 0.5 or 50%");
+    }
+  } else if (option == "--min-count" || option == "--min-slices") {
+    std::size_t n = 0;
+    if (!parse_count(value, n)) return bad_value(option, value, "a whole number is needed");
+    (option == "--min-count" ? options.filters.min_count : options.filters.min_slices) = n;
   } else {
     std::size_t n = 0;
     if (!parse_count(value, n) || n < 1) {
       return bad_value(option, value, "a whole number of at least 1 is needed");
     }
-    options.top = n;
+    options.filters.top = n;
   }
   return status_ok();
 }
 
 bool takes_value(std::string_view option) {
   return option == "--classes" || option == "--support" || option == "--slice" ||
-         option == "--format" || option == "--top";
+         option == "--format" || option == "--min-lift" || option == "--min-confidence" ||
+         option == "--min-count" || option == "--min-slices" || option == "--top";
 }
 
 bool is_flag(std::string_view option) {
   return option == "--help" || option == "--version" || option == "--quiet";
+}
+
+// The long name of a flag's short name, or option as it is.
+std::string_view long_name(std::string_view option) {
+  if (option == "-h") return "--help";
+  if (option == "-V") return "--version";
+  if (option == "-q") return "--quiet";
+  return option;
 }
 
 }  // namespace
@@ -153,15 +194,15 @@ tagStatus parse_miner_options(std::span<const std::string_view> args, tagMinerOp
     }
     const std::size_t equals = arg.find('=');
     const std::string_view name = arg.substr(0, equals);
-    if (is_flag(name)) {
+    if (const std::string_view flag = long_name(name); is_flag(flag)) {
       if (equals != std::string_view::npos) {
         return status_error("option '" + std::string(name) + "' takes no value");
       }
-      if (name == "--help") {
+      if (flag == "--help") {
         options.help = true;
         return status_ok();
       }
-      if (name == "--version") {
+      if (flag == "--version") {
         options.version = true;
         return status_ok();
       }
@@ -180,6 +221,14 @@ tagStatus parse_miner_options(std::span<const std::string_view> args, tagMinerOp
     if (tagStatus taken = take_value(name, value, options); !taken.ok) return taken;
   }
   return status_ok();
+}
+
+bool miner_needs_measures(const tagMinerOptions& options) {
+  return output_needs_measures(options.format, options.filters);
+}
+
+tagOutputTerms miner_output_terms(const tagMinerOptions& options, const std::string& dataset) {
+  return {dataset, options.mining, options.filters};
 }
 
 std::string_view miner_usage() { return kUsage; }

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "common/status.h"
+#include "miner/fold/rule_filters.h"
 #include "miner/mining/mining_params.h"
 #include "miner/output/output_format.h"
 
@@ -20,18 +21,26 @@ struct tagMinerOptions {
   std::string classes_file = "classes.csv";
   ARL::tagMiningParams mining;
   OutputFormat format = OutputFormat::text;
-  // Items of highest lift kept per class in the picture; 0 keeps all.
-  std::size_t top = 0;
+  // The bounds of --min-lift, --min-confidence, --min-count and --min-slices, and --top.
+  ARL::tagRuleFilters filters;
   bool quiet = false;
 };
 
 // Parses args (the arguments after the program's name) into options. An option's value follows
 // it as the next argument or after "=" ("--support 0.1", "--support=0.1"); "--" ends the options;
-// "-" is a dataset name. --help and --version end the parsing where they stand. Fails with the
-// message of the first bad argument ("unknown option '--x'", "--support must be a number above 0
-// and at most 1, or a percentage: '2'"), each argument shown escaped for a terminal.
+// "-" is a dataset name; -h, -V and -q are --help, --version and --quiet. --help and --version
+// end the parsing where they stand. Fails with the message of the first bad argument ("unknown
+// option '--x'", "invalid value '2' for --support: a share above 0 and at most 1 is needed, such
+// as 0.06 or 6%"), each argument shown escaped for a terminal.
 [[nodiscard]] tagStatus parse_miner_options(std::span<const std::string_view> args,
                                             tagMinerOptions& options);
+
+// Returns whether the run that options ask for must count the measures of the rules: for a
+// measured format, or for filters that may drop an item (output_needs_measures).
+bool miner_needs_measures(const tagMinerOptions& options);
+
+// Returns what options ask of the output of the rules mined from the dataset called dataset.
+tagOutputTerms miner_output_terms(const tagMinerOptions& options, const std::string& dataset);
 
 // Returns the --help text of lodeminer.
 std::string_view miner_usage();

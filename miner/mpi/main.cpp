@@ -47,9 +47,12 @@ constexpr std::string_view kUsage =
     "  --support R     the support ratio that keeps an item on a path (default 0.06)\n"
     "  --slice N|all   transactions per slice (default 1000)\n"
     "  --format F      text (default), tsv, jsonl or svg, with the measures of every item\n"
-    "  --top N         svg: keep each class's N items of highest lift\n"
-    "  --quiet         accepted; lodeminer-mpi prints no warnings\n"
-    "  --help, --version\n"
+    "  --min-lift X, --min-confidence X, --min-count N, --min-slices N\n"
+    "                  drop from each rule the items whose whole-dataset measure is below the\n"
+    "                  bound (strictly less); every rule keeps its own class\n"
+    "  --top N         keep each rule's N items of highest lift besides its class\n"
+    "  -q, --quiet     accepted; lodeminer-mpi prints no warnings\n"
+    "  -h, --help, -V, --version\n"
     "\n"
     "Answers can be piped:  printf 'data.csv\\n\\n' | mpirun -n 4 lodeminer-mpi\n"
     "\n"
@@ -177,7 +180,7 @@ tagStatus mine_slices(const tagJob& job, const tagMpiFile& file, const tagDatase
     ARL::tagStreamResult mined;
     ARL::tagStreamOptions stream;
     stream.mining = job.options.mining;
-    stream.measures = format_needs_measures(job.options.format);
+    stream.measures = miner_needs_measures(job.options);
     tagStatus read =
         ARL::fp_stream_mine(mpi_region_reader(reader, start.offset, end), classes, stream, mined);
     fold = std::move(mined.fold);
@@ -187,13 +190,15 @@ tagStatus mine_slices(const tagJob& job, const tagMpiFile& file, const tagDatase
   return mpi_agree(job.comm, std::move(status));
 }
 
-tagStatus print_rules(const tagJob& job, const tagDatasetSplit& split, const ItemList& classes,
+tagStatus print_rules(const tagJob& job, const std::string& dataset_file,
+                      const tagDatasetSplit& split, const ItemList& classes,
                       const ARL::tagShareFold& fold, const ARL::tagMeasureFold& measures) {
   const bool dialogue = !job.options.dataset;
   if (dialogue)
     dialogue_print_counts(dialogue_stream(job.options.format), classes.size(), split.transactions);
   errno = 0;
-  static_cast<void>(write_rules_as(std::cout, job.options.format, job.options.top,
+  static_cast<void>(write_rules_as(std::cout, job.options.format,
+                                   miner_output_terms(job.options, dataset_file),
                                    ARL::fp_fold_rules(fold, classes), measures));
   if (dialogue) dialogue_close(dialogue_stream(job.options.format));
   // A stream that failed earlier makes no further system call, so errno still holds the reason.
@@ -226,7 +231,7 @@ tagStatus run(const tagJob& job) {
                      }));
   if (!status.ok) return status;
   ARL::tagMeasureFold all_measures;
-  if (format_needs_measures(job.options.format)) {
+  if (miner_needs_measures(job.options)) {
     std::size_t sent = 0;
     status = mpi_agree(job.comm, guarded([&] {
                          return mpi_gather_measures(job.comm, measures, all_measures, sent);
@@ -234,7 +239,8 @@ tagStatus run(const tagJob& job) {
     if (!status.ok) return status;
   }
   if (job.rank != 0) return status;
-  return guarded([&] { return print_rules(job, split, classes, gathered.fold, all_measures); });
+  return guarded(
+      [&] { return print_rules(job, dataset_file, split, classes, gathered.fold, all_measures); });
 }
 
 // Under mpirun every rank sees the options; rank 0 alone answers them.

@@ -1,11 +1,27 @@
 #ifndef LODE_MINER_OUTPUT_OUTPUT_FORMAT_H_
 #define LODE_MINER_OUTPUT_OUTPUT_FORMAT_H_
 
+#include <string>
+
+#include "miner/fold/rule_filters.h"
+#include "miner/mining/mining_params.h"
+
 // How the rules are written: the rule lines, or one record per item of each rule with its
 // measures (tab-separated values, JSON Lines), or a heatmap picture (SVG).
 enum class OutputFormat { text, tsv, jsonl, svg };
 
-// Returns whether the format writes the measures of the rules, which the run must count.
-constexpr bool format_needs_measures(OutputFormat format) { return format != OutputFormat::text; }
+// What the output applies to the rules and tells of the run that mined them.
+struct tagOutputTerms {
+  // The dataset's name as given ("-" for standard input), for the heatmap's title.
+  std::string dataset;
+  ARL::tagMiningParams mining;
+  ARL::tagRuleFilters filters;
+};
+
+// Returns whether writing in format with filters needs the measures of the rules, which the run
+// must then count: every format but text does, and text does when filters may drop an item.
+inline bool output_needs_measures(OutputFormat format, const ARL::tagRuleFilters& filters) {
+  return format != OutputFormat::text || ARL::fp_filters_drop(filters);
+}
 
 #endif  // LODE_MINER_OUTPUT_OUTPUT_FORMAT_H_

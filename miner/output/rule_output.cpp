@@ -1,21 +1,41 @@
 #include "miner/output/rule_output.h"
 
+#include "miner/fold/rule_filters.h"
 #include "miner/output/rule_svg.h"
 #include "miner/output/rule_writers.h"
 
-bool write_rules_as(std::ostream& out, OutputFormat format, std::size_t top,
+namespace {
+
+// The rules of measured, with their items in the same order.
+std::vector<tagFpRule> rules_of(const ARL::tagMeasuredRules& measured) {
+  std::vector<tagFpRule> rules;
+  rules.reserve(measured.rules.size());
+  for (const ARL::tagMeasuredRule& rule : measured.rules) {
+    tagFpRule& out = rules.emplace_back();
+    out.item = rule.class_name;
+    out.items.reserve(rule.items.size());
+    for (const ARL::tagItemMeasure& m : rule.items) out.items.push_back(m.item);
+  }
+  return rules;
+}
+
+}  // namespace
+
+bool write_rules_as(std::ostream& out, OutputFormat format, const tagOutputTerms& terms,
                     const std::vector<tagFpRule>& rules, const ARL::tagMeasureFold& counts) {
-  if (format == OutputFormat::text) return write_rules_text(out, rules);
-  const ARL::tagMeasuredRules measured = ARL::fp_measure_rules(counts, rules);
+  // The rule lines alone need no measures unless the filters cut the rules by them.
+  if (!output_needs_measures(format, terms.filters)) return write_rules_text(out, rules);
+  const ARL::tagMeasuredRules measured =
+      ARL::fp_filter_rules(ARL::fp_measure_rules(counts, rules), terms.filters);
   switch (format) {
     case OutputFormat::tsv:
       return write_rules_tsv(out, measured);
     case OutputFormat::jsonl:
       return write_rules_jsonl(out, measured);
     case OutputFormat::svg:
-      return write_rules_svg(out, measured, top);
+      return write_rules_svg(out, measured, terms);
     case OutputFormat::text:
       break;
   }
-  return write_rules_text(out, rules);
+  return write_rules_text(out, rules_of(measured));
 }

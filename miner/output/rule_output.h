@@ -1,7 +1,6 @@
 #ifndef LODE_MINER_OUTPUT_RULE_OUTPUT_H_
 #define LODE_MINER_OUTPUT_RULE_OUTPUT_H_
 
-#include <cstddef>
 #include <ostream>
 #include <vector>
 
@@ -9,10 +8,13 @@
 #include "miner/mining/items.h"
 #include "miner/output/output_format.h"
 
-// Writes rules to out in format (svg keeping each rule's top items, see write_rules_svg), the
-// measured formats with the measures that counts give each item. Returns whether out took it.
-// REQUIRES: counts were taken in the same run as rules when the format needs measures.
-bool write_rules_as(std::ostream& out, OutputFormat format, std::size_t top,
+// Writes rules to out in format, each rule's items cut to those that terms.filters keep
+// (fp_filter_rules on the measures that counts give them); the measured formats with those
+// measures, svg with terms in its title (write_rules_svg). Without filters that may drop an item,
+// text is the rule lines of rules as they are. Returns whether out took it.
+// REQUIRES: counts were taken in the same run as rules when output_needs_measures(format,
+// terms.filters).
+bool write_rules_as(std::ostream& out, OutputFormat format, const tagOutputTerms& terms,
                     const std::vector<tagFpRule>& rules, const ARL::tagMeasureFold& counts);
 
 #endif  // LODE_MINER_OUTPUT_RULE_OUTPUT_H_

@@ -2,20 +2,31 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include "common/display_name.h"
 
 namespace {
 
 constexpr int kCell = 18;
 constexpr int kMargin = 12;
+constexpr int kLine = 18;
 constexpr double kCharWidth = 7.2;  // of the 12px sans-serif labels, roughly
 constexpr std::size_t kLabelChars = 40;
+constexpr std::size_t kTitleNameChars = 60;
+constexpr int kSwatches = 9;
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+constexpr std::string_view kEllipsis = "\xE2\x80\xA6";
+constexpr std::string_view kNoBreakSpace = "\xC2\xA0";
+constexpr const char* kClassFill = "#8c8c8c";
 
 // Returns the length of the valid UTF-8 sequence at text[i], or 0.
 std::size_t utf8_length(std::string_view text, std::size_t i) {
@@ -43,10 +54,14 @@ std::size_t utf8_length(std::string_view text, std::size_t i) {
   }
   const bool overlong = (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
   const bool surrogate = code >= 0xD800 && code <= 0xDFFF;
-  if (overlong || surrogate || code > 0x10FFFF || (code >= 0x80 && code <= 0x9F)) return 0;
+  const bool not_xml = code == 0xFFFE || code == 0xFFFF;
+  if (overlong || surrogate || not_xml || code > 0x10FFFF || (code >= 0x80 && code <= 0x9F)) {
+    return 0;
+  }
   return length;
 }
 
+// The number in 4 significant digits, for labels and tooltips.
 std::string number(double value) {
   std::array<char, 32> digits{};
   const auto [end, error] = std::to_chars(digits.data(), digits.data() + digits.size(), value,
@@ -54,26 +69,55 @@ std::string number(double value) {
   return std::string(digits.data(), end);
 }
 
-// A label cut to kLabelChars code points, with an ellipsis where it was cut.
-std::string label(std::string_view text) {
+// The number in the shortest form that reads back as the same double, as given on the command
+// line.
+std::string exact(double value) {
+  std::array<char, 32> digits{};
+  const auto [end, error] = std::to_chars(digits.data(), digits.data() + digits.size(), value);
+  return std::string(digits.data(), end);
+}
+
+// The code points of text up to limit, and the bytes they take.
+std::size_t prefix_bytes(std::string_view text, std::size_t limit, std::size_t& chars) {
   std::size_t i = 0;
-  std::size_t chars = 0;
-  while (i < text.size() && chars < kLabelChars) {
+  chars = 0;
+  while (i < text.size() && chars < limit) {
     const std::size_t length = utf8_length(text, i);
     i += length == 0 ? 1 : length;
     ++chars;
   }
-  std::string out = xml_text(text.substr(0, i));
-  if (i < text.size()) out += "\xE2\x80\xA6";
+  return i;
+}
+
+// A label of name: heatmap_name cut to limit code points, with an ellipsis where it was cut, as
+// XML text; width is set to its width in pixels, roughly.
+std::string label(std::string_view name, std::size_t limit, std::size_t& width) {
+  const std::string shown = heatmap_name(name);
+  std::size_t chars = 0;
+  const std::size_t bytes = prefix_bytes(shown, limit, chars);
+  std::string out = xml_text(std::string_view(shown).substr(0, bytes));
+  if (bytes < shown.size()) {
+    out += kEllipsis;
+    ++chars;
+  }
+  width = static_cast<std::size_t>(static_cast<double>(chars) * kCharWidth) + 1;
   return out;
 }
 
-std::size_t label_width(std::string_view text) {
+std::string label(std::string_view name) {
+  std::size_t width = 0;
+  return label(name, kLabelChars, width);
+}
+
+std::size_t label_width(std::string_view name) {
+  std::size_t width = 0;
+  static_cast<void>(label(name, kLabelChars, width));
+  return width;
+}
+
+std::size_t text_width(std::string_view text) {
   std::size_t chars = 0;
-  for (std::size_t i = 0; i < text.size() && chars < kLabelChars + 1; ++chars) {
-    const std::size_t length = utf8_length(text, i);
-    i += length == 0 ? 1 : length;
-  }
+  static_cast<void>(prefix_bytes(text, text.size(), chars));
   return static_cast<std::size_t>(static_cast<double>(chars) * kCharWidth) + 1;
 }
 
@@ -92,6 +136,163 @@ std::string shade(double lift, double span) {
     colour.push_back(kHex[v & 15]);
   }
   return colour;
+}
+
+// The drawing of the heatmap: which rules and items it shows, and where.
+struct tagHeatmapPlan {
+  // Per drawn row: its rule's items that have a column.
+  std::vector<std::vector<const ARL::tagItemMeasure*>> rows;
+  std::vector<std::string_view> columns;
+  std::map<std::string_view, std::size_t> column_of;
+  // Items of the drawn rows that have no column.
+  std::size_t items_left_out = 0;
+  // The lowest and highest log2 of a drawn lift that is not a row's own class; none when
+  // lowest > highest.
+  double lowest = std::numeric_limits<double>::infinity();
+  double highest = -std::numeric_limits<double>::infinity();
+};
+
+bool is_own_class(const ARL::tagMeasuredRule& rule, const ARL::tagItemMeasure& m) {
+  return m.item == rule.class_name;
+}
+
+tagHeatmapPlan plan_heatmap(const ARL::tagMeasuredRules& rules) {
+  tagHeatmapPlan plan;
+  const std::size_t row_count = std::min(rules.rules.size(), kHeatmapRows);
+  // Per item: the rows that hold it, and how it ranks: its best place in a row's items ordered
+  // by lift (the row's own class not among them; ties in rule order), then its highest lift there.
+  struct tagRank {
+    std::size_t place = SIZE_MAX;
+    double lift = -std::numeric_limits<double>::infinity();
+  };
+  std::map<std::string_view, std::size_t> held;
+  std::map<std::string_view, tagRank> rank;
+  std::vector<const ARL::tagItemMeasure*> by_lift;
+  for (std::size_t r = 0; r < row_count; ++r) {
+    const ARL::tagMeasuredRule& rule = rules.rules[r];
+    by_lift.clear();
+    for (const ARL::tagItemMeasure& m : rule.items) {
+      ++held[m.item];
+      rank.try_emplace(m.item);
+      if (!is_own_class(rule, m)) by_lift.push_back(&m);
+    }
+    std::stable_sort(by_lift.begin(), by_lift.end(),
+                     [](const auto* a, const auto* b) { return a->lift > b->lift; });
+    for (std::size_t place = 0; place < by_lift.size(); ++place) {
+      tagRank& best = rank[by_lift[place]->item];
+      best.place = std::min(best.place, place);
+      best.lift = std::max(best.lift, by_lift[place]->lift);
+    }
+  }
+  std::vector<std::string_view> items;
+  for (const auto& [item, count] : held) items.push_back(item);
+  std::stable_sort(items.begin(), items.end(),
+                   [&held](std::string_view a, std::string_view b) { return held[a] > held[b]; });
+  if (items.size() > kHeatmapColumns) {
+    // Each row's best item first, then each row's second, and so on: every row keeps its items
+    // of highest lift.
+    std::vector<std::string_view> chosen = items;
+    std::stable_sort(chosen.begin(), chosen.end(), [&rank](std::string_view a, std::string_view b) {
+      const tagRank& x = rank[a];
+      const tagRank& y = rank[b];
+      return x.place != y.place ? x.place < y.place : x.lift > y.lift;
+    });
+    chosen.resize(kHeatmapColumns);
+    std::sort(chosen.begin(), chosen.end());
+    std::erase_if(items, [&chosen](std::string_view item) {
+      return !std::binary_search(chosen.begin(), chosen.end(), item);
+    });
+  }
+  plan.columns = std::move(items);
+  for (std::size_t c = 0; c < plan.columns.size(); ++c) plan.column_of[plan.columns[c]] = c;
+
+  for (std::size_t r = 0; r < row_count; ++r) {
+    const ARL::tagMeasuredRule& rule = rules.rules[r];
+    std::vector<const ARL::tagItemMeasure*>& row = plan.rows.emplace_back();
+    for (const ARL::tagItemMeasure& m : rule.items) {
+      if (!plan.column_of.contains(m.item)) continue;
+      row.push_back(&m);
+      if (is_own_class(rule, m) || m.lift <= 0) continue;
+      plan.lowest = std::min(plan.lowest, std::log2(m.lift));
+      plan.highest = std::max(plan.highest, std::log2(m.lift));
+    }
+  }
+  plan.items_left_out = held.size() - plan.columns.size();
+  return plan;
+}
+
+// The title's second line: the thresholds of the run and the filters that may drop an item.
+std::string terms_line(const tagOutputTerms& terms) {
+  std::string line = "support above " + exact(terms.mining.support_ratio) + " of ";
+  line += terms.mining.slice_size == ARL::kWholeDataset
+              ? std::string("the whole dataset as one slice")
+              : "each slice of " + std::to_string(terms.mining.slice_size) + " transactions";
+  const ARL::tagRuleFilters& f = terms.filters;
+  if (f.min_lift > 0) line += "; lift at least " + exact(f.min_lift);
+  if (f.min_confidence > 0) line += "; confidence at least " + exact(f.min_confidence);
+  if (f.min_count > 0) line += "; count at least " + std::to_string(f.min_count);
+  if (f.min_slices > 0) line += "; in at least " + std::to_string(f.min_slices) + " slices";
+  if (f.top > 0) line += "; top " + std::to_string(f.top) + " items per rule by lift";
+  return line;
+}
+
+// The notes under the grid: the rows and the items that have no room.
+std::vector<std::string> left_out_notes(const ARL::tagMeasuredRules& rules,
+                                        const tagHeatmapPlan& plan) {
+  std::vector<std::string> notes;
+  if (plan.items_left_out > 0) {
+    notes.push_back(std::to_string(plan.items_left_out) + " more items not shown: the " +
+                    std::to_string(plan.columns.size()) +
+                    " drawn are each rule's items of highest lift in turn; --top N, --min-lift "
+                    "and the other filters choose the items of each rule");
+  }
+  if (rules.rules.size() > plan.rows.size()) {
+    notes.push_back(std::to_string(rules.rules.size() - plan.rows.size()) +
+                    " more rules not shown: the first " + std::to_string(plan.rows.size()) +
+                    " are; the output formats tsv and jsonl hold them all");
+  }
+  return notes;
+}
+
+void write_swatch(std::ostream& out, int x, int y, const std::string& fill, std::string_view tip) {
+  out << "<rect x=\"" << x << "\" y=\"" << y << "\" width=\"" << kCell << "\" height=\"" << kCell
+      << "\" fill=\"" << fill << "\" stroke=\"#999999\"><title>" << tip << "</title></rect>\n";
+}
+
+void write_text(std::ostream& out, int x, int y, std::string_view text,
+                std::string_view attributes = "") {
+  out << "<text x=\"" << x << "\" y=\"" << y << '"' << attributes << '>' << text << "</text>\n";
+}
+
+// The legend at y: the lift scale over the plan's range, then the rule's class and the cells of
+// items not in the rule. Returns its width.
+int write_legend(std::ostream& out, const tagHeatmapPlan& plan, double span, int y) {
+  int x = kMargin;
+  if (plan.lowest <= plan.highest) {
+    write_text(out, x, y + kCell - 5, "lift");
+    x += 40;
+    const int swatches = plan.lowest == plan.highest ? 1 : kSwatches;
+    for (int k = 0; k < swatches; ++k) {
+      const double v = swatches == 1 ? plan.lowest
+                                     : plan.lowest + (plan.highest - plan.lowest) * k /
+                                                         static_cast<double>(swatches - 1);
+      const double lift = std::exp2(v);
+      write_swatch(out, x, y, shade(lift, span), "lift " + number(lift));
+      if (k == 0 || k == swatches / 2 || k == swatches - 1) {
+        write_text(out, x + kCell / 2, y + kCell + 14, number(lift), " text-anchor=\"middle\"");
+      }
+      x += kCell;
+    }
+    x += 24;
+  }
+  for (const auto& [fill, name] :
+       {std::pair<std::string, std::string_view>{kClassFill, "the rule's class"},
+        {"url(#absent)", "not in the rule"}}) {
+    write_swatch(out, x, y, fill, name);
+    write_text(out, x + kCell + 6, y + kCell - 5, name);
+    x += kCell + 6 + static_cast<int>(text_width(name)) + 18;
+  }
+  return x - kMargin;
 }
 
 }  // namespace
@@ -132,93 +333,99 @@ std::string xml_text(std::string_view text) {
   return out;
 }
 
-bool write_rules_svg(std::ostream& out, const ARL::tagMeasuredRules& rules, std::size_t top) {
-  // Per row the items it shows, and per item how many rows show it.
-  std::vector<std::vector<const ARL::tagItemMeasure*>> rows;
-  std::map<std::string_view, std::size_t> held;
-  for (const ARL::tagMeasuredRule& rule : rules.rules) {
-    std::vector<const ARL::tagItemMeasure*>& row = rows.emplace_back();
-    for (const ARL::tagItemMeasure& m : rule.items) row.push_back(&m);
-    if (top != 0 && row.size() > top) {
-      std::stable_sort(row.begin(), row.end(),
-                       [](const auto* a, const auto* b) { return a->lift > b->lift; });
-      row.resize(top);
-    }
-    for (const ARL::tagItemMeasure* m : row) ++held[m->item];
-  }
-  std::vector<std::string_view> columns;
-  for (const auto& [item, count] : held) columns.push_back(item);
-  std::stable_sort(columns.begin(), columns.end(),
-                   [&held](std::string_view a, std::string_view b) { return held[a] > held[b]; });
-  std::map<std::string_view, std::size_t> column_of;
-  for (std::size_t c = 0; c < columns.size(); ++c) column_of[columns[c]] = c;
+std::string heatmap_name(std::string_view name) {
+  const std::string shown = display_name(name);
+  const auto blank_at_end = [&shown](bool front) {
+    if (shown.empty()) return false;
+    if ((front ? shown.front() : shown.back()) == ' ') return true;
+    return front ? shown.starts_with(kNoBreakSpace) : shown.ends_with(kNoBreakSpace);
+  };
+  if (!shown.empty() && !blank_at_end(true) && !blank_at_end(false)) return shown;
+  return "'" + shown + "'";
+}
 
-  double span = 1;
-  for (const auto& row : rows) {
-    for (const ARL::tagItemMeasure* m : row) {
-      if (m->lift > 0) span = std::max(span, std::abs(std::log2(m->lift)));
-    }
-  }
+bool write_rules_svg(std::ostream& out, const ARL::tagMeasuredRules& rules,
+                     const tagOutputTerms& terms) {
+  const tagHeatmapPlan plan = plan_heatmap(rules);
+  // The shades are symmetric about a lift of 1, at least one doubling either way.
+  const double span =
+      plan.lowest <= plan.highest ? std::max({1.0, -plan.lowest, plan.highest}) : 1.0;
+
+  std::size_t name_width = 0;
+  const std::string dataset = terms.dataset == "-"
+                                  ? std::string("standard input")
+                                  : label(terms.dataset, kTitleNameChars, name_width);
+  const std::string heading = dataset + ": " + std::to_string(rules.transactions) +
+                              " transactions, " + std::to_string(rules.rules.size()) + " rules";
+  const std::string thresholds = terms_line(terms);
+  const std::vector<std::string> notes = left_out_notes(rules, plan);
 
   std::size_t left = 0;
-  for (const ARL::tagMeasuredRule& rule : rules.rules) {
-    left = std::max(left, label_width(rule.class_name));
+  for (std::size_t r = 0; r < plan.rows.size(); ++r) {
+    left = std::max(left, label_width(rules.rules[r].class_name));
   }
   std::size_t head = 0;
-  for (const std::string_view item : columns) head = std::max(head, label_width(item));
+  for (const std::string_view item : plan.columns) head = std::max(head, label_width(item));
+  const int title_y = kMargin + 14;
   const int x0 = kMargin + static_cast<int>(left) + 6;
-  const int y0 = kMargin + static_cast<int>(head) + 6;
-  const int grid_w = static_cast<int>(columns.size()) * kCell;
-  const int grid_h = static_cast<int>(rows.size()) * kCell;
-  const int legend_y = y0 + grid_h + 24;
-  constexpr int kSwatches = 9;
-  const int width = std::max(x0 + grid_w, kMargin + 80 + kSwatches * kCell + 60) + kMargin;
+  const int y0 = title_y + 2 * kLine + static_cast<int>(head) + 6;
+  const int grid_w = static_cast<int>(plan.columns.size()) * kCell;
+  const int grid_h = static_cast<int>(plan.rows.size()) * kCell;
+  const int notes_y = y0 + grid_h + 20;
+  const int legend_y = notes_y + static_cast<int>(notes.size()) * kLine + 8;
+
+  // The legend is written last but sized first: its width counts towards the picture's.
+  std::ostringstream legend;
+  const int legend_w = write_legend(legend, plan, span, legend_y);
+  std::size_t text_w = std::max(text_width(heading) * 7 / 6, text_width(thresholds));
+  for (const std::string& note : notes) text_w = std::max(text_w, text_width(note));
+  const int width =
+      std::max({x0 + grid_w, kMargin + legend_w, kMargin + static_cast<int>(text_w)}) + kMargin;
   const int height = legend_y + kCell + 30;
+  assert(width <= kHeatmapMaxPixels && height <= kHeatmapMaxPixels);
 
   out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << width << "\" height=\"" << height
       << "\" viewBox=\"0 0 " << width << ' ' << height
       << "\" font-family=\"sans-serif\" font-size=\"12\">\n"
-      << "<title>lodeminer rules: lift of each class's items</title>\n"
+      << "<title>lodeminer rules of " << dataset
+      << ": lift of each class's items</title>\n"
+      // Diagonal hatching drawn in the tile itself: a rotated pattern renders far slower.
+      << "<defs><pattern id=\"absent\" width=\"6\" height=\"6\" patternUnits=\"userSpaceOnUse\">"
+         "<rect width=\"6\" height=\"6\" fill=\"#f2f2f2\"/><path d=\"M0,6 L6,0 M-1,1 L1,-1 "
+         "M5,7 L7,5\" stroke=\"#c4c4c4\" stroke-width=\"1.5\"/></pattern></defs>\n"
       << "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
-  for (std::size_t c = 0; c < columns.size(); ++c) {
+  write_text(out, kMargin, title_y, heading, " font-size=\"14\" font-weight=\"bold\"");
+  write_text(out, kMargin, title_y + kLine, thresholds);
+  for (std::size_t c = 0; c < plan.columns.size(); ++c) {
     const int x = x0 + static_cast<int>(c) * kCell + kCell / 2 + 4;
     out << "<text transform=\"translate(" << x << ',' << y0 - 6 << ") rotate(-90)\">"
-        << label(columns[c]) << "</text>\n";
+        << label(plan.columns[c]) << "</text>\n";
   }
-  for (std::size_t r = 0; r < rows.size(); ++r) {
+  for (std::size_t r = 0; r < plan.rows.size(); ++r) {
     const int y = y0 + static_cast<int>(r) * kCell;
-    const std::string& class_name = rules.rules[r].class_name;
-    out << "<text x=\"" << x0 - 6 << "\" y=\"" << y + kCell - 5 << "\" text-anchor=\"end\">"
-        << label(class_name) << "</text>\n";
+    const ARL::tagMeasuredRule& rule = rules.rules[r];
+    const std::string class_name = xml_text(heatmap_name(rule.class_name));
+    write_text(out, x0 - 6, y + kCell - 5, label(rule.class_name), " text-anchor=\"end\"");
     out << "<rect x=\"" << x0 << "\" y=\"" << y << "\" width=\"" << grid_w << "\" height=\""
-        << kCell << "\" fill=\"#eeeeee\"/>\n";
-    for (const ARL::tagItemMeasure* m : rows[r]) {
-      const int x = x0 + static_cast<int>(column_of[m->item]) * kCell;
+        << kCell << "\" fill=\"url(#absent)\"><title>" << class_name
+        << ": items not in the rule</title></rect>\n";
+    for (const ARL::tagItemMeasure* m : plan.rows[r]) {
+      const int x = x0 + static_cast<int>(plan.column_of.at(m->item)) * kCell;
+      const bool own = is_own_class(rule, *m);
       out << "<rect x=\"" << x << "\" y=\"" << y << "\" width=\"" << kCell << "\" height=\""
-          << kCell << "\" fill=\"" << shade(m->lift, span) << "\" stroke=\"#ffffff\">"
-          << "<title>" << xml_text(class_name) << " =&gt; " << xml_text(m->item) << ": count "
+          << kCell << "\" fill=\"" << (own ? std::string(kClassFill) : shade(m->lift, span))
+          << "\" stroke=\"#ffffff\"><title>" << class_name << " =&gt; "
+          << xml_text(heatmap_name(m->item)) << (own ? " (the rule's class)" : "") << ": count "
           << m->count << ", support " << number(m->support) << ", confidence "
           << number(m->confidence) << ", lift " << number(m->lift) << ", in " << m->slices << " of "
           << rules.slice_count << " slices</title></rect>\n";
     }
   }
-  if (rows.empty()) {
-    out << "<text x=\"" << kMargin << "\" y=\"" << y0 << "\">no rules</text>\n";
+  if (plan.rows.empty()) write_text(out, kMargin, y0, "no rules");
+  for (std::size_t k = 0; k < notes.size(); ++k) {
+    write_text(out, kMargin, notes_y + static_cast<int>(k) * kLine, notes[k]);
   }
-  out << "<text x=\"" << kMargin << "\" y=\"" << legend_y + kCell - 5 << "\">lift</text>\n";
-  for (int k = 0; k < kSwatches; ++k) {
-    const double v = span * (2.0 * k / (kSwatches - 1) - 1);
-    const double lift = std::exp2(v);
-    const int x = kMargin + 40 + k * kCell;
-    out << "<rect x=\"" << x << "\" y=\"" << legend_y << "\" width=\"" << kCell << "\" height=\""
-        << kCell << "\" fill=\"" << shade(lift, span) << "\" stroke=\"#999999\"><title>lift "
-        << number(lift) << "</title></rect>\n";
-    if (k == 0 || k == kSwatches / 2 || k == kSwatches - 1) {
-      out << "<text x=\"" << x + kCell / 2 << "\" y=\"" << legend_y + kCell + 14
-          << "\" text-anchor=\"middle\">" << number(lift) << "</text>\n";
-    }
-  }
-  out << "</svg>\n";
+  out << legend.str() << "</svg>\n";
   return static_cast<bool>(out);
 }

@@ -7,17 +7,42 @@
 #include <string_view>
 
 #include "miner/fold/measure_fold.h"
+#include "miner/output/output_format.h"
+
+// The heatmap draws at most this many rows (the first rules) and this many item columns.
+inline constexpr std::size_t kHeatmapRows = 200;
+inline constexpr std::size_t kHeatmapColumns = 40;
+
+// No heatmap is wider or taller than this many pixels, whatever its rules and names.
+inline constexpr int kHeatmapMaxPixels = 8000;
 
 // Returns text made fit for XML character data and attribute values: & < > " ' as entities, and
-// each byte that is not valid UTF-8 or is a control other than tab, line feed and carriage return
-// as U+FFFD.
+// each byte that is not valid UTF-8, is a control other than tab, line feed and carriage return,
+// or belongs to U+FFFE or U+FFFF (which XML cannot hold) as U+FFFD.
 std::string xml_text(std::string_view text);
 
-// Writes a self-contained SVG heatmap of rules: one row per rule in order, one column per item
-// that some rule holds (items held by more rules first, then in item order), each cell shaded by
-// the item's lift for the row's class (blue below 1, white at 1, red above, on a log scale) with
-// its measures in a tooltip, and a legend of the shades. top > 0 keeps each rule's top items of
-// highest lift (ties in rule order). Returns whether out took it all.
-bool write_rules_svg(std::ostream& out, const ARL::tagMeasuredRules& rules, std::size_t top);
+// Returns name as the heatmap shows it: display_name(name) (control bytes and invalid UTF-8 as a
+// backslash and three octal digits), between single quotes when name is empty or begins or ends
+// with a blank (a space or U+00A0), so that no blank goes unseen.
+std::string heatmap_name(std::string_view name);
+
+// Writes a self-contained SVG heatmap of rules, no wider or taller than kHeatmapMaxPixels:
+// - a title naming terms.dataset ("-" as standard input), rules.transactions, the support and
+//   slice size of terms.mining and the filters of terms.filters that may drop an item;
+// - one row per rule in order, the first kHeatmapRows of them;
+// - one column per item that a drawn rule holds, at most kHeatmapColumns: when there are more,
+//   each rule's item of highest lift first, then each rule's second, and so on (an item ranks by
+//   its best place in any drawn rule, then by its highest lift; a rule's own class is not ranked
+//   in it, so an item that is only some row's class comes last); drawn with the items held by
+//   more rows first, then in item order;
+// - each cell of an item in the row's rule shaded by the item's lift for the row's class on a log
+//   scale (blue below 1, white at 1, red above), the row's own class in a neutral grey, and cells
+//   of items not in the rule hatched, each with its measures in a tooltip;
+// - a note of the rows and columns left out, when any are, and a legend: the shades over the range
+//   of lifts that the drawn cells hold, the rule's class and "not in the rule".
+// Names are shown as heatmap_name gives them, cut to 40 characters in labels.
+// Returns whether out took it all.
+bool write_rules_svg(std::ostream& out, const ARL::tagMeasuredRules& rules,
+                     const tagOutputTerms& terms);
 
 #endif  // LODE_MINER_OUTPUT_RULE_SVG_H_

@@ -118,6 +118,16 @@ TEST(MinerOptions, GoodArgumentsSetWhatTheySay) {
        3,
        false},
       {"quiet", {"--quiet", "d"}, "d", "classes.csv", 0.06, 1000, OutputFormat::text, 0, true},
+      {"quiet, short", {"-q", "d"}, "d", "classes.csv", 0.06, 1000, OutputFormat::text, 0, true},
+      {"top in any format",
+       {"--top=2", "--format", "tsv"},
+       {},
+       "classes.csv",
+       0.06,
+       1000,
+       OutputFormat::tsv,
+       2,
+       false},
       {"dash dash ends the options",
        {"--", "--quiet"},
        "--quiet",
@@ -147,7 +157,7 @@ TEST(MinerOptions, GoodArgumentsSetWhatTheySay) {
     EXPECT_DOUBLE_EQ(options.mining.support_ratio, c.support);
     EXPECT_EQ(options.mining.slice_size, c.slice);
     EXPECT_EQ(options.format, c.format);
-    EXPECT_EQ(options.top, c.top);
+    EXPECT_EQ(options.filters.top, c.top);
     EXPECT_EQ(options.quiet, c.quiet);
     EXPECT_FALSE(options.help);
     EXPECT_FALSE(options.version);
@@ -162,6 +172,8 @@ TEST(MinerOptions, BadArgumentsNameTheFirstFault) {
   };
   const std::string support_need = ": a share above 0 and at most 1 is needed, such as 0.06 or 6%";
   const std::string slice_need = ": a whole number of at least 1, or all, is needed";
+  const std::string lift_need = ": a number of at least 0 is needed, such as 1.5";
+  const std::string confidence_need = ": a share from 0 to 1 is needed, such as 0.5 or 50%";
   const Case cases[] = {
       {"unknown long option", {"--sport", "0.1"}, "unknown option '--sport'"},
       {"unknown short option", {"-x"}, "unknown option '-x'"},
@@ -205,6 +217,36 @@ TEST(MinerOptions, BadArgumentsNameTheFirstFault) {
        {"--top", "0"},
        "invalid value '0' for --top: a whole number of at least 1 is needed"},
       {"classes empty", {"--classes="}, "invalid value '' for --classes: a file name is needed"},
+      {"short flag with a value", {"-q=yes"}, "option '-q' takes no value"},
+      {"short options do not join", {"-qh"}, "unknown option '-qh'"},
+      {"lift not a number", {"--min-lift", "x"}, "invalid value 'x' for --min-lift" + lift_need},
+      {"lift negative", {"--min-lift", "-1"}, "invalid value '-1' for --min-lift" + lift_need},
+      {"lift empty", {"--min-lift="}, "invalid value '' for --min-lift" + lift_need},
+      {"lift infinite", {"--min-lift", "inf"}, "invalid value 'inf' for --min-lift" + lift_need},
+      {"lift exponent", {"--min-lift", "1e3"}, "invalid value '1e3' for --min-lift" + lift_need},
+      {"lift percentage", {"--min-lift", "50%"}, "invalid value '50%' for --min-lift" + lift_need},
+      {"confidence above one",
+       {"--min-confidence", "1.01"},
+       "invalid value '1.01' for --min-confidence" + confidence_need},
+      {"confidence above a hundred percent",
+       {"--min-confidence", "101%"},
+       "invalid value '101%' for --min-confidence" + confidence_need},
+      {"confidence negative",
+       {"--min-confidence", "-0.5"},
+       "invalid value '-0.5' for --min-confidence" + confidence_need},
+      {"count negative",
+       {"--min-count", "-1"},
+       "invalid value '-1' for --min-count: a whole number is needed"},
+      {"count a fraction",
+       {"--min-count", "2.5"},
+       "invalid value '2.5' for --min-count: a whole number is needed"},
+      {"slices not a number",
+       {"--min-slices", "two"},
+       "invalid value 'two' for --min-slices: a whole number is needed"},
+      {"slices too large",
+       {"--min-slices", "99999999999999999999999"},
+       "invalid value '99999999999999999999999' for --min-slices: a whole number is needed"},
+      {"filter value missing", {"--min-count"}, "option '--min-count' needs a value"},
       {"first fault wins",
        {"--slice", "0", "--bogus"},
        "invalid value '0' for --slice" + slice_need},
@@ -232,6 +274,9 @@ TEST(MinerOptions, HelpAndVersionEndTheParsing) {
   const Case cases[] = {
       {"help", {"--help"}, true, true, false},
       {"version", {"--version"}, true, false, true},
+      {"help, short", {"-h"}, true, true, false},
+      {"version, short", {"-V"}, true, false, true},
+      {"short help after a dataset", {"data.csv", "-h"}, true, true, false},
       {"help after a dataset", {"data.csv", "--help"}, true, true, false},
       {"help before a bad option", {"--help", "--bogus"}, true, true, false},
       {"bad option before help", {"--bogus", "--help"}, false, false, false},
@@ -246,9 +291,53 @@ TEST(MinerOptions, HelpAndVersionEndTheParsing) {
   }
 }
 
+TEST(MinerOptions, FiltersTakeTheirBounds) {
+  struct Case {
+    const char* name;
+    std::vector<std::string_view> args;
+    ARL::tagRuleFilters filters;
+  };
+  const Case cases[] = {
+      {"none", {"d"}, {}},
+      {"lift", {"--min-lift", "1.5"}, {.min_lift = 1.5}},
+      {"lift of 0", {"--min-lift=0"}, {}},
+      {"lift, a whole number", {"--min-lift", "2"}, {.min_lift = 2}},
+      {"lift, a point first", {"--min-lift", ".5"}, {.min_lift = 0.5}},
+      {"confidence", {"--min-confidence", "0.25"}, {.min_confidence = 0.25}},
+      {"confidence as a percentage", {"--min-confidence=50%"}, {.min_confidence = 0.5}},
+      {"confidence of 1", {"--min-confidence", "1"}, {.min_confidence = 1}},
+      {"confidence of 0", {"--min-confidence", "0%"}, {}},
+      {"count", {"--min-count", "40"}, {.min_count = 40}},
+      {"count of 0", {"--min-count", "0"}, {}},
+      {"slices", {"--min-slices=3"}, {.min_slices = 3}},
+      {"top", {"--top", "5"}, {.top = 5}},
+      {"all of them",
+       {"--min-lift", "1", "--min-confidence", "0.1", "--min-count", "7", "--min-slices", "2",
+        "--top", "4", "d"},
+       {.min_lift = 1, .min_confidence = 0.1, .min_count = 7, .min_slices = 2, .top = 4}},
+      {"last value wins", {"--min-count", "5", "--min-count", "6"}, {.min_count = 6}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tagMinerOptions options;
+    const tagStatus status = parse(c.args, options);
+    ASSERT_TRUE(status.ok) << status.message;
+    EXPECT_DOUBLE_EQ(options.filters.min_lift, c.filters.min_lift);
+    EXPECT_DOUBLE_EQ(options.filters.min_confidence, c.filters.min_confidence);
+    EXPECT_EQ(options.filters.min_count, c.filters.min_count);
+    EXPECT_EQ(options.filters.min_slices, c.filters.min_slices);
+    EXPECT_EQ(options.filters.top, c.filters.top);
+    // Text needs the measures exactly when a filter may drop an item.
+    EXPECT_EQ(miner_needs_measures(options), ARL::fp_filters_drop(c.filters));
+    options.format = OutputFormat::tsv;
+    EXPECT_TRUE(miner_needs_measures(options));
+  }
+}
+
 TEST(MinerOptions, UsageListsEveryOption) {
-  for (const char* option : {"--classes", "--support", "--slice", "--format", "--top", "--quiet",
-                             "--help", "--version"}) {
+  for (const char* option :
+       {"--classes", "--support", "--slice", "--format", "--min-lift", "--min-confidence",
+        "--min-count", "--min-slices", "--top", "-q, --quiet", "-h, --help", "-V, --version"}) {
     SCOPED_TRACE(option);
     EXPECT_NE(miner_usage().find(option), std::string_view::npos);
   }

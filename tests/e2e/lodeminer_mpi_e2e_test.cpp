@@ -145,6 +145,11 @@ TEST_F(LodeminerMpiTest, LodeminersOptionsGiveLodeminersRules) {
       {"measures as a table", {"--format", "tsv", "--slice", "300", "data.csv"}, ""},
       {"measures as JSON Lines, in the dialogue", {"--format=jsonl"}, "data.csv\n\n"},
       {"measures as a picture", {"--format", "svg", "--top", "3", "data.csv"}, ""},
+      // The filters cut the rules by the gathered measures, the rule lines too.
+      {"filters on the rule lines", {"--min-lift", "1", "--top", "2", "data.csv"}, ""},
+      {"filters on a table, short options",
+       {"-q", "--format=tsv", "--min-count", "50"},
+       "data.csv\n\n"},
   };
   dir_.write("classes.csv", "c0:0,c1:1,c2:2\n");
   dir_.write("other.csv", "c3:0,c2:1,c1:2\n");

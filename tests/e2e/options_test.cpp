@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <set>
@@ -191,9 +192,9 @@ TEST(Options, CommandLineWritesTheDialoguesRulesAlone) {
   EXPECT_EQ(missing.status, 1);
 }
 
-// Generated data over many slices: the command line and the dialogue agree under every option.
-TEST(Options, CommandLineAndDialogueGiveTheSameRules) {
-  tagTempDir dir;
+// Writes into dir a class list of base and c1 to c5 and data.csv: 5000 generated lines, each
+// of one class, four items e0 to e49 and base.
+void write_generated(const tagTempDir& dir) {
   std::string classes = "base:0";
   for (int k = 1; k < 6; ++k) classes += ",c" + std::to_string(k) + ":" + std::to_string(k);
   dir.write("classes.csv", classes + "\n");
@@ -212,6 +213,12 @@ TEST(Options, CommandLineAndDialogueGiveTheSameRules) {
     data += ",base\n";
   }
   dir.write("data.csv", data);
+}
+
+// Generated data over many slices: the command line and the dialogue agree under every option.
+TEST(Options, CommandLineAndDialogueGiveTheSameRules) {
+  tagTempDir dir;
+  write_generated(dir);
   const std::vector<std::vector<std::string>> option_sets = {
       {}, {"--support", "3%"}, {"--slice", "700"}, {"--slice", "all"}, {"--support", "0.2"}};
   for (const auto& set : option_sets) {
@@ -311,6 +318,156 @@ TEST(Options, TablesHoldOneRecordPerRuleItem) {
   EXPECT_EQ(jsonl.status, 0);
 }
 
+TEST(Options, FiltersCutTheRulesInEveryFormat) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string out;
+  };
+  const std::string header = "class\titem\tcount\tsupport\tconfidence\tlift\tslices\tslice_count\n";
+  const std::string row_a = "m\ta\t2\t0.5\t0.6666666666666666\t0.8888888888888888\t1\t1\n";
+  const std::string row_m = "m\tm\t3\t0.75\t1\t1.3333333333333333\t1\t1\n";
+  // The example's rule m => [ a b m ]: a of lift 8/9 and count 2, b of lift 4/3 and count 1,
+  // both in the one slice, and the class itself.
+  const Case cases[] = {
+      {"lift", {"--min-lift", "1"}, "m => [ b m  ]\n"},
+      {"lift, the bound itself kept", {"--min-lift", "0.8888888888888888"}, "m => [ a b m  ]\n"},
+      {"confidence", {"--min-confidence=50%"}, "m => [ a m  ]\n"},
+      {"count", {"--min-count", "2"}, "m => [ a m  ]\n"},
+      {"slices: the class alone", {"--min-slices", "2"}, "m => [ m  ]\n"},
+      {"lift above every item: the class alone", {"--min-lift", "100"}, "m => [ m  ]\n"},
+      {"top, the class not counted", {"-q", "--top", "1"}, "m => [ b m  ]\n"},
+      {"top of more than there are", {"--top", "5"}, "m => [ a b m  ]\n"},
+      {"bounds that drop nothing", {"--min-lift", "0", "--min-count", "0"}, "m => [ a b m  ]\n"},
+      {"tsv", {"--format", "tsv", "--min-confidence", "0.5"}, header + row_a + row_m},
+      {"jsonl",
+       {"--format=jsonl", "--top", "1", "--min-lift", "0.5"},
+       "{\"class\":\"m\",\"item\":\"b\",\"count\":1,\"support\":0.25,\"confidence\":"
+       "0.3333333333333333,\"lift\":1.3333333333333333,\"slices\":1,\"slice_count\":1}\n"
+       "{\"class\":\"m\",\"item\":\"m\",\"count\":3,\"support\":0.75,\"confidence\":1.0,"
+       "\"lift\":1.3333333333333333,\"slices\":1,\"slice_count\":1}\n"},
+  };
+  tagTempDir dir;
+  dir.write("classes.csv", "z:0,m:1\n");
+  dir.write("data.csv", kExampleData);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> args = c.args;
+    args.push_back("data.csv");
+    const tagRunResult r = mine(dir, args);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+  }
+}
+
+// The pieces of text between its separators sep: one more than there are separators.
+std::vector<std::string> split(const std::string& text, char sep) {
+  std::vector<std::string> pieces;
+  std::size_t from = 0;
+  for (std::size_t at = text.find(sep); at != std::string::npos; at = text.find(sep, from)) {
+    pieces.push_back(text.substr(from, at - from));
+    from = at + 1;
+  }
+  pieces.push_back(text.substr(from));
+  return pieces;
+}
+
+std::vector<std::string> tsv_fields(const std::string& line) { return split(line, '\t'); }
+
+// The lines of text, which ends with a line feed.
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines = split(text, '\n');
+  lines.pop_back();
+  return lines;
+}
+
+// Generated data over many slices: each filtered format holds the records of the unfiltered table
+// that the bounds keep, in the same order, and the text the same rules.
+TEST(Options, FilteredOutputIsTheUnfilteredTableCut) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    double lift;
+    double confidence;
+    std::uint64_t count;
+    std::uint64_t slices;
+    std::size_t top;
+  };
+  const Case cases[] = {
+      {"lift", {"--min-lift", "1.02"}, 1.02, 0, 0, 0, 0},
+      {"confidence", {"--min-confidence", "0.12"}, 0, 0.12, 0, 0, 0},
+      {"count", {"--min-count", "120"}, 0, 0, 120, 0, 0},
+      {"slices", {"--min-slices", "3"}, 0, 0, 0, 3, 0},
+      {"top", {"--top", "3"}, 0, 0, 0, 0, 3},
+      {"bounds and top",
+       {"--min-lift", "0.98", "--min-slices", "2", "--top", "2"},
+       0.98,
+       0,
+       0,
+       2,
+       2},
+  };
+  tagTempDir dir;
+  write_generated(dir);
+  // A low support, for rules of many items.
+  const std::vector<std::string> tsv =
+      lines_of(mine(dir, {"--support", "2%", "--format", "tsv", "data.csv"}).out);
+  const std::vector<std::string> jsonl =
+      lines_of(mine(dir, {"--support", "2%", "--format", "jsonl", "data.csv"}).out);
+  ASSERT_EQ(tsv.size(), jsonl.size() + 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The records kept: per class, those within the bounds, then the top by lift.
+    std::vector<bool> kept(jsonl.size());
+    for (std::size_t first = 0; first < jsonl.size();) {
+      const std::string cls = tsv_fields(tsv[first + 1])[0];
+      std::size_t end = first;
+      std::vector<std::pair<double, std::size_t>> others;
+      for (; end < jsonl.size() && tsv_fields(tsv[end + 1])[0] == cls; ++end) {
+        const std::vector<std::string> f = tsv_fields(tsv[end + 1]);
+        const bool own = f[1] == cls;
+        const bool within = std::stoull(f[2]) >= c.count && std::stod(f[4]) >= c.confidence &&
+                            std::stod(f[5]) >= c.lift && std::stoull(f[6]) >= c.slices;
+        kept[end] = own || within;
+        if (!own && within) others.emplace_back(-std::stod(f[5]), end);
+      }
+      std::sort(others.begin(), others.end());
+      for (std::size_t k = c.top; c.top > 0 && k < others.size(); ++k) {
+        kept[others[k].second] = false;
+      }
+      first = end;
+    }
+    std::string want_tsv = tsv[0] + "\n";
+    std::string want_jsonl;
+    std::string want_text;
+    std::string open_class;
+    for (std::size_t k = 0; k < jsonl.size(); ++k) {
+      if (!kept[k]) continue;
+      const std::vector<std::string> f = tsv_fields(tsv[k + 1]);
+      want_tsv += tsv[k + 1] + "\n";
+      want_jsonl += jsonl[k] + "\n";
+      if (f[0] != open_class) {
+        if (!open_class.empty()) want_text += " ]\n";
+        want_text += f[0] + " => [ ";
+        open_class = f[0];
+      }
+      want_text += f[1] + " ";
+    }
+    want_text += " ]\n";
+    EXPECT_NE(std::count(kept.begin(), kept.end(), false), 0);
+    for (const auto& [format, want] :
+         {std::pair{"tsv", want_tsv}, {"jsonl", want_jsonl}, {"text", want_text}}) {
+      SCOPED_TRACE(format);
+      std::vector<std::string> args = c.args;
+      args.insert(args.end(), {"--support", "2%", "--format", format, "data.csv"});
+      const tagRunResult r = mine(dir, args);
+      EXPECT_EQ(r.out, want);
+      EXPECT_EQ(r.status, 0);
+    }
+  }
+}
+
 TEST(Options, SvgIsWellFormedAndRendersInColour) {
   tagTempDir dir;
   dir.write("classes.csv", "z:0,m:1,k:2\n");
@@ -324,6 +481,77 @@ TEST(Options, SvgIsWellFormedAndRendersInColour) {
   const std::string svg = dir.read("rules.svg");
   EXPECT_TRUE(svg.starts_with("<?xml")) << svg.substr(0, 100);
   EXPECT_NE(svg.find("<title>k =&gt; &lt;&amp;&gt;: count 1"), std::string::npos);
+}
+
+// Returns the number in the attribute name="..." of the svg element of svg, or -1.
+long svg_size(const std::string& svg, const std::string& name) {
+  const std::size_t element = svg.find("<svg ");
+  const std::size_t at = svg.find(" " + name + "=\"", element);
+  if (element == std::string::npos || at == std::string::npos) return -1;
+  return std::stol(svg.substr(at + name.size() + 3));
+}
+
+// Heatmaps of names that would hide or break in a picture, of more items than a row can hold and
+// of more rules than a column can: well-formed, rendered, and within the pixels a renderer takes.
+TEST(Options, SvgOfAnyRulesIsWellFormedAndBounded) {
+  struct Case {
+    const char* name;
+    std::string classes;
+    std::string data;
+    std::vector<std::string> args;
+    std::vector<std::string> shown;
+  };
+  std::string wide = "m";
+  for (int i = 0; i < 2000; ++i) wide += ",item number " + std::to_string(i);
+  std::string tall_classes = "z:0";
+  std::string tall;
+  for (int k = 1; k < 3000; ++k) {
+    tall_classes += ",c" + std::to_string(k) + ":" + std::to_string(k);
+    tall += "c" + std::to_string(k) + ",x\n";
+  }
+  const std::string long_name(300, 'n');
+  const Case cases[] = {
+      {"names with blanks, controls, markup and bytes XML cannot hold",
+       "z:0,cream cheese :1,\x1b[31m:2\n",
+       "cream cheese , lead,tail ,<&>\"'\n\x1b[31m,\x01\xff\xfe,\xef\xbf\xbf," + long_name +
+           "\ncream cheese ,\xc2\xa0nbsp\n",
+       {"--min-count", "1", "--top", "9"},
+       {"&apos;cream cheese &apos;", "&apos; lead&apos;", "&apos;tail &apos;",
+        "&lt;&amp;&gt;&quot;&apos;", "\\033[31m", "\\001\\377\\376", "\xef\xbf\xbd",
+        "&apos;\xc2\xa0nbsp&apos;", std::string(40, 'n') + "\xe2\x80\xa6",
+        "a&amp;b &lt;c&gt;.csv: 3 transactions, 2 rules",
+        "support above 0.06 of each slice of 1000 transactions; count at least 1; top 9 items",
+        ">the rule's class<", ">not in the rule<"}},
+      {"a rule of 2001 items",
+       "z:0,m:1\n",
+       wide + "\n" + wide + "\n",
+       {},
+       {"a&amp;b &lt;c&gt;.csv: 2 transactions, 1 rules", "1961 more items not shown"}},
+      {"2999 rules", tall_classes + "\n", tall, {"--slice", "all"}, {"2799 more rules not shown"}},
+  };
+  tagTempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir.write("classes.csv", c.classes);
+    dir.write("a&b <c>.csv", c.data);
+    std::string command = "\"$LODEMINER\" --format svg";
+    for (const std::string& arg : c.args) command += " " + arg;
+    const tagRunResult r = shell(dir, command +
+                                          " 'a&b <c>.csv' >rules.svg && xmllint --noout "
+                                          "rules.svg && rsvg-convert -o rules.png rules.svg");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_GT(png_colours(dir.read("rules.png")), 2u);
+    const std::string svg = dir.read("rules.svg");
+    for (const std::string& text : c.shown) {
+      EXPECT_NE(svg.find(text), std::string::npos) << text;
+    }
+    for (const char* side : {"width", "height"}) {
+      SCOPED_TRACE(side);
+      EXPECT_GT(svg_size(svg, side), 0);
+      EXPECT_LE(svg_size(svg, side), 32767);
+    }
+  }
 }
 
 TEST(Options, WarningsGoToStandardErrorAndQuietSilencesThem) {

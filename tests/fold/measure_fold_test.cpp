@@ -1,5 +1,6 @@
 // Holds the measures of the streaming run to a brute-force count over the whole dataset on seeded
-// random datasets: every item of every rule, on several slice sizes, support ratios and teams.
+// random datasets: every item of every rule, on several slice sizes, support ratios and teams; and
+// the rule filters to the brute-force measures.
 
 #include "miner/fold/measure_fold.h"
 
@@ -9,8 +10,10 @@
 #include <random>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "miner/fold/rule_filters.h"
 #include "miner/fold/share_fold.h"
 #include "miner/inmemory/prefix_paths.h"
 #include "miner/inmemory/rule_mining.h"
@@ -74,88 +77,205 @@ const Case kCases[] = {
     {"no transaction", 7, 0, 10, {}, 1},
 };
 
+// The class list of every case: one class that never occurs, one listed twice.
+ItemList case_classes() {
+  return {name_of(0), name_of(1), name_of(2), name_of(3), "never", name_of(1)};
+}
+
+// A case mined by the streaming run with its measures, next to the same measures counted by
+// brute force over the whole dataset.
+struct tagMinedCase {
+  TransactionList transactions;
+  std::vector<tagFpRule> rules;
+  ARL::tagMeasuredRules measured;
+  ARL::tagMeasuredRules counted;
+};
+
+// Returns the measures of every item of rules counted over transactions, the slices from the
+// model's own cut of the dataset into slices and each slice's share of a class: the union of its
+// pruned paths that hold the class.
+ARL::tagMeasuredRules count_measures(const TransactionList& transactions,
+                                     const std::vector<tagFpRule>& rules, const ItemList& classes,
+                                     const ARL::tagMiningParams& params) {
+  const std::size_t n = transactions.size();
+  const std::size_t size = params.slice_size == ARL::kWholeDataset ? n : params.slice_size;
+  std::vector<TransactionList> shares_paths;
+  for (std::size_t begin = 0; begin < n; begin += size) {
+    TransactionList slice(
+        transactions.begin() + static_cast<std::ptrdiff_t>(begin),
+        transactions.begin() + static_cast<std::ptrdiff_t>(std::min(n, begin + size)));
+    // The whole dataset is mined in ascending order of its transactions.
+    if (params.slice_size == ARL::kWholeDataset) std::sort(slice.begin(), slice.end());
+    shares_paths.push_back(ARL::fp_extract_prefix_paths(slice, classes, params.support_ratio));
+  }
+  const auto holding = [&](const auto& holds_it) {
+    return static_cast<std::uint64_t>(
+        std::count_if(transactions.begin(), transactions.end(), holds_it));
+  };
+  ARL::tagMeasuredRules counted;
+  counted.transactions = n;
+  counted.slice_count = shares_paths.size();
+  for (const tagFpRule& rule : rules) {
+    const std::string& cls = rule.item;
+    ARL::tagMeasuredRule& out = counted.rules.emplace_back();
+    out.class_name = cls;
+    const auto class_count =
+        static_cast<double>(holding([&](const ItemList& t) { return holds(t, cls); }));
+    for (const std::string& item : rule.items) {
+      ARL::tagItemMeasure& m = out.items.emplace_back();
+      m.item = item;
+      m.count = holding([&](const ItemList& t) { return holds(t, cls) && holds(t, item); });
+      const auto item_count =
+          static_cast<double>(holding([&](const ItemList& t) { return holds(t, item); }));
+      for (const TransactionList& paths : shares_paths) {
+        m.slices += std::any_of(paths.begin(), paths.end(), [&](const ItemList& path) {
+          return holds(path, cls) && holds(path, item);
+        });
+      }
+      const auto both = static_cast<double>(m.count);
+      m.support = both / static_cast<double>(n);
+      m.confidence = both / class_count;
+      m.lift = (both / class_count) / (item_count / static_cast<double>(n));
+    }
+  }
+  return counted;
+}
+
+tagMinedCase mine_case(const Case& c) {
+  tagMinedCase mined;
+  std::mt19937 engine(c.seed);
+  mined.transactions = make_transactions(engine, c.transactions, c.vocabulary);
+  const ItemList classes = case_classes();
+  const std::string text = render(mined.transactions);
+
+  std::size_t at = 0;
+  const ARL::BlockReader reader = [&](std::span<char> buffer, std::size_t& got) {
+    got = std::min(buffer.size(), text.size() - at);
+    std::copy_n(text.data() + at, got, buffer.data());
+    at += got;
+    return status_ok();
+  };
+  ARL::tagStreamOptions options;
+  options.block_size = 997;
+  options.threads = c.threads;
+  options.mining = c.params;
+  options.measures = true;
+  ARL::tagStreamResult result;
+  EXPECT_TRUE(ARL::fp_stream_mine(reader, classes, options, result).ok);
+  mined.rules = ARL::fp_fold_rules(result.fold, classes);
+  mined.measured = ARL::fp_measure_rules(result.measures, mined.rules);
+  mined.counted = count_measures(mined.transactions, mined.rules, classes, c.params);
+  return mined;
+}
+
 TEST(MeasureFold, EveryMeasureMatchesABruteForceCount) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    std::mt19937 engine(c.seed);
-    const TransactionList transactions = make_transactions(engine, c.transactions, c.vocabulary);
-    const ItemList classes = {name_of(0), name_of(1), name_of(2), name_of(3), "never", name_of(1)};
-    const std::string text = render(transactions);
-
-    std::size_t at = 0;
-    const ARL::BlockReader reader = [&](std::span<char> buffer, std::size_t& got) {
-      got = std::min(buffer.size(), text.size() - at);
-      std::copy_n(text.data() + at, got, buffer.data());
-      at += got;
-      return status_ok();
-    };
-    ARL::tagStreamOptions options;
-    options.block_size = 997;
-    options.threads = c.threads;
-    options.mining = c.params;
-    options.measures = true;
-    ARL::tagStreamResult result;
-    ASSERT_TRUE(ARL::fp_stream_mine(reader, classes, options, result).ok);
-    const std::vector<tagFpRule> rules = ARL::fp_fold_rules(result.fold, classes);
+    const tagMinedCase mined = mine_case(c);
+    const std::vector<tagFpRule>& rules = mined.rules;
     EXPECT_EQ(rules.size() == 0, c.transactions == 0);
     // The in-memory twin takes the same thresholds and gives the same rules.
-    const std::vector<tagFpRule> in_memory = ARL::fp_growth(transactions, classes, c.params);
+    const std::vector<tagFpRule> in_memory =
+        ARL::fp_growth(mined.transactions, case_classes(), c.params);
     ASSERT_EQ(in_memory.size(), rules.size());
     for (std::size_t r = 0; r < rules.size(); ++r) {
       EXPECT_EQ(in_memory[r].item, rules[r].item);
       EXPECT_EQ(in_memory[r].items, rules[r].items);
     }
-    const ARL::tagMeasuredRules measured = ARL::fp_measure_rules(result.measures, rules);
-
-    // The slices as the model cuts them, and each slice's share of a class: the union of its
-    // pruned paths that hold the class.
-    const std::size_t n = transactions.size();
-    const std::size_t size = c.params.slice_size == ARL::kWholeDataset ? n : c.params.slice_size;
-    std::vector<TransactionList> shares_paths;
-    for (std::size_t begin = 0; begin < n; begin += size) {
-      TransactionList slice(
-          transactions.begin() + static_cast<std::ptrdiff_t>(begin),
-          transactions.begin() + static_cast<std::ptrdiff_t>(std::min(n, begin + size)));
-      // The whole dataset is mined in ascending order of its transactions.
-      if (c.params.slice_size == ARL::kWholeDataset) std::sort(slice.begin(), slice.end());
-      shares_paths.push_back(ARL::fp_extract_prefix_paths(slice, classes, c.params.support_ratio));
-    }
-    EXPECT_EQ(measured.transactions, n);
-    EXPECT_EQ(measured.slice_count, shares_paths.size());
+    const ARL::tagMeasuredRules& measured = mined.measured;
+    const ARL::tagMeasuredRules& counted = mined.counted;
+    EXPECT_EQ(measured.transactions, mined.transactions.size());
+    EXPECT_EQ(measured.slice_count, counted.slice_count);
 
     ASSERT_EQ(measured.rules.size(), rules.size());
     for (std::size_t r = 0; r < rules.size(); ++r) {
-      const std::string& cls = rules[r].item;
-      ASSERT_EQ(measured.rules[r].class_name, cls);
+      ASSERT_EQ(measured.rules[r].class_name, rules[r].item);
       ASSERT_EQ(measured.rules[r].items.size(), rules[r].items.size());
-      const auto class_count =
-          static_cast<double>(std::count_if(transactions.begin(), transactions.end(),
-                                            [&](const ItemList& t) { return holds(t, cls); }));
       for (std::size_t i = 0; i < rules[r].items.size(); ++i) {
-        const std::string& item = rules[r].items[i];
         const ARL::tagItemMeasure& m = measured.rules[r].items[i];
-        SCOPED_TRACE(cls + " => " + item);
-        EXPECT_EQ(m.item, item);
-        const auto both = static_cast<std::uint64_t>(
-            std::count_if(transactions.begin(), transactions.end(),
-                          [&](const ItemList& t) { return holds(t, cls) && holds(t, item); }));
-        const auto item_count =
-            static_cast<double>(std::count_if(transactions.begin(), transactions.end(),
-                                              [&](const ItemList& t) { return holds(t, item); }));
-        std::uint64_t slices = 0;
-        for (const TransactionList& paths : shares_paths) {
-          slices += std::any_of(paths.begin(), paths.end(), [&](const ItemList& path) {
-            return holds(path, cls) && holds(path, item);
-          });
-        }
-        EXPECT_EQ(m.count, both);
-        EXPECT_DOUBLE_EQ(m.support, static_cast<double>(both) / static_cast<double>(n));
-        EXPECT_DOUBLE_EQ(m.confidence, static_cast<double>(both) / class_count);
-        EXPECT_DOUBLE_EQ(m.lift, (static_cast<double>(both) / class_count) /
-                                     (item_count / static_cast<double>(n)));
-        EXPECT_EQ(m.slices, slices);
+        const ARL::tagItemMeasure& want = counted.rules[r].items[i];
+        SCOPED_TRACE(rules[r].item + " => " + rules[r].items[i]);
+        EXPECT_EQ(m.item, rules[r].items[i]);
+        EXPECT_EQ(m.count, want.count);
+        EXPECT_DOUBLE_EQ(m.support, want.support);
+        EXPECT_DOUBLE_EQ(m.confidence, want.confidence);
+        EXPECT_DOUBLE_EQ(m.lift, want.lift);
+        EXPECT_EQ(m.slices, want.slices);
       }
     }
+  }
+}
+
+// Returns the items of rule that filters keep, by their definition: the class; every other item
+// at no bound's wrong side; of those, with a top, the items that fewer than top others outrank
+// (a higher lift, or the same lift earlier in the rule).
+ItemList kept_items(const ARL::tagMeasuredRule& rule, const ARL::tagRuleFilters& filters) {
+  const auto passes = [&](const ARL::tagItemMeasure& m) {
+    return m.item != rule.class_name && !(m.lift < filters.min_lift) &&
+           !(m.confidence < filters.min_confidence) && !(m.count < filters.min_count) &&
+           !(m.slices < filters.min_slices);
+  };
+  ItemList kept;
+  for (std::size_t i = 0; i < rule.items.size(); ++i) {
+    const ARL::tagItemMeasure& m = rule.items[i];
+    if (m.item == rule.class_name) {
+      kept.push_back(m.item);
+      continue;
+    }
+    if (!passes(m)) continue;
+    std::size_t ahead = 0;
+    for (std::size_t k = 0; k < rule.items.size(); ++k) {
+      const ARL::tagItemMeasure& o = rule.items[k];
+      if (passes(o) && (o.lift > m.lift || (o.lift == m.lift && k < i))) ++ahead;
+    }
+    if (filters.top == 0 || ahead < filters.top) kept.push_back(m.item);
+  }
+  return kept;
+}
+
+TEST(RuleFilters, KeepWhatTheBruteForceMeasuresAllow) {
+  struct Filter {
+    const char* name;
+    ARL::tagRuleFilters filters;
+  };
+  const Filter filters[] = {
+      {"none", {}},
+      {"lift", {.min_lift = 1}},
+      {"high lift", {.min_lift = 1.5}},
+      {"confidence", {.min_confidence = 0.3}},
+      {"the whole confidence", {.min_confidence = 1}},
+      {"count", {.min_count = 40}},
+      {"slices", {.min_slices = 2}},
+      {"top", {.top = 2}},
+      {"top one", {.top = 1}},
+      {"all bounds and a top",
+       {.min_lift = 0.9, .min_confidence = 0.05, .min_count = 5, .min_slices = 1, .top = 3}},
+  };
+  std::vector<tagMinedCase> cases;
+  for (const Case& c : kCases) cases.push_back(mine_case(c));
+  for (const Filter& f : filters) {
+    SCOPED_TRACE(f.name);
+    EXPECT_EQ(ARL::fp_filters_drop(f.filters), std::string_view(f.name) != "none");
+    // Over all cases, every filter but none drops some item: the cases try each bound.
+    std::size_t dropped = 0;
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+      SCOPED_TRACE(kCases[k].name);
+      const tagMinedCase& mined = cases[k];
+      const ARL::tagMeasuredRules kept = ARL::fp_filter_rules(mined.measured, f.filters);
+      EXPECT_EQ(kept.transactions, mined.measured.transactions);
+      EXPECT_EQ(kept.slice_count, mined.measured.slice_count);
+      ASSERT_EQ(kept.rules.size(), mined.counted.rules.size());
+      for (std::size_t r = 0; r < kept.rules.size(); ++r) {
+        EXPECT_EQ(kept.rules[r].class_name, mined.counted.rules[r].class_name);
+        ItemList names;
+        for (const ARL::tagItemMeasure& m : kept.rules[r].items) names.push_back(m.item);
+        EXPECT_EQ(names, kept_items(mined.counted.rules[r], f.filters));
+        // The class stays whatever the bounds.
+        EXPECT_TRUE(holds(names, kept.rules[r].class_name));
+        dropped += mined.measured.rules[r].items.size() - names.size();
+      }
+    }
+    EXPECT_EQ(dropped > 0, std::string_view(f.name) != "none");
   }
 }
 

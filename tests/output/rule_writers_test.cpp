@@ -5,6 +5,7 @@
 #include <sstream>
 #include <string>
 
+#include "miner/fold/rule_filters.h"
 #include "miner/output/rule_svg.h"
 
 namespace {
@@ -97,6 +98,8 @@ TEST(RuleWriters, XmlTextEscapesMarkupAndReplacesWhatXmlCannotHold) {
       {"invalid bytes", "\xff\xfe", "\xef\xbf\xbd\xef\xbf\xbd"},
       {"surrogate", "\xed\xa0\x80", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},
       {"valid utf-8 stays", "\xc3\xa9\xe2\x82\xac", "\xc3\xa9\xe2\x82\xac"},
+      {"noncharacters U+FFFE and U+FFFF", "\xef\xbf\xbe\xef\xbf\xbf",
+       "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -118,7 +121,7 @@ TEST(RuleWriters, SvgHoldsOneCellPerShownItemWithItsTooltip) {
   for (const Case& c : {Case{"all items", 0, 3}, Case{"top one", 1, 2}}) {
     SCOPED_TRACE(c.name);
     std::ostringstream out;
-    EXPECT_TRUE(write_rules_svg(out, rules, c.top));
+    EXPECT_TRUE(write_rules_svg(out, ARL::fp_filter_rules(rules, {.top = c.top}), {}));
     const std::string svg = out.str();
     std::size_t cells = 0;
     for (std::size_t at = svg.find("lift "); at != std::string::npos;
@@ -129,6 +132,119 @@ TEST(RuleWriters, SvgHoldsOneCellPerShownItemWithItsTooltip) {
     EXPECT_NE(svg.find("<title>k =&gt; x: count 2"), std::string::npos);
     EXPECT_EQ(svg.find("k =&gt; y") != std::string::npos, c.top == 0);
   }
+}
+
+TEST(RuleWriters, HeatmapNamesShowEveryBlankAndControl) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"plain", "milk", "milk"},
+      {"a blank inside", "cream cheese", "cream cheese"},
+      {"a trailing blank", "cream cheese ", "'cream cheese '"},
+      {"a leading blank", " milk", "' milk'"},
+      {"a no-break space at the end", "milk\xc2\xa0", "'milk\xc2\xa0'"},
+      {"empty", "", "''"},
+      {"control bytes", "a\x1b[2J\tb", "a\\033[2J\\011b"},
+      {"a tab at the end", "a\t", "a\\011"},
+      {"invalid utf-8", "\xff", "\\377"},
+      {"valid utf-8", "caf\xc3\xa9", "caf\xc3\xa9"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(heatmap_name(c.text), c.shown);
+  }
+}
+
+std::string svg_of(const ARL::tagMeasuredRules& rules, const tagOutputTerms& terms = {}) {
+  std::ostringstream out;
+  EXPECT_TRUE(write_rules_svg(out, rules, terms));
+  return out.str();
+}
+
+TEST(RuleWriters, SvgDrawsTheOwnClassApartAndALegendOfTheDrawnLifts) {
+  ARL::tagMeasuredRules rules;
+  rules.transactions = 10;
+  rules.slice_count = 1;
+  // The class k's own cell has the highest lift; it is not on the scale.
+  rules.rules.push_back(
+      {"k", {{"k", 4, 0.4, 1, 2.5, 1}, {"x", 2, 0.2, 0.5, 1.5, 1}, {"y", 1, 0.1, 0.25, 2, 1}}});
+  const std::string svg = svg_of(rules);
+  EXPECT_NE(svg.find("fill=\"#8c8c8c\" stroke=\"#ffffff\"><title>k =&gt; k (the rule's class)"),
+            std::string::npos);
+  // From the lowest drawn lift to the highest, no lower: no shade below 1.
+  EXPECT_NE(svg.find("<title>lift 1.5</title>"), std::string::npos);
+  EXPECT_NE(svg.find("<title>lift 2</title>"), std::string::npos);
+  EXPECT_EQ(svg.find("<title>lift 2.5</title>"), std::string::npos);
+  EXPECT_EQ(svg.find("<title>lift 1</title>"), std::string::npos);
+  EXPECT_EQ(svg.find("<title>lift 0."), std::string::npos);
+  for (const char* entry : {">the rule's class<", ">not in the rule<"}) {
+    EXPECT_NE(svg.find(entry), std::string::npos) << entry;
+  }
+}
+
+TEST(RuleWriters, SvgTitleNamesTheDatasetTheThresholdsAndTheFilters) {
+  struct Case {
+    const char* name;
+    tagOutputTerms terms;
+    std::string title;
+  };
+  const Case cases[] = {
+      {"defaults",
+       {"baskets.csv", {}, {}},
+       ">baskets.csv: 10 transactions, 1 rules</text>\n<text x=\"12\" y=\"44\">support above "
+       "0.06 of each slice of 1000 transactions</text>"},
+      {"standard input, the whole dataset",
+       {"-", {.support_ratio = 0.25, .slice_size = ARL::kWholeDataset}, {}},
+       ">standard input: 10 transactions, 1 rules</text>\n<text x=\"12\" y=\"44\">support "
+       "above 0.25 of the whole dataset as one slice</text>"},
+      {"every filter, a name of markup",
+       {"<a&b>.csv",
+        {.support_ratio = 0.01, .slice_size = 300},
+        {.min_lift = 1.25, .min_confidence = 0.5, .min_count = 7, .min_slices = 2, .top = 3}},
+       ">&lt;a&amp;b&gt;.csv: 10 transactions, 1 rules</text>\n<text x=\"12\" y=\"44\">"
+       "support above 0.01 of each slice of 300 transactions; lift at least 1.25; confidence at "
+       "least 0.5; count at least 7; in at least 2 slices; top 3 items per rule by lift</text>"},
+  };
+  ARL::tagMeasuredRules rules;
+  rules.transactions = 10;
+  rules.rules.push_back({"k", {{"x", 2, 0.2, 0.5, 1.5, 1}}});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_NE(svg_of(rules, c.terms).find(c.title), std::string::npos) << svg_of(rules, c.terms);
+  }
+}
+
+TEST(RuleWriters, SvgColumnsAreEachRulesItemsOfHighestLiftInTurn) {
+  ARL::tagMeasuredRules rules;
+  rules.transactions = 100;
+  rules.slice_count = 1;
+  ARL::tagMeasuredRule& rule = rules.rules.emplace_back();
+  rule.class_name = "k";
+  rule.items.push_back({"k", 10, 0.1, 1, 10, 1});
+  // Lifts 1 to kHeatmapColumns + 10 in a shuffled order.
+  const std::size_t items = kHeatmapColumns + 10;
+  for (std::size_t i = 0; i < items; ++i) {
+    const std::size_t lift = 1 + (i * 7) % items;
+    rule.items.push_back({"i" + std::to_string(lift), 1, 0.01, 0.1, static_cast<double>(lift), 1});
+  }
+  // A second rule of low lifts keeps its two items: the first and second place of each rule go
+  // before the third of any.
+  rules.rules.push_back({"m", {{"j1", 1, 0.01, 0.1, 0.5, 1}, {"j2", 1, 0.01, 0.1, 0.25, 1}}});
+  const std::string svg = svg_of(rules);
+  for (std::size_t lift = 1; lift <= items; ++lift) {
+    SCOPED_TRACE(lift);
+    const bool drawn = svg.find("k =&gt; i" + std::to_string(lift) + ":") != std::string::npos;
+    EXPECT_EQ(drawn, lift > 12);
+  }
+  EXPECT_NE(svg.find("m =&gt; j1:"), std::string::npos);
+  EXPECT_NE(svg.find("m =&gt; j2:"), std::string::npos);
+  // The class has no cell but its own: it gives way to the items.
+  EXPECT_EQ(svg.find("k =&gt; k "), std::string::npos);
+  EXPECT_NE(svg.find(">13 more items not shown: the 40 drawn are each rule's items of highest"),
+            std::string::npos);
 }
 
 }  // namespace
