@@ -1,6 +1,7 @@
 // lodeminer: mines a dataset against a class list and prints one rule per class after the first.
 // With a dataset on the command line it writes the result alone; without one it runs the dialogue.
 
+#include <algorithm>
 #include <cerrno>
 #include <iostream>
 #include <span>
@@ -15,6 +16,8 @@
 #include "miner/cli/dialogue.h"
 #include "miner/cli/options.h"
 #include "miner/cli/run_warnings.h"
+#include "miner/fold/measure_fold.h"
+#include "miner/fold/rule_filters.h"
 #include "miner/fold/share_fold.h"
 #include "miner/input/class_list.h"
 #include "miner/input/progress.h"
@@ -31,6 +34,17 @@ int fail(const std::string& message) { return program_fail(kProgram, message); }
 void warn(const tagMinerOptions& options, const std::vector<std::string>& warnings) {
   if (options.quiet) return;
   for (const std::string& message : warnings) program_warn(kProgram, message);
+}
+
+// Whether filters that may drop items left every one of rules with its class alone.
+bool filters_left_classes_alone(const ARL::tagRuleFilters& filters,
+                                const std::vector<tagFpRule>& rules,
+                                const ARL::tagMeasureFold& measures) {
+  if (!ARL::fp_filters_drop(filters) || rules.empty()) return false;
+  const ARL::tagMeasuredRules kept =
+      ARL::fp_filter_rules(ARL::fp_measure_rules(measures, rules), filters);
+  return std::all_of(kept.rules.begin(), kept.rules.end(),
+                     [](const ARL::tagMeasuredRule& rule) { return rule.items.size() <= 1; });
 }
 
 int run(const tagMinerOptions& options) {
@@ -63,11 +77,15 @@ int run(const tagMinerOptions& options) {
   if (dialogue)
     dialogue_print_counts(dialogue_stream(options.format), classes.size(), mined.transaction_count);
   const std::vector<tagFpRule> rules = ARL::fp_fold_rules(mined.fold, classes);
-  warn(options, run_warnings(classes, mined.fold,
-                             {.transactions = mined.transaction_count,
-                              .rule_count = rules.size(),
-                              .separators = mined.separators,
-                              .near_classes = std::move(mined.near_classes)}));
+  if (!options.quiet) {
+    warn(options, run_warnings(classes, mined.fold,
+                               {.transactions = mined.transaction_count,
+                                .separators = mined.separators,
+                                .near_classes = std::move(mined.near_classes),
+                                .filters = options.filters,
+                                .filters_left_classes_alone = filters_left_classes_alone(
+                                    options.filters, rules, mined.measures)}));
+  }
   errno = 0;
   // A failed write leaves the stream failed; the flush below reports it.
   static_cast<void>(write_rules_as(

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cassert>
+#include <charconv>
+#include <system_error>
 #include <unordered_set>
 
 #include "common/display_name.h"
@@ -14,7 +16,28 @@ bool only_base_class(const ItemList& classes) {
                                          [&](const std::string& c) { return c == classes[0]; });
 }
 
+// Returns value in the shortest form that reads back as the same double.
+std::string exact(double value) {
+  char text[32];
+  const auto [end, error] = std::to_chars(text, text + sizeof text, value);
+  return error == std::errc() ? std::string(text, end) : std::to_string(value);
+}
+
 }  // namespace
+
+std::string describe_filters(const ARL::tagRuleFilters& filters) {
+  std::string text;
+  const auto add = [&text](std::string_view option, const std::string& value) {
+    if (!text.empty()) text += ", ";
+    text.append(option).append(" ").append(value);
+  };
+  if (filters.min_lift > 0) add("--min-lift", exact(filters.min_lift));
+  if (filters.min_confidence > 0) add("--min-confidence", exact(filters.min_confidence));
+  if (filters.min_count > 0) add("--min-count", std::to_string(filters.min_count));
+  if (filters.min_slices > 0) add("--min-slices", std::to_string(filters.min_slices));
+  if (filters.top > 0) add("--top", std::to_string(filters.top));
+  return text;
+}
 
 std::vector<std::string> class_list_warnings(const ItemList& classes, std::string_view list_name) {
   std::vector<std::string> warnings;
@@ -61,11 +84,14 @@ std::vector<std::string> run_warnings(const ItemList& classes, const ARL::tagSha
     warnings.push_back(std::to_string(missing - kWarnedClasses) +
                        " more classes occur in no transaction");
   }
-  if (const std::string_view other =
-          likely_other_separator(facts.separators, facts.transactions);
+  if (const std::string_view other = likely_other_separator(facts.separators, facts.transactions);
       !other.empty()) {
     warnings.push_back("every transaction is one item: is the file separated by " +
                        std::string(other) + "?");
+  }
+  if (facts.filters_left_classes_alone) {
+    warnings.push_back("the filters (" + describe_filters(facts.filters) +
+                       ") left no rule an item besides its class");
   }
   return warnings;
 }

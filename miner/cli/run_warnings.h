@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "miner/fold/rule_filters.h"
 #include "miner/fold/share_fold.h"
 #include "miner/mining/items.h"
 #include "miner/slicing/separator_use.h"
@@ -27,17 +28,24 @@ std::vector<std::string> class_list_warnings(const ItemList& classes, std::strin
 // What a finished run knows that its warnings are made of.
 struct tagRunFacts {
   std::uint64_t transactions = 0;
-  std::size_t rule_count = 0;
   tagSeparatorUse separators;
   // Per class position, an item that nearly matches the class's name (empty when none); may be
   // empty when the run looked for none.
   std::vector<std::string> near_classes;
+  // The filters that the rules were cut with, and whether they left every rule its class alone.
+  ARL::tagRuleFilters filters;
+  bool filters_left_classes_alone = false;
 };
+
+// Returns the filters that may drop an item as their options, in the order of --help:
+// "--min-lift 2, --top 3"; empty when none may.
+std::string describe_filters(const ARL::tagRuleFilters& filters);
 
 // Returns the warnings about a run over classes that gave fold: the classes after the first
 // that occur in no transaction (with a near item's name where facts hold one), and a dataset
-// whose lines look separated by other bytes than the item separator. A run without a rule is one
-// in which no class after the first occurs, and each of those classes is named.
+// whose lines look separated by other bytes than the item separator, and filters that left every
+// rule only its class. A run without a rule is one in which no class after the first occurs, and
+// each of those classes is named.
 // REQUIRES: fold is for classes.size() classes.
 std::vector<std::string> run_warnings(const ItemList& classes, const ARL::tagShareFold& fold,
                                       const tagRunFacts& facts);

@@ -323,6 +323,7 @@ TEST(Options, FiltersCutTheRulesInEveryFormat) {
     const char* name;
     std::vector<std::string> args;
     std::string out;
+    std::string err = "";
   };
   const std::string header = "class\titem\tcount\tsupport\tconfidence\tlift\tslices\tslice_count\n";
   const std::string row_a = "m\ta\t2\t0.5\t0.6666666666666666\t0.8888888888888888\t1\t1\n";
@@ -334,8 +335,16 @@ TEST(Options, FiltersCutTheRulesInEveryFormat) {
       {"lift, the bound itself kept", {"--min-lift", "0.8888888888888888"}, "m => [ a b m  ]\n"},
       {"confidence", {"--min-confidence=50%"}, "m => [ a m  ]\n"},
       {"count", {"--min-count", "2"}, "m => [ a m  ]\n"},
-      {"slices: the class alone", {"--min-slices", "2"}, "m => [ m  ]\n"},
-      {"lift above every item: the class alone", {"--min-lift", "100"}, "m => [ m  ]\n"},
+      {"slices: the class alone",
+       {"--min-slices", "2"},
+       "m => [ m  ]\n",
+       "lodeminer: warning: the filters (--min-slices 2) left no rule an item besides its "
+       "class\n"},
+      {"lift above every item: the class alone",
+       {"--min-lift", "100", "--top", "2"},
+       "m => [ m  ]\n",
+       "lodeminer: warning: the filters (--min-lift 100, --top 2) left no rule an item besides "
+       "its class\n"},
       {"top, the class not counted", {"-q", "--top", "1"}, "m => [ b m  ]\n"},
       {"top of more than there are", {"--top", "5"}, "m => [ a b m  ]\n"},
       {"bounds that drop nothing", {"--min-lift", "0", "--min-count", "0"}, "m => [ a b m  ]\n"},
@@ -356,7 +365,7 @@ TEST(Options, FiltersCutTheRulesInEveryFormat) {
     args.push_back("data.csv");
     const tagRunResult r = mine(dir, args);
     EXPECT_EQ(r.out, c.out);
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(r.status, 0);
   }
 }
