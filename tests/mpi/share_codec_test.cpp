@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,19 +59,37 @@ TEST(ShareCodec, ItemListsRoundTrip) {
   }
 }
 
+// Expects decode to refuse every proper prefix of good, the bytes of one encoded value.
+template <typename Decode>
+void expect_cuts_refused(const std::string& good, Decode decode) {
+  for (std::size_t cut = 0; cut < good.size(); ++cut) {
+    SCOPED_TRACE("cut at " + std::to_string(cut));
+    EXPECT_FALSE(decode(std::string_view(good).substr(0, cut)));
+  }
+}
+
+// Bytes that a decoder must refuse, for a class list of class_count entries.
+struct tagDamaged {
+  const char* name;
+  std::string bytes;
+  std::size_t class_count;
+};
+
+// Expects decode(bytes, class_count) to refuse each of cases.
+template <typename Decode>
+void expect_refused(std::span<const tagDamaged> cases, Decode decode) {
+  for (const tagDamaged& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FALSE(decode(c.bytes, c.class_count));
+  }
+}
+
 TEST(ShareCodec, DamagedBytesAreRefused) {
   const std::string good = mpi_encode_fold(sample_fold());
   ARL::tagShareFold fold;
-  for (std::size_t cut = 0; cut < good.size(); ++cut) {
-    SCOPED_TRACE("cut at " + std::to_string(cut));
-    EXPECT_FALSE(mpi_decode_fold(good.substr(0, cut), 5, fold));
-  }
-  struct Case {
-    const char* name;
-    std::string bytes;
-    std::size_t class_count;
-  };
-  const Case cases[] = {
+  expect_cuts_refused(good,
+                      [&](std::string_view bytes) { return mpi_decode_fold(bytes, 5, fold); });
+  const tagDamaged cases[] = {
       {"a byte after the end", good + "x", 5},
       {"a position past the class list", good, 3},
       {"more classes than the list", std::string("\x06", 1), 5},
@@ -79,10 +98,9 @@ TEST(ShareCodec, DamagedBytesAreRefused) {
       {"a number of eleven bytes", std::string(10, '\x80') + std::string(1, '\x01'), 5},
       {"a string longer than the rest", std::string("\x01\x01\x01\x01\x7f", 5), 5},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_FALSE(mpi_decode_fold(c.bytes, c.class_count, fold));
-  }
+  expect_refused(cases, [&](std::string_view bytes, std::size_t class_count) {
+    return mpi_decode_fold(bytes, class_count, fold);
+  });
   ItemList items;
   EXPECT_FALSE(mpi_decode_items(std::string("\x05\x01", 2), items));
 }
@@ -154,16 +172,9 @@ TEST(ShareCodec, RankSharesRoundTrip) {
 TEST(ShareCodec, DamagedExtrasAreRefused) {
   const std::string good = mpi_encode_extras(sample_extras());
   tagRunExtras extras;
-  for (std::size_t cut = 0; cut < good.size(); ++cut) {
-    SCOPED_TRACE("cut at " + std::to_string(cut));
-    EXPECT_FALSE(mpi_decode_extras(good.substr(0, cut), 5, extras));
-  }
-  struct Case {
-    const char* name;
-    std::string bytes;
-    std::size_t class_count;
-  };
-  const Case cases[] = {
+  expect_cuts_refused(good,
+                      [&](std::string_view bytes) { return mpi_decode_extras(bytes, 5, extras); });
+  const tagDamaged cases[] = {
       {"a byte after the end", good + "x", 5},
       {"a position past the class list", good, 4},
       {"a flag of 2", std::string("\x02\x00\x00\x00\x00", 5), 1},
@@ -174,10 +185,9 @@ TEST(ShareCodec, DamagedExtrasAreRefused) {
       {"a name longer than the rest", std::string("\x00\x00\x00\x00\x01\x01\x05xy", 9), 5},
       {"a count of eleven bytes", std::string(10, '\x80') + "\x01\x00\x00\x00\x00", 5},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_FALSE(mpi_decode_extras(c.bytes, c.class_count, extras));
-  }
+  expect_refused(cases, [&](std::string_view bytes, std::size_t class_count) {
+    return mpi_decode_extras(bytes, class_count, extras);
+  });
 }
 
 TEST(ShareCodec, DamagedRankSharesAreRefused) {
@@ -186,25 +196,20 @@ TEST(ShareCodec, DamagedRankSharesAreRefused) {
   const std::string good = fold + extras;
   ARL::tagShareFold fold_back;
   tagRunExtras extras_back;
-  for (std::size_t cut = 0; cut < good.size(); ++cut) {
-    SCOPED_TRACE("cut at " + std::to_string(cut));
-    EXPECT_FALSE(mpi_decode_rank_share(good.substr(0, cut), 5, fold_back, extras_back));
-  }
-  struct Case {
-    const char* name;
-    std::string bytes;
+  expect_cuts_refused(good, [&](std::string_view bytes) {
+    return mpi_decode_rank_share(bytes, 5, fold_back, extras_back);
+  });
+  const tagDamaged cases[] = {
+      {"a byte after the end", good + "x", 5},
+      {"a fold alone", fold, 5},
+      {"extras alone", extras, 5},
+      {"extras before the fold", extras + fold, 5},
+      {"a damaged fold", std::string("\x01\x01\x00\x00\x00", 5) + extras, 5},
+      {"a near class past the class list", good, 4},
   };
-  const Case cases[] = {
-      {"a byte after the end", good + "x"},
-      {"a fold alone", fold},
-      {"extras alone", extras},
-      {"extras before the fold", extras + fold},
-      {"a damaged fold", std::string("\x01\x01\x00\x00\x00", 5) + extras},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_FALSE(mpi_decode_rank_share(c.bytes, 5, fold_back, extras_back));
-  }
+  expect_refused(cases, [&](std::string_view bytes, std::size_t class_count) {
+    return mpi_decode_rank_share(bytes, class_count, fold_back, extras_back);
+  });
 }
 
 TEST(ShareCodec, ExtrasFoldInRankOrder) {
