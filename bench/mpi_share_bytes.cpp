@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "miner/input/class_list.h"
@@ -78,12 +79,17 @@ int main(int argc, char** argv) {
     ARL::tagStreamResult mined;
     mined.fold = ARL::fp_start_fold(classes.size());
     if (begin != kNoSlice) {
-      tagStatus status = ARL::fp_stream_mine(mpi_region_reader(reader, begin, end), classes,
-                                             ARL::tagStreamOptions{}, mined);
+      // As a run that is not quiet, which looks for near class names.
+      ARL::tagStreamOptions stream;
+      stream.near_classes = true;
+      tagStatus status =
+          ARL::fp_stream_mine(mpi_region_reader(reader, begin, end), classes, stream, mined);
       if (!status.ok) return fail(status.message);
     }
-    // The gather sends the encoded fold and its size as one int.
-    const std::size_t sent = mpi_encode_fold(mined.fold).size() + sizeof(int);
+    // The gather sends the encoded fold and extras and their size as one int.
+    const tagRunExtras extras = {.separators = mined.separators,
+                                 .near_classes = std::move(mined.near_classes)};
+    const std::size_t sent = mpi_encode_rank_share(mined.fold, extras).size() + sizeof(int);
     std::cout << r << ' ' << range.end - range.begin << ' ' << (begin == kNoSlice ? 0 : end - begin)
               << ' ' << mined.transaction_count << ' ' << sent << '\n';
   }

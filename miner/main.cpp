@@ -1,7 +1,6 @@
 // lodeminer: mines a dataset against a class list and prints one rule per class after the first.
 // With a dataset on the command line it writes the result alone; without one it runs the dialogue.
 
-#include <algorithm>
 #include <cerrno>
 #include <iostream>
 #include <span>
@@ -34,17 +33,6 @@ int fail(const std::string& message) { return program_fail(kProgram, message); }
 void warn(const tagMinerOptions& options, const std::vector<std::string>& warnings) {
   if (options.quiet) return;
   for (const std::string& message : warnings) program_warn(kProgram, message);
-}
-
-// Whether filters that may drop items left every one of rules with its class alone.
-bool filters_left_classes_alone(const ARL::tagRuleFilters& filters,
-                                const std::vector<tagFpRule>& rules,
-                                const ARL::tagMeasureFold& measures) {
-  if (!ARL::fp_filters_drop(filters) || rules.empty()) return false;
-  const ARL::tagMeasuredRules kept =
-      ARL::fp_filter_rules(ARL::fp_measure_rules(measures, rules), filters);
-  return std::all_of(kept.rules.begin(), kept.rules.end(),
-                     [](const ARL::tagMeasuredRule& rule) { return rule.items.size() <= 1; });
 }
 
 int run(const tagMinerOptions& options) {

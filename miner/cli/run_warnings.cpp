@@ -25,6 +25,16 @@ std::string exact(double value) {
 
 }  // namespace
 
+bool filters_left_classes_alone(const ARL::tagRuleFilters& filters,
+                                const std::vector<tagFpRule>& rules,
+                                const ARL::tagMeasureFold& measures) {
+  if (!ARL::fp_filters_drop(filters) || rules.empty()) return false;
+  const ARL::tagMeasuredRules kept =
+      ARL::fp_filter_rules(ARL::fp_measure_rules(measures, rules), filters);
+  return std::all_of(kept.rules.begin(), kept.rules.end(),
+                     [](const ARL::tagMeasuredRule& rule) { return rule.items.size() <= 1; });
+}
+
 std::string describe_filters(const ARL::tagRuleFilters& filters) {
   std::string text;
   const auto add = [&text](std::string_view option, const std::string& value) {

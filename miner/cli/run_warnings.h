@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "miner/fold/measure_fold.h"
 #include "miner/fold/rule_filters.h"
 #include "miner/fold/share_fold.h"
 #include "miner/mining/items.h"
@@ -36,6 +37,12 @@ struct tagRunFacts {
   ARL::tagRuleFilters filters;
   bool filters_left_classes_alone = false;
 };
+
+// Returns whether filters may drop items (fp_filters_drop), rules is not empty, and every rule
+// of rules, measured by measures and cut by filters, keeps at most one item: its class.
+bool filters_left_classes_alone(const ARL::tagRuleFilters& filters,
+                                const std::vector<tagFpRule>& rules,
+                                const ARL::tagMeasureFold& measures);
 
 // Returns the filters that may drop an item as their options, in the order of --help:
 // "--min-lift 2, --top 3"; empty when none may.

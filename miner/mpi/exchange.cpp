@@ -105,20 +105,25 @@ tagStatus gather_bytes(MPI_Comm comm, const std::string& bytes, std::string& all
 
 }  // namespace
 
-tagStatus mpi_gather_folds(MPI_Comm comm, const ARL::tagShareFold& mine, std::size_t class_count,
-                           tagGatheredFold& result) {
+tagStatus mpi_gather_folds(MPI_Comm comm, const ARL::tagShareFold& mine, const tagRunExtras& extras,
+                           std::size_t class_count, tagGatheredFold& result) {
   assert(mine.classes.size() == class_count);
-  result = {ARL::fp_start_fold(class_count), 0};
+  assert(extras.near_classes.size() <= class_count);
+  result = {.fold = ARL::fp_start_fold(class_count), .extras = {}, .sent_bytes = 0};
+  result.extras.near_classes.resize(class_count);
   std::string all;
   std::vector<std::string_view> parts;
-  tagStatus status = gather_bytes(comm, mpi_encode_fold(mine), all, parts, result.sent_bytes);
+  tagStatus status =
+      gather_bytes(comm, mpi_encode_rank_share(mine, extras), all, parts, result.sent_bytes);
   if (!status.ok) return status;
   for (std::size_t r = 0; r < parts.size(); ++r) {
     ARL::tagShareFold fold;
-    if (!mpi_decode_fold(parts[r], class_count, fold)) {
+    tagRunExtras later;
+    if (!mpi_decode_rank_share(parts[r], class_count, fold, later)) {
       return status_error("the class shares of rank " + std::to_string(r) + " are damaged");
     }
     ARL::fp_fold_merge(result.fold, std::move(fold));
+    mpi_fold_extras(result.extras, std::move(later));
   }
   return status_ok();
 }

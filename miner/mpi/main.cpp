@@ -17,6 +17,7 @@
 #include "common/status.h"
 #include "miner/cli/dialogue.h"
 #include "miner/cli/options.h"
+#include "miner/cli/run_warnings.h"
 #include "miner/fold/share_fold.h"
 #include "miner/input/class_list.h"
 #include "miner/mpi/dataset_check.h"
@@ -51,7 +52,7 @@ constexpr std::string_view kUsage =
     "                  drop from each rule the items whose whole-dataset measure is below the\n"
     "                  bound (strictly less); every rule keeps its own class\n"
     "  --top N         keep each rule's N items of highest lift besides its class\n"
-    "  -q, --quiet     accepted; lodeminer-mpi prints no warnings\n"
+    "  -q, --quiet     print no warnings (rank 0 prints lodeminer's, once)\n"
     "  -h, --help, -V, --version\n"
     "\n"
     "Answers can be piped:  printf 'data.csv\\n\\n' | mpirun -n 4 lodeminer-mpi\n"
@@ -71,6 +72,12 @@ struct tagJob {
 std::uint64_t slice_lines(const tagJob& job) {
   const std::size_t size = job.options.mining.slice_size;
   return size == ARL::kWholeDataset ? UINT64_MAX : size;
+}
+
+// Prints warnings on rank 0's standard error unless the run is quiet.
+void warn(const tagJob& job, const std::vector<std::string>& warnings) {
+  if (job.options.quiet) return;
+  for (const std::string& message : warnings) program_warn(kProgram, message);
 }
 
 // Runs a step of this rank alone; memory running out is a failure like any other, to be agreed
@@ -110,6 +117,7 @@ tagStatus share_classes(const tagJob& job, ItemList& classes) {
   }
   status = mpi_agree(job.comm, std::move(status));
   if (!status.ok) return status;
+  if (job.rank == 0) warn(job, class_list_warnings(classes, job.options.classes_file));
   mpi_broadcast_bytes(job.comm, bytes);
   if (job.rank != 0) {
     status = guarded([&] {
@@ -155,11 +163,17 @@ tagStatus split_dataset(const tagJob& job, const std::string& dataset_file, tagM
   return status_ok();
 }
 
+// What a rank's run gives to send to rank 0.
+struct tagRankRun {
+  ARL::tagShareFold fold;
+  ARL::tagMeasureFold measures;
+  tagRunExtras extras;
+};
+
 // Mines this rank's slices: from its first slice to the next rank's first slice, through the
-// streaming run on this rank's threads.
+// streaming run on this rank's threads, looking for near class names unless the run is quiet.
 tagStatus mine_slices(const tagJob& job, const tagMpiFile& file, const tagDatasetSplit& split,
-                      const ItemList& classes, ARL::tagShareFold& fold,
-                      ARL::tagMeasureFold& measures) {
+                      const ItemList& classes, tagRankRun& result) {
   const ReadAt reader = mpi_file_reader(file);
   tagSliceStart start;
   tagStatus status = guarded([&] {
@@ -173,7 +187,7 @@ tagStatus mine_slices(const tagJob& job, const tagMpiFile& file, const tagDatase
 
   status = guarded([&] {
     if (!start.found) {
-      fold = ARL::fp_start_fold(classes.size());
+      result.fold = ARL::fp_start_fold(classes.size());
       return status_ok();
     }
     const std::uint64_t end = mpi_region_end(first_slices, job.rank, split.size);
@@ -181,25 +195,37 @@ tagStatus mine_slices(const tagJob& job, const tagMpiFile& file, const tagDatase
     ARL::tagStreamOptions stream;
     stream.mining = job.options.mining;
     stream.measures = miner_needs_measures(job.options);
+    stream.near_classes = !job.options.quiet;
     tagStatus read =
         ARL::fp_stream_mine(mpi_region_reader(reader, start.offset, end), classes, stream, mined);
-    fold = std::move(mined.fold);
-    measures = std::move(mined.measures);
+    result.fold = std::move(mined.fold);
+    result.measures = std::move(mined.measures);
+    result.extras = {.separators = mined.separators, .near_classes = std::move(mined.near_classes)};
     return read;
   });
   return mpi_agree(job.comm, std::move(status));
 }
 
+// Rank 0's end of the run: the counts, the run's warnings, the rules, as lodeminer prints them.
 tagStatus print_rules(const tagJob& job, const std::string& dataset_file,
                       const tagDatasetSplit& split, const ItemList& classes,
-                      const ARL::tagShareFold& fold, const ARL::tagMeasureFold& measures) {
+                      tagGatheredFold& gathered, const ARL::tagMeasureFold& measures) {
   const bool dialogue = !job.options.dataset;
   if (dialogue)
     dialogue_print_counts(dialogue_stream(job.options.format), classes.size(), split.transactions);
+  const std::vector<tagFpRule> rules = ARL::fp_fold_rules(gathered.fold, classes);
+  if (!job.options.quiet) {
+    warn(job, run_warnings(classes, gathered.fold,
+                           {.transactions = split.transactions,
+                            .separators = gathered.extras.separators,
+                            .near_classes = std::move(gathered.extras.near_classes),
+                            .filters = job.options.filters,
+                            .filters_left_classes_alone =
+                                filters_left_classes_alone(job.options.filters, rules, measures)}));
+  }
   errno = 0;
   static_cast<void>(write_rules_as(std::cout, job.options.format,
-                                   miner_output_terms(job.options, dataset_file),
-                                   ARL::fp_fold_rules(fold, classes), measures));
+                                   miner_output_terms(job.options, dataset_file), rules, measures));
   if (dialogue) dialogue_close(dialogue_stream(job.options.format));
   // A stream that failed earlier makes no further system call, so errno still holds the reason.
   if (!std::cout.flush()) return program_output_failure();
@@ -220,27 +246,27 @@ tagStatus run(const tagJob& job) {
   tagDatasetSplit split;
   status = split_dataset(job, dataset_file, file, split);
   if (!status.ok) return status;
-  ARL::tagShareFold fold;
-  ARL::tagMeasureFold measures;
-  status = mine_slices(job, file, split, classes, fold, measures);
+  tagRankRun mine;
+  status = mine_slices(job, file, split, classes, mine);
   if (!status.ok) return status;
 
   tagGatheredFold gathered;
   status = mpi_agree(job.comm, guarded([&] {
-                       return mpi_gather_folds(job.comm, fold, classes.size(), gathered);
+                       return mpi_gather_folds(job.comm, mine.fold, mine.extras, classes.size(),
+                                               gathered);
                      }));
   if (!status.ok) return status;
   ARL::tagMeasureFold all_measures;
   if (miner_needs_measures(job.options)) {
     std::size_t sent = 0;
     status = mpi_agree(job.comm, guarded([&] {
-                         return mpi_gather_measures(job.comm, measures, all_measures, sent);
+                         return mpi_gather_measures(job.comm, mine.measures, all_measures, sent);
                        }));
     if (!status.ok) return status;
   }
   if (job.rank != 0) return status;
   return guarded(
-      [&] { return print_rules(job, dataset_file, split, classes, gathered.fold, all_measures); });
+      [&] { return print_rules(job, dataset_file, split, classes, gathered, all_measures); });
 }
 
 // Under mpirun every rank sees the options; rank 0 alone answers them.

@@ -15,12 +15,14 @@ void put_number(std::string& out, std::uint64_t value) {
   out.push_back(static_cast<char>(value));
 }
 
+void put_text(std::string& out, std::string_view text) {
+  put_number(out, text.size());
+  out.append(text);
+}
+
 void put_items(std::string& out, const ItemList& items) {
   put_number(out, items.size());
-  for (const std::string& item : items) {
-    put_number(out, item.size());
-    out.append(item);
-  }
+  for (const std::string& item : items) put_text(out, item);
 }
 
 // Reads from the front of bytes, which shrinks as it is read; every read fails on too few bytes.
@@ -42,6 +44,15 @@ struct tagReader {
     return false;
   }
 
+  // A string of at most the bytes left.
+  bool text(std::string& out) {
+    std::uint64_t size = 0;
+    if (!number(size) || size > bytes.size()) return false;
+    out.assign(bytes.substr(0, static_cast<std::size_t>(size)));
+    bytes.remove_prefix(static_cast<std::size_t>(size));
+    return true;
+  }
+
   bool items(ItemList& out) {
     std::uint64_t count = 0;
     // Every item takes at least one byte, which bounds what a bad count can reserve.
@@ -49,14 +60,83 @@ struct tagReader {
     out.clear();
     out.reserve(static_cast<std::size_t>(count));
     for (std::uint64_t i = 0; i < count; ++i) {
-      std::uint64_t size = 0;
-      if (!number(size) || size > bytes.size()) return false;
-      out.emplace_back(bytes.substr(0, static_cast<std::size_t>(size)));
-      bytes.remove_prefix(static_cast<std::size_t>(size));
+      if (!text(out.emplace_back())) return false;
     }
     return true;
   }
 };
+
+void put_fold(std::string& out, const ARL::tagShareFold& fold) {
+  std::uint64_t held = 0;
+  for (const ARL::tagClassFold& c : fold.classes) held += c.path_count > 0 ? 1 : 0;
+  put_number(out, held);
+  for (std::size_t k = 0; k < fold.classes.size(); ++k) {
+    const ARL::tagClassFold& c = fold.classes[k];
+    if (c.path_count == 0) continue;
+    put_number(out, k);
+    put_number(out, c.path_count);
+    put_items(out, c.first);
+    put_items(out, c.items);
+  }
+}
+
+bool read_fold(tagReader& reader, std::size_t class_count, ARL::tagShareFold& fold) {
+  fold = ARL::fp_start_fold(class_count);
+  std::uint64_t held = 0;
+  if (!reader.number(held) || held > class_count) return false;
+  std::uint64_t next_free = 0;
+  for (std::uint64_t i = 0; i < held; ++i) {
+    std::uint64_t position = 0;
+    std::uint64_t path_count = 0;
+    if (!reader.number(position) || position < next_free || position >= class_count) return false;
+    if (!reader.number(path_count) || path_count == 0) return false;
+    ARL::tagClassFold& c = fold.classes[static_cast<std::size_t>(position)];
+    c.path_count = path_count;
+    if (!reader.items(c.first) || !reader.items(c.items)) return false;
+    next_free = position + 1;
+  }
+  return true;
+}
+
+void put_extras(std::string& out, const tagRunExtras& extras) {
+  const tagSeparatorUse& use = extras.separators;
+  put_number(out, use.item_separator ? 1 : 0);
+  put_number(out, use.blanks);
+  put_number(out, use.tabs);
+  put_number(out, use.semicolons);
+  const std::vector<std::string>& near = extras.near_classes;
+  put_number(out,
+             static_cast<std::uint64_t>(std::count_if(
+                 near.begin(), near.end(), [](const std::string& item) { return !item.empty(); })));
+  for (std::size_t k = 0; k < near.size(); ++k) {
+    if (near[k].empty()) continue;
+    put_number(out, k);
+    put_text(out, near[k]);
+  }
+}
+
+bool read_extras(tagReader& reader, std::size_t class_count, tagRunExtras& extras) {
+  extras = {};
+  tagSeparatorUse& use = extras.separators;
+  std::uint64_t flag = 0;
+  if (!reader.number(flag) || flag > 1) return false;
+  use.item_separator = flag == 1;
+  if (!reader.number(use.blanks) || !reader.number(use.tabs) || !reader.number(use.semicolons)) {
+    return false;
+  }
+  extras.near_classes.resize(class_count);
+  std::uint64_t held = 0;
+  if (!reader.number(held) || held > class_count) return false;
+  std::uint64_t next_free = 0;
+  for (std::uint64_t i = 0; i < held; ++i) {
+    std::uint64_t position = 0;
+    if (!reader.number(position) || position < next_free || position >= class_count) return false;
+    std::string& item = extras.near_classes[static_cast<std::size_t>(position)];
+    if (!reader.text(item) || item.empty()) return false;
+    next_free = position + 1;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -72,38 +152,48 @@ bool mpi_decode_items(std::string_view bytes, ItemList& items) {
 }
 
 std::string mpi_encode_fold(const ARL::tagShareFold& fold) {
-  std::uint64_t held = 0;
-  for (const ARL::tagClassFold& c : fold.classes) held += c.path_count > 0 ? 1 : 0;
   std::string out;
-  put_number(out, held);
-  for (std::size_t k = 0; k < fold.classes.size(); ++k) {
-    const ARL::tagClassFold& c = fold.classes[k];
-    if (c.path_count == 0) continue;
-    put_number(out, k);
-    put_number(out, c.path_count);
-    put_items(out, c.first);
-    put_items(out, c.items);
-  }
+  put_fold(out, fold);
   return out;
 }
 
 bool mpi_decode_fold(std::string_view bytes, std::size_t class_count, ARL::tagShareFold& fold) {
-  fold = ARL::fp_start_fold(class_count);
   tagReader reader{bytes};
-  std::uint64_t held = 0;
-  if (!reader.number(held) || held > class_count) return false;
-  std::uint64_t next_free = 0;
-  for (std::uint64_t i = 0; i < held; ++i) {
-    std::uint64_t position = 0;
-    std::uint64_t path_count = 0;
-    if (!reader.number(position) || position < next_free || position >= class_count) return false;
-    if (!reader.number(path_count) || path_count == 0) return false;
-    ARL::tagClassFold& c = fold.classes[static_cast<std::size_t>(position)];
-    c.path_count = path_count;
-    if (!reader.items(c.first) || !reader.items(c.items)) return false;
-    next_free = position + 1;
+  return read_fold(reader, class_count, fold) && reader.bytes.empty();
+}
+
+std::string mpi_encode_extras(const tagRunExtras& extras) {
+  std::string out;
+  put_extras(out, extras);
+  return out;
+}
+
+bool mpi_decode_extras(std::string_view bytes, std::size_t class_count, tagRunExtras& extras) {
+  tagReader reader{bytes};
+  return read_extras(reader, class_count, extras) && reader.bytes.empty();
+}
+
+void mpi_fold_extras(tagRunExtras& extras, tagRunExtras later) {
+  fold_separator_use(extras.separators, later.separators);
+  std::vector<std::string>& near = extras.near_classes;
+  if (near.size() < later.near_classes.size()) near.resize(later.near_classes.size());
+  for (std::size_t k = 0; k < later.near_classes.size(); ++k) {
+    if (near[k].empty()) near[k] = std::move(later.near_classes[k]);
   }
-  return reader.bytes.empty();
+}
+
+std::string mpi_encode_rank_share(const ARL::tagShareFold& fold, const tagRunExtras& extras) {
+  std::string out;
+  put_fold(out, fold);
+  put_extras(out, extras);
+  return out;
+}
+
+bool mpi_decode_rank_share(std::string_view bytes, std::size_t class_count, ARL::tagShareFold& fold,
+                           tagRunExtras& extras) {
+  tagReader reader{bytes};
+  return read_fold(reader, class_count, fold) && read_extras(reader, class_count, extras) &&
+         reader.bytes.empty();
 }
 
 std::string mpi_encode_measures(const ARL::tagMeasureFold& fold) {
@@ -114,8 +204,7 @@ std::string mpi_encode_measures(const ARL::tagMeasureFold& fold) {
   for (const auto& [name, id] : fold.ids) names[id] = name;
   put_number(out, names.size());
   for (std::size_t id = 0; id < names.size(); ++id) {
-    put_number(out, names[id].size());
-    out.append(names[id]);
+    put_text(out, names[id]);
     put_number(out, fold.holding[id]);
   }
   // In item-number order, so that the same fold always gives the same bytes.
@@ -145,12 +234,9 @@ bool mpi_decode_measures(std::string_view bytes, ARL::tagMeasureFold& fold) {
   }
   fold.holding.reserve(static_cast<std::size_t>(items));
   for (std::uint64_t id = 0; id < items; ++id) {
-    std::uint64_t size = 0;
-    if (!in.number(size) || size > in.bytes.size()) return false;
-    std::string name(in.bytes.substr(0, static_cast<std::size_t>(size)));
-    in.bytes.remove_prefix(static_cast<std::size_t>(size));
+    std::string name;
     std::uint64_t holding = 0;
-    if (!in.number(holding)) return false;
+    if (!in.text(name) || !in.number(holding)) return false;
     if (!fold.ids.try_emplace(std::move(name), static_cast<std::uint32_t>(id)).second) return false;
     fold.holding.push_back(holding);
   }

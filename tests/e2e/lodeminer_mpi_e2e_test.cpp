@@ -1,6 +1,6 @@
 // lodeminer-mpi under mpirun on 1, 2, 3 and 5 ranks against lodeminer on the same files: the
-// same standard output byte for byte, the same message after the program's name, the same exit
-// status.
+// same standard output byte for byte, the same standard error once the program's name is taken
+// out of it (messages, warnings, and the dialogue where it goes there), the same exit status.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -33,30 +33,33 @@ tagRunResult run_mpi(const std::filesystem::path& dir, const std::string& input,
   return run_program(MPIEXEC_EXE, input, dir, options);
 }
 
-// The message after "program: ", or the whole text when it does not start that way.
-std::string message_after(const std::string& err, const std::string& program) {
+// err with every "program: " taken out: the messages and warnings after the program's name, and
+// the dialogue's lines, which a warning may follow on the line of the prompt.
+std::string without_name(std::string err, const std::string& program) {
   const std::string prefix = program + ": ";
-  return err.starts_with(prefix) ? err.substr(prefix.size()) : err;
+  for (std::size_t at = err.find(prefix); at != std::string::npos; at = err.find(prefix, at)) {
+    err.erase(at, prefix.size());
+  }
+  return err;
 }
 
-// Runs lodeminer and then lodeminer-mpi on every rank count in dir and compares them.
-// args are given to both programs.
-void expect_like_lodeminer(const std::filesystem::path& dir, const std::string& input,
-                           const std::vector<std::string>& args = {}) {
-  // lodeminer's warnings of absent classes are not lodeminer-mpi's yet.
-  tagRunOptions quiet;
-  quiet.args = {"--quiet"};
-  quiet.args.insert(quiet.args.end(), args.begin(), args.end());
-  const tagRunResult expected = run_program(LODEMINER_EXE, input, dir, quiet);
+// Runs lodeminer and then lodeminer-mpi on every rank count in dir and compares them, and returns
+// lodeminer's result. args are given to both programs.
+tagRunResult expect_like_lodeminer(const std::filesystem::path& dir, const std::string& input,
+                                   const std::vector<std::string>& args = {}) {
+  tagRunOptions options;
+  options.args = args;
+  const tagRunResult expected = run_program(LODEMINER_EXE, input, dir, options);
   for (const int ranks : kRankCounts) {
     // The thread count changes with the rank count, so no two runs share both.
     const int threads = 1 + ranks % 3;
     SCOPED_TRACE(std::to_string(ranks) + " ranks of " + std::to_string(threads) + " threads");
     const tagRunResult r = run_mpi(dir, input, ranks, threads, args);
     EXPECT_EQ(r.out, expected.out);
-    EXPECT_EQ(message_after(r.err, "lodeminer-mpi"), message_after(expected.err, "lodeminer"));
+    EXPECT_EQ(without_name(r.err, "lodeminer-mpi"), without_name(expected.err, "lodeminer"));
     EXPECT_EQ(r.status, expected.status);
   }
+  return expected;
 }
 
 // Transactions of a class and a few items each, so that rules come out and differ by slice.
@@ -157,6 +160,96 @@ TEST_F(LodeminerMpiTest, LodeminersOptionsGiveLodeminersRules) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     expect_like_lodeminer(dir_.path, c.input, c.args);
+  }
+}
+
+TEST_F(LodeminerMpiTest, LodeminersWarningsOnceFromRankZero) {
+  struct Case {
+    const char* name;
+    std::string classes;
+    std::string data;
+    std::vector<std::string> args;
+    std::string input;
+    // A line that lodeminer's standard error must hold, so that the case warns; empty for a run
+    // that must warn of nothing.
+    std::string warning;
+  };
+  // Near names of a class that occurs nowhere: one in the first slice, which the whole dataset
+  // takes, and another in the last, which the ranks after the first find first.
+  std::string near = "c2,Absent,i1\n" + make_dataset(2500, "\n", true) + "c2,ABSENT\n";
+  // Tabs in the first half of the bytes, which rank 0 mines on any rank count, and more blanks
+  // in the rest: only the separator use of all ranks together says blanks.
+  std::string blanks;
+  for (int i = 0; i < 2000; ++i) blanks += "c1\ti1\n";
+  for (int i = 0; i < 500; ++i) blanks += "c1 i1 i2 i3 i4 i5\n";
+  const std::string data = make_dataset(2500, "\n", true);
+  const Case cases[] = {
+      {"a class in no transaction with a near name",
+       "c0:0,c1:1,absent:2\n",
+       near,
+       {"near.csv"},
+       "",
+       "warning: class 'absent' occurs in no transaction; did you mean 'Absent'?\n"},
+      {"a class whose name differs in case, in the dialogue",
+       "c0:0,C1:1,c2:2\n",
+       data,
+       {},
+       "data.csv\n\n",
+       "warning: class 'C1' occurs in no transaction; did you mean 'c1'?\n"},
+      {"a class listed twice",
+       "c0:0,c1:1,c2:2,c1:3\n",
+       data,
+       {"data.csv"},
+       "",
+       "warning: class 'c1' is listed more than once in 'classes.csv'\n"},
+      {"a class list of its base class alone, the dialogue on standard error",
+       "c0:0\n",
+       data,
+       {"--format", "tsv"},
+       "data.csv\n\n",
+       "which gets no rule\n"},
+      {"an empty class list", "", data, {"data.csv"}, "", "holds no class\n"},
+      {"a dataset of tabs and more blanks, over slices on every rank",
+       "c0:0,c1:1\n",
+       blanks,
+       {"--slice", "300", "blanks.csv"},
+       "",
+       "warning: every transaction is one item: is the file separated by blanks?\n"},
+      {"filters that leave classes alone",
+       "c0:0,c1:1,c2:2\n",
+       data,
+       {"--min-lift", "100", "data.csv"},
+       "",
+       "warning: the filters (--min-lift 100) left no rule an item besides its class\n"},
+      {"filters that leave classes alone, the dialogue on standard error",
+       "c0:0,c1:1,c2:2\n",
+       data,
+       {"--format=jsonl", "--min-lift", "100"},
+       "data.csv\n\n",
+       "left no rule an item besides its class\n"},
+      {"--quiet", "c0:0,C1:1,c1:2,c1:3\n", blanks, {"--quiet", "blanks.csv"}, "", ""},
+      {"-q, in the dialogue",
+       "c0:0,absent:1,absent:2\n",
+       near,
+       {"-q", "--min-lift", "100"},
+       "near.csv\n\n",
+       ""},
+  };
+  dir_.write("near.csv", near);
+  dir_.write("blanks.csv", blanks);
+  dir_.write("data.csv", data);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir_.write("classes.csv", c.classes);
+    const tagRunResult expected = expect_like_lodeminer(dir_.path, c.input, c.args);
+    EXPECT_EQ(expected.status, 0);
+    if (c.warning.empty()) {
+      EXPECT_EQ(expected.err.find("warning"), std::string::npos) << expected.err;
+    } else {
+      EXPECT_NE(expected.err.find(c.warning), std::string::npos) << expected.err;
+      // Once in lodeminer's, so once in lodeminer-mpi's, which is the same: rank 0 alone warns.
+      EXPECT_EQ(expected.err.find(c.warning, expected.err.find(c.warning) + 1), std::string::npos);
+    }
   }
 }
 

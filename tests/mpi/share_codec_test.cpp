@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,19 +59,37 @@ TEST(ShareCodec, ItemListsRoundTrip) {
   }
 }
 
+// Expects decode to refuse every proper prefix of good, the bytes of one encoded value.
+template <typename Decode>
+void expect_cuts_refused(const std::string& good, Decode decode) {
+  for (std::size_t cut = 0; cut < good.size(); ++cut) {
+    SCOPED_TRACE("cut at " + std::to_string(cut));
+    EXPECT_FALSE(decode(std::string_view(good).substr(0, cut)));
+  }
+}
+
+// Bytes that a decoder must refuse, for a class list of class_count entries.
+struct tagDamaged {
+  const char* name;
+  std::string bytes;
+  std::size_t class_count;
+};
+
+// Expects decode(bytes, class_count) to refuse each of cases.
+template <typename Decode>
+void expect_refused(std::span<const tagDamaged> cases, Decode decode) {
+  for (const tagDamaged& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FALSE(decode(c.bytes, c.class_count));
+  }
+}
+
 TEST(ShareCodec, DamagedBytesAreRefused) {
   const std::string good = mpi_encode_fold(sample_fold());
   ARL::tagShareFold fold;
-  for (std::size_t cut = 0; cut < good.size(); ++cut) {
-    SCOPED_TRACE("cut at " + std::to_string(cut));
-    EXPECT_FALSE(mpi_decode_fold(good.substr(0, cut), 5, fold));
-  }
-  struct Case {
-    const char* name;
-    std::string bytes;
-    std::size_t class_count;
-  };
-  const Case cases[] = {
+  expect_cuts_refused(good,
+                      [&](std::string_view bytes) { return mpi_decode_fold(bytes, 5, fold); });
+  const tagDamaged cases[] = {
       {"a byte after the end", good + "x", 5},
       {"a position past the class list", good, 3},
       {"more classes than the list", std::string("\x06", 1), 5},
@@ -79,12 +98,153 @@ TEST(ShareCodec, DamagedBytesAreRefused) {
       {"a number of eleven bytes", std::string(10, '\x80') + std::string(1, '\x01'), 5},
       {"a string longer than the rest", std::string("\x01\x01\x01\x01\x7f", 5), 5},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_FALSE(mpi_decode_fold(c.bytes, c.class_count, fold));
-  }
+  expect_refused(cases, [&](std::string_view bytes, std::size_t class_count) {
+    return mpi_decode_fold(bytes, class_count, fold);
+  });
   ItemList items;
   EXPECT_FALSE(mpi_decode_items(std::string("\x05\x01", 2), items));
+}
+
+// Extras with every field set: a separator use and near classes at some positions, one at the
+// last position and one with bytes that need escaping on a terminal.
+tagRunExtras sample_extras() {
+  return {.separators = {.item_separator = false, .blanks = 300, .tabs = 0, .semicolons = 7},
+          .near_classes = {"", "M", "", std::string("k\0\xff", 3), "z"}};
+}
+
+void expect_same_extras(const tagRunExtras& a, const tagRunExtras& b) {
+  EXPECT_EQ(a.separators.item_separator, b.separators.item_separator);
+  EXPECT_EQ(a.separators.blanks, b.separators.blanks);
+  EXPECT_EQ(a.separators.tabs, b.separators.tabs);
+  EXPECT_EQ(a.separators.semicolons, b.separators.semicolons);
+  EXPECT_EQ(a.near_classes, b.near_classes);
+}
+
+TEST(ShareCodec, ExtrasRoundTrip) {
+  struct Case {
+    const char* name;
+    tagRunExtras extras;
+    std::size_t class_count;
+    // What decoding gives: near_classes has an entry per class.
+    std::vector<std::string> near_back;
+  };
+  const tagRunExtras sample = sample_extras();
+  const Case cases[] = {
+      {"nothing, no class", {}, 0, {}},
+      {"no near class looked for", {}, 3, {"", "", ""}},
+      {"the item separator met",
+       {.separators = {.item_separator = true, .blanks = 0, .tabs = 2, .semicolons = 0},
+        .near_classes = {"", ""}},
+       2,
+       {"", ""}},
+      {"near classes and separators", sample, 5, sample.near_classes},
+      {"near classes shorter than the list",
+       sample,
+       8,
+       {"", "M", "", std::string("k\0\xff", 3), "z", "", "", ""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tagRunExtras back = {.separators = {}, .near_classes = {"stale"}};
+    ASSERT_TRUE(mpi_decode_extras(mpi_encode_extras(c.extras), c.class_count, back));
+    tagRunExtras expected = c.extras;
+    expected.near_classes = c.near_back;
+    expect_same_extras(back, expected);
+  }
+}
+
+TEST(ShareCodec, ExtrasWithoutNearClassesTakeFiveBytes) {
+  EXPECT_EQ(mpi_encode_extras({}), std::string(5, '\0'));
+  EXPECT_EQ(mpi_encode_extras({.separators = {}, .near_classes = std::vector<std::string>(1000)}),
+            std::string(5, '\0'));
+}
+
+TEST(ShareCodec, RankSharesRoundTrip) {
+  ARL::tagShareFold fold;
+  tagRunExtras extras;
+  const std::string bytes = mpi_encode_rank_share(sample_fold(), sample_extras());
+  EXPECT_EQ(bytes, mpi_encode_fold(sample_fold()) + mpi_encode_extras(sample_extras()));
+  ASSERT_TRUE(mpi_decode_rank_share(bytes, 5, fold, extras));
+  expect_same(fold, sample_fold());
+  expect_same_extras(extras, sample_extras());
+}
+
+TEST(ShareCodec, DamagedExtrasAreRefused) {
+  const std::string good = mpi_encode_extras(sample_extras());
+  tagRunExtras extras;
+  expect_cuts_refused(good,
+                      [&](std::string_view bytes) { return mpi_decode_extras(bytes, 5, extras); });
+  const tagDamaged cases[] = {
+      {"a byte after the end", good + "x", 5},
+      {"a position past the class list", good, 4},
+      {"a flag of 2", std::string("\x02\x00\x00\x00\x00", 5), 1},
+      {"more near classes than the list", std::string("\x00\x00\x00\x00\x02", 5), 1},
+      {"positions out of order", std::string("\x00\x00\x00\x00\x02\x02\x01x\x01\x01y", 11), 5},
+      {"a position twice", std::string("\x00\x00\x00\x00\x02\x01\x01x\x01\x01y", 11), 5},
+      {"an empty name", std::string("\x00\x00\x00\x00\x01\x01\x00", 7), 5},
+      {"a name longer than the rest", std::string("\x00\x00\x00\x00\x01\x01\x05xy", 9), 5},
+      {"a count of eleven bytes", std::string(10, '\x80') + "\x01\x00\x00\x00\x00", 5},
+  };
+  expect_refused(cases, [&](std::string_view bytes, std::size_t class_count) {
+    return mpi_decode_extras(bytes, class_count, extras);
+  });
+}
+
+TEST(ShareCodec, DamagedRankSharesAreRefused) {
+  const std::string fold = mpi_encode_fold(sample_fold());
+  const std::string extras = mpi_encode_extras(sample_extras());
+  const std::string good = fold + extras;
+  ARL::tagShareFold fold_back;
+  tagRunExtras extras_back;
+  expect_cuts_refused(good, [&](std::string_view bytes) {
+    return mpi_decode_rank_share(bytes, 5, fold_back, extras_back);
+  });
+  const tagDamaged cases[] = {
+      {"a byte after the end", good + "x", 5},
+      {"a fold alone", fold, 5},
+      {"extras alone", extras, 5},
+      {"extras before the fold", extras + fold, 5},
+      {"a damaged fold", std::string("\x01\x01\x00\x00\x00", 5) + extras, 5},
+      {"a near class past the class list", good, 4},
+  };
+  expect_refused(cases, [&](std::string_view bytes, std::size_t class_count) {
+    return mpi_decode_rank_share(bytes, class_count, fold_back, extras_back);
+  });
+}
+
+TEST(ShareCodec, ExtrasFoldInRankOrder) {
+  struct Case {
+    const char* name;
+    std::vector<tagRunExtras> ranks;
+    tagRunExtras expected;
+  };
+  const tagSeparatorUse blanks = {.item_separator = false, .blanks = 4, .tabs = 1, .semicolons = 0};
+  const tagSeparatorUse commas = {.item_separator = true, .blanks = 0, .tabs = 0, .semicolons = 0};
+  const Case cases[] = {
+      {"no rank", {}, {.separators = {}, .near_classes = {"", "", ""}}},
+      {"the first rank with a near class wins its position",
+       {{.separators = {}, .near_classes = {"", "", ""}},
+        {.separators = {}, .near_classes = {"", "B", ""}},
+        {.separators = {}, .near_classes = {"", "b", "C"}}},
+       {.separators = {}, .near_classes = {"", "B", "C"}}},
+      {"a rank that looked for none",
+       {{.separators = {}, .near_classes = {}}, {.separators = {}, .near_classes = {"", "", "C"}}},
+       {.separators = {}, .near_classes = {"", "", "C"}}},
+      {"separator use adds up",
+       {{.separators = blanks, .near_classes = {}}, {.separators = blanks, .near_classes = {}}},
+       {.separators = {.item_separator = false, .blanks = 8, .tabs = 2, .semicolons = 0},
+        .near_classes = {"", "", ""}}},
+      {"one rank's item separator is the whole dataset's",
+       {{.separators = blanks, .near_classes = {}}, {.separators = commas, .near_classes = {}}},
+       {.separators = {.item_separator = true, .blanks = 4, .tabs = 1, .semicolons = 0},
+        .near_classes = {"", "", ""}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tagRunExtras all = {.separators = {}, .near_classes = std::vector<std::string>(3)};
+    for (const tagRunExtras& rank : c.ranks) mpi_fold_extras(all, rank);
+    expect_same_extras(all, c.expected);
+  }
 }
 
 }  // namespace
