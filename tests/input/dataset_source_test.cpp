@@ -398,23 +398,32 @@ TEST(DatasetSource, StreamsFedByAWriterAreReadToTheirEnd) {
   const std::string big = random_lines(1'000'000);
   struct Case {
     const char* name;
-    const char* fifo_name;  // null: a pipe, opened by its /dev/fd name
+    // null: a pipe, opened by its /dev/fd name; "-": a pipe on standard input.
+    const char* fifo_name;
     std::string content;
     std::string data;
+    DatasetCodec codec;
   };
+  using enum DatasetCodec;
   const Case cases[] = {
-      {"fifo", "fifo", big, big},
-      {"gzip fifo", "fifo.gz", gzip_bytes(big) + gzip_bytes("x\n"), big + "x\n"},
-      {"zstd fifo", "fifo.zst", zstd_bytes(big), big},
-      {"pipe by /dev/fd", nullptr, big, big},
-      {"gzip pipe", nullptr, gzip_bytes(big), big},
-      {"zstd pipe from a skippable frame", nullptr, zstd_skippable("x") + zstd_bytes(big), big},
-      {"xz pipe, streams joined", nullptr, xz_bytes(big) + xz_bytes("x\n"), big + "x\n"},
-      {"xz fifo without a name's ending", "fifo", xz_bytes(big), big},
-      {"bzip2 pipe, streams joined", nullptr, bzip2_bytes(big) + bzip2_bytes("x\n"), big + "x\n"},
-      {"bzip2 fifo", "fifo.csv", bzip2_bytes(big), big},
-      {"pipe shorter than any magic", nullptr, "a", "a"},
-      {"empty pipe", nullptr, "", ""},
+      {"fifo", "fifo", big, big, plain},
+      {"gzip fifo", "fifo.gz", gzip_bytes(big) + gzip_bytes("x\n"), big + "x\n", gzip},
+      {"zstd fifo", "fifo.zst", zstd_bytes(big), big, zstd},
+      {"pipe by /dev/fd", nullptr, big, big, plain},
+      {"gzip pipe", nullptr, gzip_bytes(big), big, gzip},
+      {"zstd pipe from a skippable frame", nullptr, zstd_skippable("x") + zstd_bytes(big), big,
+       zstd},
+      {"xz pipe, streams joined", nullptr, xz_bytes(big) + xz_bytes("x\n"), big + "x\n", xz},
+      {"xz fifo without a name's ending", "fifo", xz_bytes(big), big, xz},
+      {"bzip2 pipe, streams joined", nullptr, bzip2_bytes(big) + bzip2_bytes("x\n"), big + "x\n",
+       bzip2},
+      {"bzip2 fifo", "fifo.csv", bzip2_bytes(big), big, bzip2},
+      {"pipe shorter than any magic", nullptr, "a", "a", plain},
+      {"empty pipe", nullptr, "", "", plain},
+      {"standard input", "-", big, big, plain},
+      {"gzip on standard input", "-", gzip_bytes(big), big, gzip},
+      {"xz on standard input", "-", xz_bytes(big), big, xz},
+      {"bzip2 on standard input", "-", bzip2_bytes("a,b\n"), "a,b\n", bzip2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -422,7 +431,8 @@ TEST(DatasetSource, StreamsFedByAWriterAreReadToTheirEnd) {
     std::string name;
     int write_fd = -1;
     int pipe_read_fd = -1;
-    if (c.fifo_name != nullptr) {
+    const bool on_stdin = c.fifo_name != nullptr && std::string_view(c.fifo_name) == "-";
+    if (c.fifo_name != nullptr && !on_stdin) {
       name = (dir.path / c.fifo_name).string();
       ASSERT_EQ(::mkfifo(name.c_str(), 0600), 0);
       // Opening for reading and writing does not wait, and makes a writer that is there before
@@ -433,15 +443,27 @@ TEST(DatasetSource, StreamsFedByAWriterAreReadToTheirEnd) {
       ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
       pipe_read_fd = fds[0];
       write_fd = fds[1];
-      name = "/dev/fd/" + std::to_string(pipe_read_fd);
+      name = on_stdin ? "-" : "/dev/fd/" + std::to_string(pipe_read_fd);
     }
     ASSERT_GE(write_fd, 0);
     // Opening a FIFO waits for its writer's first bytes, so the writer starts first.
     std::thread writer = write_later(write_fd, c.content);
     std::unique_ptr<tagDatasetSource> source;
-    ASSERT_TRUE(open_dataset_source(name, source).ok);
+    if (on_stdin) {
+      // The source reads a descriptor of its own, so standard input is put back once it is open.
+      const int saved_stdin = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+      ASSERT_GE(saved_stdin, 0);
+      ASSERT_EQ(::dup2(pipe_read_fd, STDIN_FILENO), STDIN_FILENO);
+      const tagStatus opened = open_dataset_source(name, source);
+      ASSERT_EQ(::dup2(saved_stdin, STDIN_FILENO), STDIN_FILENO);
+      ::close(saved_stdin);
+      ASSERT_TRUE(opened.ok) << opened.message;
+    } else {
+      ASSERT_TRUE(open_dataset_source(name, source).ok);
+    }
     if (pipe_read_fd >= 0) ::close(pipe_read_fd);
     EXPECT_TRUE(source->is_stream);
+    EXPECT_EQ(source->codec, c.codec);
     std::string data;
     const tagStatus status = read_all(*source, 65536, data);
     writer.join();
