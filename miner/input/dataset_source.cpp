@@ -7,6 +7,7 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cassert>
 #include <cerrno>
 #include <string_view>
@@ -18,12 +19,13 @@ namespace {
 // rare next to the decoding, small enough to stay in the cache.
 constexpr std::size_t kCompressedInputSize = std::size_t{256} << 10;
 
-bool ends_with(const std::string& name, std::string_view ending) {
-  return name.size() > ending.size() && std::string_view(name).ends_with(ending);
+bool starts_with(std::span<const char> head, std::string_view magic) {
+  return head.size() >= magic.size() && std::string_view(head.data(), magic.size()) == magic;
 }
 
-// Reads up to buffer.size() bytes from the file, at least one unless the file has ended.
-tagStatus read_some(tagDatasetInput& input, std::span<char> buffer, std::size_t& got) {
+// Reads up to buffer.size() bytes from the file's descriptor, at least one unless the file has
+// ended.
+tagStatus read_file(tagDatasetInput& input, std::span<char> buffer, std::size_t& got) {
   got = 0;
   for (;;) {
     const ssize_t count = ::read(input.file.fd, buffer.data(), buffer.size());
@@ -34,6 +36,18 @@ tagStatus read_some(tagDatasetInput& input, std::span<char> buffer, std::size_t&
     }
     if (errno != EINTR) return status_io_errno("read", input.name, errno);
   }
+}
+
+// Reads up to buffer.size() bytes of the file, at least one unless the file has ended: first
+// what is left of the head read at the open, then from the descriptor.
+tagStatus read_some(tagDatasetInput& input, std::span<char> buffer, std::size_t& got) {
+  if (input.head_begin < input.head_end) {
+    got = std::min(buffer.size(), input.head_end - input.head_begin);
+    std::copy_n(input.head.data() + input.head_begin, got, buffer.data());
+    input.head_begin += got;
+    return status_ok();
+  }
+  return read_file(input, buffer, got);
 }
 
 // Fills buffer with the file's bytes as they are.
@@ -50,12 +64,56 @@ tagStatus read_plain(tagDatasetInput& input, std::span<char> buffer, std::size_t
   return status_ok();
 }
 
+// Reads the first bytes of the file into its head, up to the longest magic or the file's end.
+tagStatus read_head(tagDatasetInput& input) {
+  while (input.head_end < input.head.size()) {
+    std::size_t count = 0;
+    const std::span<char> rest(input.head.data() + input.head_end,
+                               input.head.size() - input.head_end);
+    if (tagStatus status = read_file(input, rest, count); !status.ok) return status;
+    if (count == 0) break;
+    input.head_end += count;
+  }
+  return status_ok();
+}
+
 DecodeStep decode(tagDatasetInput& input, std::span<const char>& in, std::span<char> out,
                   std::size_t& produced) {
-  if (input.codec == DatasetCodec::gzip) {
-    return gzip_decode(*input.gzip, in, out, input.at_end, produced);
+  switch (input.codec) {
+    case DatasetCodec::gzip:
+      return gzip_decode(*input.gzip, in, out, input.at_end, produced);
+    case DatasetCodec::zstd:
+      return zstd_decode(*input.zstd, in, out, input.at_end, produced);
+    case DatasetCodec::xz:
+      return xz_decode(*input.xz, in, out, input.at_end, produced);
+    case DatasetCodec::bzip2:
+      return bzip2_decode(*input.bzip2, in, out, input.at_end, produced);
+    case DatasetCodec::plain:
+      break;
   }
-  return zstd_decode(*input.zstd, in, out, input.at_end, produced);
+  assert(false && "plain data is not decoded");
+  return DecodeStep::corrupt;
+}
+
+// Makes the decoder of the input's codec; false when memory ran out.
+bool create_decoder(tagDatasetInput& input) {
+  switch (input.codec) {
+    case DatasetCodec::gzip:
+      input.gzip = gzip_decoder_create();
+      return input.gzip != nullptr;
+    case DatasetCodec::zstd:
+      input.zstd = zstd_decoder_create();
+      return input.zstd != nullptr;
+    case DatasetCodec::xz:
+      input.xz = xz_decoder_create();
+      return input.xz != nullptr;
+    case DatasetCodec::bzip2:
+      input.bzip2 = bzip2_decoder_create();
+      return input.bzip2 != nullptr;
+    case DatasetCodec::plain:
+      break;
+  }
+  return true;
 }
 
 // Fills buffer with decompressed bytes, reading the file as the decoder needs it.
@@ -77,7 +135,7 @@ tagStatus read_compressed(tagDatasetInput& input, std::span<char> buffer, std::s
     const DecodeStep step = decode(input, in, buffer.subspan(got), produced);
     input.begin = input.end - in.size();
     got += produced;
-    const std::string word = input.codec == DatasetCodec::gzip ? "gzip" : "zstd";
+    const std::string word = dataset_codec_name(input.codec);
     switch (step) {
       case DecodeStep::more:
         break;
@@ -156,20 +214,44 @@ tagFileHandle::~tagFileHandle() {
   if (fd >= 0) ::close(fd);
 }
 
-DatasetCodec dataset_codec_for(const std::string& name) {
-  if (ends_with(name, ".gz")) return DatasetCodec::gzip;
-  if (ends_with(name, ".zst")) return DatasetCodec::zstd;
+DatasetCodec dataset_codec_of(std::span<const char> head) {
+  using namespace std::string_view_literals;
+  if (starts_with(head, "\x1f\x8b"sv)) return DatasetCodec::gzip;
+  if (starts_with(head, "\x28\xb5\x2f\xfd"sv)) return DatasetCodec::zstd;
+  // A skippable frame: 0x184D2A50 to 0x184D2A5F, little-endian.
+  if (head.size() >= 4 && (static_cast<unsigned char>(head[0]) & 0xf0) == 0x50 &&
+      starts_with(head.subspan(1), "\x2a\x4d\x18"sv)) {
+    return DatasetCodec::zstd;
+  }
+  if (starts_with(head, "\xfd\x37\x7a\x58\x5a\x00"sv)) return DatasetCodec::xz;
+  if (starts_with(head, "BZh"sv) && head.size() >= 4 && head[3] >= '1' && head[3] <= '9') {
+    return DatasetCodec::bzip2;
+  }
   return DatasetCodec::plain;
+}
+
+const char* dataset_codec_name(DatasetCodec codec) {
+  switch (codec) {
+    case DatasetCodec::gzip:
+      return "gzip";
+    case DatasetCodec::zstd:
+      return "zstd";
+    case DatasetCodec::xz:
+      return "xz";
+    case DatasetCodec::bzip2:
+      return "bzip2";
+    case DatasetCodec::plain:
+      break;
+  }
+  return "plain";
 }
 
 tagStatus open_dataset_source(const std::string& name, std::unique_ptr<tagDatasetSource>& source,
                               const WriterWait& on_wait, std::chrono::milliseconds notice_delay) {
   auto opened = std::make_unique<tagDatasetSource>();
   opened->name = name;
-  opened->codec = dataset_codec_for(name);
   tagDatasetInput& input = opened->input;
   input.name = name;
-  input.codec = opened->codec;
   // O_NONBLOCK keeps the open of a FIFO from waiting for a writer, which is waited for below,
   // where the wait can be told of; it is cleared then, so a writer is waited for while it writes.
   // "-" is standard input, read through a descriptor of its own so that closing the source
@@ -193,16 +275,15 @@ tagStatus open_dataset_source(const std::string& name, std::unique_ptr<tagDatase
   }
   opened->is_stream = !S_ISREG(info.st_mode);
   opened->total_bytes = opened->is_stream ? 0 : static_cast<std::uint64_t>(info.st_size);
+  // The codec is told by the first bytes, which the plain reader or the decoder then takes from
+  // the head before it reads on.
+  if (tagStatus status = read_head(input); !status.ok) return status;
+  input.codec = dataset_codec_of(std::span<const char>(input.head.data(), input.head_end));
+  opened->codec = input.codec;
   if (opened->codec != DatasetCodec::plain) {
     input.capacity = kCompressedInputSize;
     input.buffer = std::make_unique_for_overwrite<char[]>(kCompressedInputSize);
-    if (opened->codec == DatasetCodec::gzip) {
-      input.gzip = gzip_decoder_create();
-      if (!input.gzip) return status_io_error("read", name, "out of memory");
-    } else {
-      input.zstd = zstd_decoder_create();
-      if (!input.zstd) return status_io_error("read", name, "out of memory");
-    }
+    if (!create_decoder(input)) return status_io_error("read", name, "out of memory");
   }
   source = std::move(opened);
   return status_ok();

@@ -1,6 +1,7 @@
 #ifndef LODE_MINER_INPUT_DATASET_SOURCE_H_
 #define LODE_MINER_INPUT_DATASET_SOURCE_H_
 
+#include <array>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -10,13 +11,18 @@
 #include <string>
 
 #include "common/status.h"
+#include "miner/input/bzip2_decoder.h"
 #include "miner/input/gzip_decoder.h"
 #include "miner/input/read_ahead.h"
+#include "miner/input/xz_decoder.h"
 #include "miner/input/zstd_decoder.h"
 
-// How the bytes of a dataset are stored: as they are, or compressed, as the name's ending says
-// (".gz" gzip, ".zst" zstd). The content is never sniffed.
-enum class DatasetCodec { plain, gzip, zstd };
+// How the bytes of a dataset are stored: as they are, or compressed, as the first bytes say
+// (dataset_codec_of). The name never decides.
+enum class DatasetCodec { plain, gzip, zstd, xz, bzip2 };
+
+// The most first bytes that dataset_codec_of looks at (the xz magic's length).
+inline constexpr std::size_t kCodecMagicSize = 6;
 
 // Closes the descriptor it holds when it goes away.
 struct tagFileHandle {
@@ -37,6 +43,11 @@ struct tagDatasetInput {
   tagFileHandle file;
   // Bytes taken from the file so far.
   std::uint64_t bytes_read = 0;
+  // The first bytes of the file, read at the open to tell the codec and counted in bytes_read
+  // then; handed out again, from head_begin, before anything else is read.
+  std::array<char, kCodecMagicSize> head{};
+  std::size_t head_begin = 0;
+  std::size_t head_end = 0;
   // Compressed bytes read from the file and not yet decoded. capacity may be lowered after the
   // open, before the first read (tests do, so that reads end at every byte).
   std::unique_ptr<char[]> buffer;
@@ -46,6 +57,8 @@ struct tagDatasetInput {
   bool at_end = false;
   std::unique_ptr<tagGzipDecoder, tagGzipDecoderFree> gzip;
   std::unique_ptr<tagZstdDecoder, tagZstdDecoderFree> zstd;
+  std::unique_ptr<tagXzDecoder, tagXzDecoderFree> xz;
+  std::unique_ptr<tagBzip2Decoder, tagBzip2DecoderFree> bzip2;
 };
 
 // An opened dataset: a regular file, or a stream (pipe, FIFO, character device) read to its end,
@@ -82,13 +95,15 @@ inline constexpr std::chrono::milliseconds kWriterNoticeDelay{1000};
 using WriterWait = std::function<void(bool waiting)>;
 
 // Opens the dataset called name for reading: a regular file, a pipe or FIFO (also one named
-// /dev/fd/N), or a character device; a name ending in ".gz" or ".zst" is decompressed as it is
-// read. A FIFO of the file system is waited for as cat waits for it: until a writer has opened it
-// and written to it or closed it again (a writer that closes without data makes an empty
-// dataset); on_wait, when given, hears of a wait longer than notice_delay. A pipe (standard input,
-// /dev/fd/N) is read until its writer closes it. On success source holds the opened dataset. The
-// name "-" is standard input (plain, as a stream or a file, whatever it is). Fails with "cannot
-// read '<name>': <reason>" when the name cannot be opened or names a directory.
+// /dev/fd/N), or a character device, whatever its name; data that starts with the magic bytes
+// of gzip, zstd, xz or bzip2 is decompressed as it is read (the first bytes are read here, so
+// the open of a pipe waits for them or for its end). A FIFO of the file system is waited for as cat
+// waits for it: until a writer has opened it and written to it or closed it again (a writer that
+// closes without data makes an empty dataset); on_wait, when given, hears of a wait longer than
+// notice_delay. A pipe (standard input, /dev/fd/N) is read until its writer closes it. On success
+// source holds the opened dataset. The name "-" is standard input (as a stream or a file, whatever
+// it is). Fails with "cannot read '<name>': <reason>" when the name cannot be opened or names a
+// directory.
 [[nodiscard]] tagStatus open_dataset_source(
     const std::string& name, std::unique_ptr<tagDatasetSource>& source,
     const WriterWait& on_wait = {}, std::chrono::milliseconds notice_delay = kWriterNoticeDelay);
@@ -96,13 +111,18 @@ using WriterWait = std::function<void(bool waiting)>;
 // Fills buffer with the next bytes of the dataset, decompressed, in file order, and sets got to
 // their number. got is buffer.size() except at the end of the data: a block shorter than the
 // buffer is the last one, and every call after it gives got == 0. Fails with "cannot read
-// '<name>': <reason>" on a read error ("corrupt gzip data", "unexpected end of zstd data", or the
-// system's text); got is 0 then.
+// '<name>': <reason>" on a read error ("corrupt <codec> data", "unexpected end of <codec> data"
+// with gzip, zstd, xz or bzip2 for codec, "out of memory", or the system's text); got is 0 then.
 // REQUIRES: buffer is not empty.
 [[nodiscard]] tagStatus read_dataset_block(tagDatasetSource& source, std::span<char> buffer,
                                            std::size_t& got);
 
-// Returns the codec that the name's ending asks for.
-DatasetCodec dataset_codec_for(const std::string& name);
+// Returns the codec whose magic bytes head starts with: gzip 1f 8b, zstd 28 b5 2f fd or a
+// skippable frame 5X 2a 4d 18, xz fd 37 7a 58 5a 00, bzip2 "BZh" and a digit 1 to 9; plain for
+// anything else, a head shorter than every magic among them.
+DatasetCodec dataset_codec_of(std::span<const char> head);
+
+// Returns the codec's name in messages: "gzip", "zstd", "xz", "bzip2" ("plain" for plain).
+const char* dataset_codec_name(DatasetCodec codec);
 
 #endif  // LODE_MINER_INPUT_DATASET_SOURCE_H_

@@ -1,7 +1,7 @@
 #ifndef LODE_MINER_INPUT_DECODE_STEP_H_
 #define LODE_MINER_INPUT_DECODE_STEP_H_
 
-// What one call of a decoder (gzip_decode, zstd_decode) did.
+// What one call of a decoder (gzip_decode, zstd_decode, xz_decode, bzip2_decode) did.
 enum class DecodeStep {
   // It filled the output or took all the input it was given; call again with more of either.
   more,

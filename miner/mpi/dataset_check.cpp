@@ -2,8 +2,11 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <span>
 #include <string_view>
 
 #include "common/display_name.h"
@@ -32,7 +35,18 @@ tagStatus mpi_check_dataset(const std::string& name, std::uint64_t& size) {
   if (::fstat(fd, &info) != 0) return status_io_errno("read", name, errno);
   if (S_ISDIR(info.st_mode)) return status_io_errno("read", name, EISDIR);
   if (!S_ISREG(info.st_mode)) return refuse(name, "is not a regular file", "use lodeminer");
-  if (dataset_codec_for(name) != DatasetCodec::plain) {
+  // Compressed data is known by its first bytes, whatever the name.
+  std::array<char, kCodecMagicSize> head{};
+  std::size_t got = 0;
+  while (got < head.size()) {
+    const ssize_t count =
+        ::pread(fd, head.data() + got, head.size() - got, static_cast<off_t>(got));
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) return status_io_errno("read", name, errno);
+    if (count == 0) break;
+    got += static_cast<std::size_t>(count);
+  }
+  if (dataset_codec_of(std::span<const char>(head.data(), got)) != DatasetCodec::plain) {
     return refuse(name, "is compressed", "decompress the file or use lodeminer");
   }
   size = static_cast<std::uint64_t>(info.st_size);

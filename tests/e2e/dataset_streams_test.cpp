@@ -1,5 +1,6 @@
-// Datasets that are not plain files: gzip and zstd files, a shell's pipe named /dev/fd/3, and the
-// progress line that a terminal on standard error shows while the dataset is read.
+// Datasets that are not plain files: gzip, zstd, xz and bzip2 data known by its first bytes under
+// any name and on standard input, a shell's pipe named /dev/fd/3, and the progress line that a
+// terminal on standard error shows while the dataset is read.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -80,6 +81,18 @@ TEST_F(DatasetStreamsTest, CompressedFilesAndPipesGiveThePlainFilesOutput) {
       {"a decompressing pipe as /dev/fd/3",
        "gzip -c data.csv > p.gz && exec bash -c 'exec 3< <(gzip -dc p.gz); exec \"$LODEMINER\"'",
        "/dev/fd/3\n\n", true},
+      // The first bytes tell the codec, on any input and under any name.
+      {"gzip without its name", "gzip -c data.csv > data", "data\n\n", false},
+      {"zstd under a plain name", "zstd -q -c data.csv > z.csv", "z.csv\n\n", false},
+      {"a plain file under a gzip name", "cp data.csv plain.gz", "plain.gz\n\n", false},
+      {"xz", "xz -c data.csv > d.csv.xz", "d.csv.xz\n\n", false},
+      {"xz streams joined",
+       "head -c 30001 data.csv | xz -c > d.xz && tail -c +30002 data.csv | xz -c >> d.xz",
+       "d.xz\n\n", false},
+      {"bzip2", "bzip2 -c data.csv > d.csv.bz2", "d.csv.bz2\n\n", false},
+      {"bzip2 streams joined",
+       "head -c 30001 data.csv | bzip2 -c > d.bz2 && tail -c +30002 data.csv | bzip2 -c >> d.bz2",
+       "d.bz2\n\n", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -97,6 +110,30 @@ TEST_F(DatasetStreamsTest, CompressedFilesAndPipesGiveThePlainFilesOutput) {
   }
 }
 
+// "-" reads standard input, whose first bytes tell the codec too: a file or a pipe.
+TEST_F(DatasetStreamsTest, CompressedStandardInputGivesThePlainFilesOutput) {
+  const tagRunResult plain = shell("exec \"$LODEMINER\" data.csv");
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  ASSERT_NE(plain.out.find("class3 => [ "), std::string::npos);
+  const char* const scripts[] = {
+      "exec \"$LODEMINER\" - < data.csv",
+      "gzip -c data.csv > data.csv.gz && exec \"$LODEMINER\" - < data.csv.gz",
+      "gzip -c data.csv | exec \"$LODEMINER\" -",
+      "zstd -q -c data.csv | exec \"$LODEMINER\" -",
+      "xz -c data.csv > data.csv.xz && exec \"$LODEMINER\" - < data.csv.xz",
+      "xz -c data.csv | exec \"$LODEMINER\" -",
+      "bzip2 -c data.csv > b && exec \"$LODEMINER\" - < b",
+      "bzip2 -c data.csv | exec \"$LODEMINER\" -",
+  };
+  for (const char* script : scripts) {
+    SCOPED_TRACE(script);
+    const tagRunResult r = shell(script);
+    EXPECT_EQ(r.out, plain.out);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+  }
+}
+
 TEST_F(DatasetStreamsTest, CorruptCompressedFilesStopTheRunBeforeAnyRule) {
   struct Case {
     const char* name;
@@ -109,12 +146,28 @@ TEST_F(DatasetStreamsTest, CorruptCompressedFilesStopTheRunBeforeAnyRule) {
        "lodeminer: cannot read 't.gz': unexpected end of gzip data\n"},
       {"gzip with garbage after it", "(gzip -c data.csv; echo garbage) > g.csv.gz", "g.csv.gz\n\n",
        "lodeminer: cannot read 'g.csv.gz': corrupt gzip data\n"},
-      {"gzip name on a plain file", "cp data.csv plain.gz", "plain.gz\n\n",
-       "lodeminer: cannot read 'plain.gz': corrupt gzip data\n"},
+      {"gzip under a plain name, truncated", "gzip -c data.csv | head -c 5000 > t.csv", "t.csv\n\n",
+       "lodeminer: cannot read 't.csv': unexpected end of gzip data\n"},
       {"zstd truncated", "zstd -q -c data.csv | head -c 3000 > t.zst", "t.zst\n\n",
        "lodeminer: cannot read 't.zst': unexpected end of zstd data\n"},
       {"zstd with garbage after it", "(zstd -q -c data.csv; echo garbage) > g.zst", "g.zst\n\n",
        "lodeminer: cannot read 'g.zst': corrupt zstd data\n"},
+      {"xz truncated", "xz -c data.csv | head -c 3000 > t.xz", "t.xz\n\n",
+       "lodeminer: cannot read 't.xz': unexpected end of xz data\n"},
+      {"xz with garbage after it", "(xz -c data.csv; echo garbage after the stream) > g.xz",
+       "g.xz\n\n", "lodeminer: cannot read 'g.xz': corrupt xz data\n"},
+      {"xz damaged",
+       "xz -c data.csv > x.xz && printf 'ZZZZ' | dd of=x.xz bs=1 seek=100 "
+       "conv=notrunc 2>/dev/null",
+       "x.xz\n\n", "lodeminer: cannot read 'x.xz': corrupt xz data\n"},
+      {"bzip2 truncated", "bzip2 -c data.csv | head -c 3000 > t.bz2", "t.bz2\n\n",
+       "lodeminer: cannot read 't.bz2': unexpected end of bzip2 data\n"},
+      {"bzip2 with garbage after it", "(bzip2 -c data.csv; echo garbage) > g.bz2", "g.bz2\n\n",
+       "lodeminer: cannot read 'g.bz2': corrupt bzip2 data\n"},
+      {"bzip2 damaged",
+       "bzip2 -c data.csv > x.bz2 && printf 'ZZZZ' | dd of=x.bz2 bs=1 seek=100 "
+       "conv=notrunc 2>/dev/null",
+       "x.bz2\n\n", "lodeminer: cannot read 'x.bz2': corrupt bzip2 data\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -153,10 +153,13 @@ TEST_F(LodeminerMpiTest, LodeminersOptionsGiveLodeminersRules) {
       {"filters on a table, short options",
        {"-q", "--format=tsv", "--min-count", "50"},
        "data.csv\n\n"},
+      // Only the bytes say that a file is compressed: a plain one under a gzip name is split.
+      {"a plain file under a gzip name", {"--slice=300", "plain.gz"}, ""},
   };
   dir_.write("classes.csv", "c0:0,c1:1,c2:2\n");
   dir_.write("other.csv", "c3:0,c2:1,c1:2\n");
   dir_.write("data.csv", make_dataset(2500, "\n", true));
+  dir_.write("plain.gz", make_dataset(2500, "\n", true));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     expect_like_lodeminer(dir_.path, c.input, c.args);
@@ -256,6 +259,10 @@ TEST_F(LodeminerMpiTest, LodeminersWarningsOnceFromRankZero) {
 TEST_F(LodeminerMpiTest, InputsThatCannotBeSplitAreRefused) {
   dir_.write("classes.csv", "c0:0,c1:1\n");
   dir_.write("data.csv.gz", "\x1f\x8b\x08\x00");
+  // Compressed data is known by its bytes, whatever the name.
+  dir_.write("gzip.csv", "\x1f\x8b\x08\x00");
+  dir_.write("xz.csv", std::string("\xfd\x37\x7a\x58\x5a\x00\x00\x04", 8));
+  dir_.write("bzip2", "BZh91AY&SY");
   ::mkfifo((dir_.path / "pipe").c_str(), 0600);
   struct Case {
     const char* name;
@@ -265,6 +272,15 @@ TEST_F(LodeminerMpiTest, InputsThatCannotBeSplitAreRefused) {
   const Case cases[] = {
       {"compressed", "data.csv.gz\n\n",
        "lodeminer-mpi: 'data.csv.gz' is compressed and cannot be split into byte ranges; "
+       "decompress the file or use lodeminer\n"},
+      {"gzip under a plain name", "gzip.csv\n\n",
+       "lodeminer-mpi: 'gzip.csv' is compressed and cannot be split into byte ranges; "
+       "decompress the file or use lodeminer\n"},
+      {"xz under a plain name", "xz.csv\n\n",
+       "lodeminer-mpi: 'xz.csv' is compressed and cannot be split into byte ranges; "
+       "decompress the file or use lodeminer\n"},
+      {"bzip2 without a name's ending", "bzip2\n\n",
+       "lodeminer-mpi: 'bzip2' is compressed and cannot be split into byte ranges; "
        "decompress the file or use lodeminer\n"},
       {"fifo", "pipe\n\n",
        "lodeminer-mpi: 'pipe' is not a regular file and cannot be split into byte ranges; "

@@ -1,7 +1,9 @@
 #include "miner/input/dataset_source.h"
 
+#include <bzlib.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <lzma.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -38,6 +40,27 @@ std::string zstd_bytes(std::string_view data) {
   std::string out(ZSTD_compressBound(data.size()), '\0');
   const std::size_t size = ZSTD_compress(out.data(), out.size(), data.data(), data.size(), 3);
   EXPECT_FALSE(ZSTD_isError(size));
+  out.resize(size);
+  return out;
+}
+
+std::string xz_bytes(std::string_view data) {
+  std::string out(lzma_stream_buffer_bound(data.size()), '\0');
+  std::size_t size = 0;
+  EXPECT_EQ(lzma_easy_buffer_encode(6, LZMA_CHECK_CRC64, nullptr,
+                                    reinterpret_cast<const std::uint8_t*>(data.data()), data.size(),
+                                    reinterpret_cast<std::uint8_t*>(out.data()), &size, out.size()),
+            LZMA_OK);
+  out.resize(size);
+  return out;
+}
+
+std::string bzip2_bytes(std::string_view data) {
+  std::string out(data.size() + data.size() / 100 + 600, '\0');
+  auto size = static_cast<unsigned int>(out.size());
+  EXPECT_EQ(BZ2_bzBuffToBuffCompress(out.data(), &size, const_cast<char*>(data.data()),
+                                     static_cast<unsigned int>(data.size()), 9, 0, 0),
+            BZ_OK);
   out.resize(size);
   return out;
 }
@@ -97,18 +120,37 @@ TEST(DatasetSource, EveryKindOfFileReadsToItsEndWithBlocksOfAnySize) {
   const std::string zst = zstd_bytes(text);
   const std::string big_gz = gzip_bytes(big);
   const std::string big_zst = zstd_bytes(big);
+  const std::string xz = xz_bytes(text);
+  const std::string bz2 = bzip2_bytes(text);
+  const std::string big_xz = xz_bytes(big);
+  const std::string big_bz2 = bzip2_bytes(big);
   std::string bad_crc = gz;
   bad_crc[bad_crc.size() - 6] ^= 0x01;
+  // The xz stream's check (CRC64, before the index) and a byte of the bzip2 block's data.
+  std::string bad_xz = xz;
+  bad_xz[bad_xz.size() - 40] ^= 0x01;
+  std::string bad_bz2 = bz2;
+  bad_bz2[bad_bz2.size() / 2] ^= 0x10;
   const FileCase cases[] = {
       {.name = "plain empty", .file = "data.csv", .content = "", .data = ""},
       {.name = "plain", .file = "data.csv", .content = text, .data = text},
       {.name = "plain large", .file = "data.csv", .content = big, .data = big},
-      {.name = "gzip name, text inside",
-       .file = "data.csv.gz",
-       .content = text,
-       .data = "",
-       .error = "corrupt gzip data"},
-      {.name = "plain name, gzip inside", .file = "data.gz.csv", .content = gz, .data = gz},
+      // The first bytes tell the codec, never the name.
+      {.name = "gzip name, text inside", .file = "data.csv.gz", .content = text, .data = text},
+      {.name = "plain name, gzip inside", .file = "data.gz.csv", .content = gz, .data = text},
+      {.name = "gzip without a name's ending", .file = "data", .content = gz, .data = text},
+      {.name = "shorter than any magic", .file = "d.gz", .content = "\x1f", .data = "\x1f"},
+      {.name = "the start of the xz magic only",
+       .file = "d.xz",
+       .content = "\xfd"
+                  "7zXZ",
+       .data = "\xfd"
+               "7zXZ"},
+      {.name = "bzip2's letters without the level", .file = "d", .content = "BZh", .data = "BZh"},
+      {.name = "bzip2's letters and a bad level",
+       .file = "d",
+       .content = "BZh0,a\n",
+       .data = "BZh0,a\n"},
       {.name = "gzip", .file = "data.csv.gz", .content = gz, .data = text},
       {.name = "gzip large", .file = "data.csv.gz", .content = big_gz, .data = big},
       {.name = "gzip members joined",
@@ -155,11 +197,82 @@ TEST(DatasetSource, EveryKindOfFileReadsToItsEndWithBlocksOfAnySize) {
        .content = zst + "garbage\n",
        .data = "",
        .error = "corrupt zstd data"},
-      {.name = "zstd name, text inside",
-       .file = "d.zst",
-       .content = text,
+      {.name = "zstd name, text inside", .file = "d.zst", .content = text, .data = text},
+      {.name = "zstd under a plain name", .file = "data.csv", .content = zst, .data = text},
+      {.name = "zstd starting with a skippable frame",
+       .file = "data",
+       .content = zstd_skippable("") + zst,
+       .data = text},
+      {.name = "xz", .file = "data.csv.xz", .content = xz, .data = text},
+      {.name = "xz large", .file = "data.csv.xz", .content = big_xz, .data = big},
+      {.name = "xz under a plain name", .file = "data.csv", .content = xz, .data = text},
+      {.name = "xz without a name's ending", .file = "data", .content = xz, .data = text},
+      {.name = "xz streams joined",
+       .file = "d.xz",
+       .content = xz + big_xz + std::string(4, '\0') + xz,
+       .data = text + big + text},
+      {.name = "xz of nothing", .file = "d.xz", .content = xz_bytes(""), .data = ""},
+      {.name = "xz truncated",
+       .file = "d.xz",
+       .content = big_xz.substr(0, big_xz.size() / 2),
        .data = "",
-       .error = "corrupt zstd data"},
+       .error = "unexpected end of xz data"},
+      {.name = "xz magic only",
+       .file = "d.xz",
+       .content = xz.substr(0, 6),
+       .data = "",
+       .error = "unexpected end of xz data"},
+      {.name = "xz without its footer",
+       .file = "d.xz",
+       .content = xz.substr(0, xz.size() - 3),
+       .data = "",
+       .error = "unexpected end of xz data"},
+      // Bytes after a stream are read as the next stream's header, as xz reads them: fewer than
+      // a header's twelve make a cut-short header.
+      {.name = "xz with a few bytes after it",
+       .file = "d.xz",
+       .content = xz + "garbage\n",
+       .data = "",
+       .error = "unexpected end of xz data"},
+      {.name = "xz with garbage after it",
+       .file = "d.xz",
+       .content = xz + "garbage after the stream\n",
+       .data = "",
+       .error = "corrupt xz data"},
+      {.name = "xz with a bad check",
+       .file = "d.xz",
+       .content = bad_xz,
+       .data = "",
+       .error = "corrupt xz data"},
+      {.name = "bzip2", .file = "data.csv.bz2", .content = bz2, .data = text},
+      {.name = "bzip2 large", .file = "data.csv.bz2", .content = big_bz2, .data = big},
+      {.name = "bzip2 under a plain name", .file = "data.csv", .content = bz2, .data = text},
+      {.name = "bzip2 without a name's ending", .file = "data", .content = bz2, .data = text},
+      {.name = "bzip2 streams joined",
+       .file = "d.bz2",
+       .content = bz2 + big_bz2 + bz2,
+       .data = text + big + text},
+      {.name = "bzip2 of nothing", .file = "d.bz2", .content = bzip2_bytes(""), .data = ""},
+      {.name = "bzip2 truncated",
+       .file = "d.bz2",
+       .content = big_bz2.substr(0, big_bz2.size() / 2),
+       .data = "",
+       .error = "unexpected end of bzip2 data"},
+      {.name = "bzip2 magic only",
+       .file = "d.bz2",
+       .content = "BZh9",
+       .data = "",
+       .error = "unexpected end of bzip2 data"},
+      {.name = "bzip2 with garbage after it",
+       .file = "d.bz2",
+       .content = bz2 + "garbage\n",
+       .data = "",
+       .error = "corrupt bzip2 data"},
+      {.name = "bzip2 with a damaged block",
+       .file = "d.bz2",
+       .content = bad_bz2,
+       .data = "",
+       .error = "corrupt bzip2 data"},
   };
   tagTempDir dir;
   for (const FileCase& c : cases) {
@@ -285,15 +398,32 @@ TEST(DatasetSource, StreamsFedByAWriterAreReadToTheirEnd) {
   const std::string big = random_lines(1'000'000);
   struct Case {
     const char* name;
-    const char* fifo_name;  // null: a pipe, opened by its /dev/fd name
+    // null: a pipe, opened by its /dev/fd name; "-": a pipe on standard input.
+    const char* fifo_name;
     std::string content;
     std::string data;
+    DatasetCodec codec;
   };
+  using enum DatasetCodec;
   const Case cases[] = {
-      {"fifo", "fifo", big, big},
-      {"gzip fifo", "fifo.gz", gzip_bytes(big) + gzip_bytes("x\n"), big + "x\n"},
-      {"zstd fifo", "fifo.zst", zstd_bytes(big), big},
-      {"pipe by /dev/fd", nullptr, big, big},
+      {"fifo", "fifo", big, big, plain},
+      {"gzip fifo", "fifo.gz", gzip_bytes(big) + gzip_bytes("x\n"), big + "x\n", gzip},
+      {"zstd fifo", "fifo.zst", zstd_bytes(big), big, zstd},
+      {"pipe by /dev/fd", nullptr, big, big, plain},
+      {"gzip pipe", nullptr, gzip_bytes(big), big, gzip},
+      {"zstd pipe from a skippable frame", nullptr, zstd_skippable("x") + zstd_bytes(big), big,
+       zstd},
+      {"xz pipe, streams joined", nullptr, xz_bytes(big) + xz_bytes("x\n"), big + "x\n", xz},
+      {"xz fifo without a name's ending", "fifo", xz_bytes(big), big, xz},
+      {"bzip2 pipe, streams joined", nullptr, bzip2_bytes(big) + bzip2_bytes("x\n"), big + "x\n",
+       bzip2},
+      {"bzip2 fifo", "fifo.csv", bzip2_bytes(big), big, bzip2},
+      {"pipe shorter than any magic", nullptr, "a", "a", plain},
+      {"empty pipe", nullptr, "", "", plain},
+      {"standard input", "-", big, big, plain},
+      {"gzip on standard input", "-", gzip_bytes(big), big, gzip},
+      {"xz on standard input", "-", xz_bytes(big), big, xz},
+      {"bzip2 on standard input", "-", bzip2_bytes("a,b\n"), "a,b\n", bzip2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -301,7 +431,8 @@ TEST(DatasetSource, StreamsFedByAWriterAreReadToTheirEnd) {
     std::string name;
     int write_fd = -1;
     int pipe_read_fd = -1;
-    if (c.fifo_name != nullptr) {
+    const bool on_stdin = c.fifo_name != nullptr && std::string_view(c.fifo_name) == "-";
+    if (c.fifo_name != nullptr && !on_stdin) {
       name = (dir.path / c.fifo_name).string();
       ASSERT_EQ(::mkfifo(name.c_str(), 0600), 0);
       // Opening for reading and writing does not wait, and makes a writer that is there before
@@ -312,15 +443,27 @@ TEST(DatasetSource, StreamsFedByAWriterAreReadToTheirEnd) {
       ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
       pipe_read_fd = fds[0];
       write_fd = fds[1];
-      name = "/dev/fd/" + std::to_string(pipe_read_fd);
+      name = on_stdin ? "-" : "/dev/fd/" + std::to_string(pipe_read_fd);
     }
     ASSERT_GE(write_fd, 0);
     // Opening a FIFO waits for its writer's first bytes, so the writer starts first.
     std::thread writer = write_later(write_fd, c.content);
     std::unique_ptr<tagDatasetSource> source;
-    ASSERT_TRUE(open_dataset_source(name, source).ok);
+    if (on_stdin) {
+      // The source reads a descriptor of its own, so standard input is put back once it is open.
+      const int saved_stdin = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+      ASSERT_GE(saved_stdin, 0);
+      ASSERT_EQ(::dup2(pipe_read_fd, STDIN_FILENO), STDIN_FILENO);
+      const tagStatus opened = open_dataset_source(name, source);
+      ASSERT_EQ(::dup2(saved_stdin, STDIN_FILENO), STDIN_FILENO);
+      ::close(saved_stdin);
+      ASSERT_TRUE(opened.ok) << opened.message;
+    } else {
+      ASSERT_TRUE(open_dataset_source(name, source).ok);
+    }
     if (pipe_read_fd >= 0) ::close(pipe_read_fd);
     EXPECT_TRUE(source->is_stream);
+    EXPECT_EQ(source->codec, c.codec);
     std::string data;
     const tagStatus status = read_all(*source, 65536, data);
     writer.join();
@@ -330,21 +473,38 @@ TEST(DatasetSource, StreamsFedByAWriterAreReadToTheirEnd) {
   }
 }
 
-TEST(DatasetSource, CodecFollowsTheNameOnly) {
+TEST(DatasetSource, CodecFollowsTheFirstBytesOnly) {
+  using namespace std::string_view_literals;
   struct Case {
     const char* name;
+    std::string_view head;
     DatasetCodec codec;
   };
   const Case cases[] = {
-      {"data.csv", DatasetCodec::plain},     {"data.csv.gz", DatasetCodec::gzip},
-      {"data.zst", DatasetCodec::zstd},      {"data.GZ", DatasetCodec::plain},
-      {"data.gz.csv", DatasetCodec::plain},  {".gz", DatasetCodec::plain},
-      {"dir.zst/data", DatasetCodec::plain}, {"data.tgz", DatasetCodec::plain},
+      {"empty", ""sv, DatasetCodec::plain},
+      {"text", "a,b\n"sv, DatasetCodec::plain},
+      {"gzip", "\x1f\x8b"sv, DatasetCodec::gzip},
+      {"gzip's first byte only", "\x1f"sv, DatasetCodec::plain},
+      {"zstd", "\x28\xb5\x2f\xfd\x04"sv, DatasetCodec::zstd},
+      {"zstd cut short", "\x28\xb5\x2f"sv, DatasetCodec::plain},
+      {"zstd skippable frame, first", "\x50\x2a\x4d\x18"sv, DatasetCodec::zstd},
+      {"zstd skippable frame, last", "\x5f\x2a\x4d\x18"sv, DatasetCodec::zstd},
+      {"not a skippable frame", "\x60\x2a\x4d\x18"sv, DatasetCodec::plain},
+      {"xz", "\xfd\x37\x7a\x58\x5a\x00"sv, DatasetCodec::xz},
+      {"xz cut short", "\xfd\x37\x7a\x58\x5a"sv, DatasetCodec::plain},
+      {"xz's last byte wrong", "\xfd\x37\x7a\x58\x5a\x01"sv, DatasetCodec::plain},
+      {"bzip2 level 1", "BZh1"sv, DatasetCodec::bzip2},
+      {"bzip2 level 9", "BZh91AY"sv, DatasetCodec::bzip2},
+      {"bzip2 level 0", "BZh0"sv, DatasetCodec::plain},
+      {"bzip2 without a level", "BZh"sv, DatasetCodec::plain},
+      {"lzma alone, not xz", "\x5d\x00\x00\x80\x00"sv, DatasetCodec::plain},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(dataset_codec_for(c.name), c.codec);
+    EXPECT_EQ(dataset_codec_of(std::span<const char>(c.head.data(), c.head.size())), c.codec);
   }
+  EXPECT_STREQ(dataset_codec_name(DatasetCodec::xz), "xz");
+  EXPECT_STREQ(dataset_codec_name(DatasetCodec::bzip2), "bzip2");
 }
 
 }  // namespace

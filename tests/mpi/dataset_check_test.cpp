@@ -12,13 +12,22 @@ namespace {
 
 TEST(DatasetCheck, ReadableRegularFilesPassWithTheirSize) {
   tagTempDir dir;
-  // As in lodeminer, the name alone says whether a file is compressed.
-  for (const std::string content : {"", "a,b\nc\n", "\x1f\x8b\x08\x00"}) {
-    SCOPED_TRACE(content);
-    const std::string path = dir.write("d.csv", content).string();
+  // As in lodeminer, the first bytes alone say whether a file is compressed: a plain file under
+  // a compressed name passes, and so does one shorter than the magic bytes.
+  struct Case {
+    const char* file;
+    std::string content;
+  };
+  const Case cases[] = {
+      {"d.csv", ""},        {"d.csv", "a,b\nc\n"}, {"d.gz", "a,b\nc\n"}, {"d.zst", "a\n"},
+      {"d.xz", "\xfd\x37"}, {"d.bz2", "BZh"},      {"d.csv", "\x1f"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + ": " + c.content);
+    const std::string path = dir.write(c.file, c.content).string();
     std::uint64_t size = 99;
     EXPECT_TRUE(mpi_check_dataset(path, size).ok);
-    EXPECT_EQ(size, content.size());
+    EXPECT_EQ(size, c.content.size());
   }
 }
 
@@ -26,8 +35,11 @@ TEST(DatasetCheck, UnreadableFilesGetLodeminersMessageOthersARefusal) {
   tagTempDir dir;
   std::filesystem::create_directory(dir.path / "folder");
   ::mkfifo((dir.path / "pipe").c_str(), 0600);
-  dir.write("data.gz", "plain text behind a gzip name\n");
-  dir.write("data.zst", "a\n");
+  dir.write("gzip.csv", "\x1f\x8b\x08\x00");
+  dir.write("zstd", "\x28\xb5\x2f\xfd\x04\x00");
+  dir.write("skippable.csv", "\x5a\x2a\x4d\x18\x00\x00\x00\x00");
+  dir.write("xz.csv", std::string("\xfd\x37\x7a\x58\x5a\x00\x00\x04", 8));
+  dir.write("bzip2.txt", "BZh91AY&SY");
   struct Case {
     const char* name;
     std::string file;
@@ -38,10 +50,16 @@ TEST(DatasetCheck, UnreadableFilesGetLodeminersMessageOthersARefusal) {
       {"missing", "nothere.csv", "cannot read 'nothere.csv': No such file or directory"},
       {"directory", "folder", "cannot read 'folder': Is a directory"},
       {"fifo", "pipe", "'pipe' is not a regular file" + split + "use lodeminer"},
-      {"gzip name", "data.gz",
-       "'data.gz' is compressed" + split + "decompress the file or use lodeminer"},
-      {"zstd name", "data.zst",
-       "'data.zst' is compressed" + split + "decompress the file or use lodeminer"},
+      {"gzip bytes", "gzip.csv",
+       "'gzip.csv' is compressed" + split + "decompress the file or use lodeminer"},
+      {"zstd bytes", "zstd",
+       "'zstd' is compressed" + split + "decompress the file or use lodeminer"},
+      {"zstd from a skippable frame", "skippable.csv",
+       "'skippable.csv' is compressed" + split + "decompress the file or use lodeminer"},
+      {"xz bytes", "xz.csv",
+       "'xz.csv' is compressed" + split + "decompress the file or use lodeminer"},
+      {"bzip2 bytes", "bzip2.txt",
+       "'bzip2.txt' is compressed" + split + "decompress the file or use lodeminer"},
   };
   const std::filesystem::path here = std::filesystem::current_path();
   std::filesystem::current_path(dir.path);
