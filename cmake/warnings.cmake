@@ -9,6 +9,12 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   # cannot have; clang reports every such loop.
   target_compile_options(lode_warnings INTERFACE -Wno-pass-failed)
 endif()
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  # GCC 12 at -O3 reports overlapping copies in "literal" + std::string that cannot happen (GCC
+  # bug 105329, fixed in GCC 13); with -Werror the release build of the tests would stop on them.
+  target_compile_options(lode_warnings INTERFACE
+    $<$<CONFIG:Release>:-Wno-restrict>)
+endif()
 if(LODE_WARNINGS_AS_ERRORS)
   target_compile_options(lode_warnings INTERFACE -Werror)
 endif()
