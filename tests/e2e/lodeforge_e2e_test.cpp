@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
-#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -257,7 +256,6 @@ TEST(LodeforgeSeed, ASeedMakesTheSameDatasetEveryTime) {
 TEST(LodeforgeSeed, TheClockSeedShownOnATerminalMakesTheDatasetAgain) {
   tagTempDir dir;
   copy_examples(dir);
-  const std::regex seed_line("lodeforge: seed ([0-9]+)\n");
   struct Case {
     const char* name;
     std::vector<std::string> args;
@@ -276,9 +274,12 @@ TEST(LodeforgeSeed, TheClockSeedShownOnATerminalMakesTheDatasetAgain) {
     const tagRunResult shown = run_program(kLodeforge, c.input, dir.path, terminal);
     ASSERT_EQ(shown.status, 0) << shown.err;
     EXPECT_EQ(shown.out, c.out);
-    std::smatch match;
-    ASSERT_TRUE(std::regex_match(shown.err, match, seed_line)) << shown.err;
-    const std::string seed = match[1];
+    // The whole of standard error is "lodeforge: seed N" and a line feed.
+    const std::string prefix = "lodeforge: seed ";
+    ASSERT_TRUE(shown.err.starts_with(prefix) && shown.err.ends_with("\n")) << shown.err;
+    const std::string seed = shown.err.substr(prefix.size(), shown.err.size() - prefix.size() - 1);
+    ASSERT_FALSE(seed.empty()) << shown.err;
+    ASSERT_EQ(seed.find_first_not_of("0123456789"), std::string::npos) << shown.err;
     const std::string dataset = dir.read("a.csv");
     EXPECT_FALSE(dataset.empty());
 
