@@ -203,4 +203,14 @@ TEST_F(LodeminerTest, ControlBytesInNamesAreEscapedOnATerminalOnly) {
   }
 }
 
+// A file name of 50 MB typed into the dialogue is cut in the message that refuses it.
+TEST_F(LodeminerTest, AHugeFileNameIsCutInItsMessage) {
+  dir_.write("classes.csv", "z:0,m:1\n");
+  const tagRunResult r = mine(std::string(50'000'000, 'n') + "\n\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_LT(r.err.size(), 1000U);
+  EXPECT_NE(r.err.find("'" + std::string(200, 'n') + "'...(50000000 bytes)"), std::string::npos)
+      << r.err.substr(0, 1000);
+}
+
 }  // namespace
