@@ -1,5 +1,6 @@
 #include "common/display_name.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace {
@@ -42,34 +43,57 @@ std::size_t printable_sequence(std::string_view name, std::size_t i) {
   return length;
 }
 
+// Returns the display form of name's front, stopping before the piece (one byte's escape or
+// one whole UTF-8 sequence) that would make it longer than limit bytes; taken is set to the
+// bytes of name it shows.
+std::string display_front(std::string_view name, std::size_t limit, std::size_t& taken) {
+  std::string out;
+  out.reserve(std::min(name.size(), limit));
+  std::size_t i = 0;
+  while (i < name.size()) {
+    const auto byte = static_cast<unsigned char>(name[i]);
+    std::size_t length = 1;
+    const std::size_t before = out.size();
+    if (byte == '\\') {
+      out += "\\\\";
+    } else if (byte >= 0x20 && byte < 0x7f) {
+      out.push_back(name[i]);
+    } else if (length = printable_sequence(name, i); length != 0) {
+      out.append(name.substr(i, length));
+    } else {
+      length = 1;
+      append_octal(out, byte);
+    }
+    if (out.size() > limit) {
+      out.resize(before);
+      break;
+    }
+    i += length;
+  }
+  taken = i;
+  return out;
+}
+
 }  // namespace
 
 std::string display_name(std::string_view name) {
-  std::string out;
-  out.reserve(name.size());
-  for (std::size_t i = 0; i < name.size();) {
-    const auto byte = static_cast<unsigned char>(name[i]);
-    if (byte == '\\') {
-      out += "\\\\";
-      ++i;
-    } else if (byte >= 0x20 && byte < 0x7f) {
-      out.push_back(name[i]);
-      ++i;
-    } else if (const std::size_t length = printable_sequence(name, i); length != 0) {
-      out.append(name.substr(i, length));
-      i += length;
-    } else {
-      append_octal(out, byte);
-      ++i;
-    }
-  }
-  return out;
+  std::size_t taken = 0;
+  return display_front(name, std::string::npos, taken);
 }
 
 std::string quoted_name(std::string_view name) {
   // Appended piece by piece: GCC 12 warns (-Wrestrict, wrongly) on "'" + std::string&& at -O3.
   std::string out = "'";
-  out += display_name(name);
-  out += '\'';
+  std::size_t taken = 0;
+  const std::string shown = display_front(name, kQuotedNameLimit, taken);
+  if (taken == name.size()) {
+    out += shown;
+    out += '\'';
+    return out;
+  }
+  out += display_front(name, kQuotedNameCut, taken);
+  out += "'...(";
+  out += std::to_string(name.size());
+  out += " bytes)";
   return out;
 }

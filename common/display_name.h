@@ -1,6 +1,7 @@
 #ifndef LODE_COMMON_DISPLAY_NAME_H_
 #define LODE_COMMON_DISPLAY_NAME_H_
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -11,7 +12,14 @@
 // UTF-8 sequence. Printable ASCII and valid UTF-8 of U+00A0 and above stay as they are.
 std::string display_name(std::string_view name);
 
-// Returns display_name(name) between single quotes, as messages show a name: 'data.csv'.
+// The longest display form quoted_name shows whole, and how much of a longer one it shows.
+constexpr std::size_t kQuotedNameLimit = 256;
+constexpr std::size_t kQuotedNameCut = 200;
+
+// Returns display_name(name) between single quotes, as messages show a name: 'data.csv'. A name
+// whose display form is longer than kQuotedNameLimit bytes is cut: its first kQuotedNameCut bytes
+// of display form at most (whole escapes and characters), the closing quote, then "...(N bytes)"
+// with N the size of the whole name: 'aaaa'...(52428800 bytes).
 std::string quoted_name(std::string_view name);
 
 #endif  // LODE_COMMON_DISPLAY_NAME_H_

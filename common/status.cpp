@@ -11,7 +11,7 @@ tagStatus status_error(std::string message) { return {false, std::move(message)}
 
 tagStatus status_io_error(std::string_view verb, std::string_view name, std::string_view reason) {
   std::string message = "cannot ";
-  message.append(verb).append(" '").append(display_name(name)).append("': ").append(reason);
+  message.append(verb).append(" ").append(quoted_name(name)).append(": ").append(reason);
   return status_error(std::move(message));
 }
 

@@ -1,6 +1,8 @@
 // lodeminer: mines a dataset against a class list and prints one rule per class after the first.
 // With a dataset on the command line it writes the result alone; without one it runs the dialogue.
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <iostream>
 #include <span>
@@ -76,8 +78,9 @@ int run(const tagMinerOptions& options) {
   }
   errno = 0;
   // A failed write leaves the stream failed; the flush below reports it.
-  static_cast<void>(write_rules_as(
-      std::cout, options.format, miner_output_terms(options, dataset_file), rules, mined.measures));
+  tagOutputTerms terms = miner_output_terms(options, dataset_file);
+  terms.on_terminal = ::isatty(STDOUT_FILENO) == 1;
+  static_cast<void>(write_rules_as(std::cout, options.format, terms, rules, mined.measures));
 
   if (dialogue) dialogue_close(dialogue_stream(options.format));
   // Rules that never reached their file are a failed run, not a finished one. A stream that

@@ -21,7 +21,10 @@ constexpr std::string_view kUsage =
     "  --classes FILE      the class list (default classes.csv in the working directory)\n"
     "  --support R         an item stays on a path when it occurs with the path's classes in\n"
     "                      more than this share of a slice's transactions: 0 < R <= 1, such\n"
-    "                      as 0.06 (the default) or 6%\n"
+    "                      as 0.06 (the default), 6e-2 or 6%; precisely, it stays when that\n"
+    "                      count is greater than R times the slice's transactions, a product\n"
+    "                      rounded as a double (29% of 100 is 28.999999999999996, so an item\n"
+    "                      in exactly 29 of 100 stays)\n"
     "  --slice N           transactions per slice (default 1000, N >= 1); the rules depend on\n"
     "                      the slice size and on the order of the lines\n"
     "  --slice all         the whole dataset as one slice, its lines sorted first: rules that\n"
@@ -30,7 +33,8 @@ constexpr std::string_view kUsage =
     "  --format F          text (the rule lines, the default); tsv or jsonl (one record per\n"
     "                      item of each rule: class, item, count, support, confidence, lift,\n"
     "                      slices, slice_count); svg (a heatmap of the rules' items by lift)\n"
-    "  --min-lift X        drop from each rule the items whose lift is below X (X >= 0)\n"
+    "  --min-lift X        drop from each rule the items whose lift is below X (X >= 0, such\n"
+    "                      as 1.5 or 15e-1)\n"
     "  --min-confidence X  drop the items whose confidence is below X (0 <= X <= 1, or a\n"
     "                      percentage such as 50%)\n"
     "  --min-count N       drop the items that fewer than N transactions hold with the class\n"
@@ -62,46 +66,98 @@ constexpr std::string_view kUsage =
     "says which); 2 for a bad option or argument.\n";
 
 tagStatus bad_value(std::string_view option, std::string_view value, std::string_view need) {
-  return status_error("invalid value '" + display_name(value) + "' for " + std::string(option) +
-                      ": " + std::string(need));
+  return status_error("invalid value " + quoted_name(value) + " for " + std::string(option) + ": " +
+                      std::string(need));
 }
 
-// A decimal number of digits only, within limits; no sign, blank or other character.
-bool parse_count(std::string_view text, std::size_t& out) {
-  if (text.empty()) return false;
+// How a number on the command line read.
+enum class NumberRead { ok, not_a_number, too_large, too_small };
+
+// A decimal number of digits only; no sign, blank or other character. Digits beyond the type's
+// range are too_large.
+NumberRead parse_count(std::string_view text, std::size_t& out) {
+  if (text.empty()) return NumberRead::not_a_number;
   for (const char c : text) {
-    if (c < '0' || c > '9') return false;
+    if (c < '0' || c > '9') return NumberRead::not_a_number;
   }
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
-  return error == std::errc() && end == text.data() + text.size();
+  if (error == std::errc::result_out_of_range) return NumberRead::too_large;
+  return error == std::errc() && end == text.data() + text.size() ? NumberRead::ok
+                                                                  : NumberRead::not_a_number;
 }
 
-// A decimal number of digits and one point only: from_chars would also take "inf", "nan",
-// signs and exponents.
-bool parse_number(std::string_view text, double& out) {
-  if (text.empty() || text.find_first_not_of("0123456789.") != std::string_view::npos) {
-    return false;
+// Returns the length of the run of decimal digits at the front of text.
+std::size_t digits_at_front(std::string_view text) {
+  const std::size_t end = text.find_first_not_of("0123456789");
+  return end == std::string_view::npos ? text.size() : end;
+}
+
+// Digits with at most one point, at least one digit, then an optional exponent (e or E, an
+// optional sign, digits): from_chars would also take "inf", "nan", a sign in front and hex.
+// A number beyond a double's range is too_large, one too close to 0 for it too_small.
+NumberRead parse_number(std::string_view text, double& out) {
+  std::string_view rest = text;
+  std::size_t mantissa_digits = digits_at_front(rest);
+  rest.remove_prefix(mantissa_digits);
+  if (rest.starts_with('.')) {
+    rest.remove_prefix(1);
+    const std::size_t fraction = digits_at_front(rest);
+    mantissa_digits += fraction;
+    rest.remove_prefix(fraction);
   }
+  if (mantissa_digits == 0) return NumberRead::not_a_number;
+  bool negative_exponent = false;
+  if (rest.starts_with('e') || rest.starts_with('E')) {
+    rest.remove_prefix(1);
+    if (rest.starts_with('+') || rest.starts_with('-')) {
+      negative_exponent = rest.front() == '-';
+      rest.remove_prefix(1);
+    }
+    const std::size_t exponent = digits_at_front(rest);
+    if (exponent == 0) return NumberRead::not_a_number;
+    rest.remove_prefix(exponent);
+  }
+  if (!rest.empty()) return NumberRead::not_a_number;
   double value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) return false;
+  if (error == std::errc::result_out_of_range) {
+    return negative_exponent ? NumberRead::too_small : NumberRead::too_large;
+  }
+  if (error != std::errc() || end != text.data() + text.size()) return NumberRead::not_a_number;
   out = value;
-  return true;
+  return NumberRead::ok;
 }
 
-// A share, as a number or a percentage, from 0 (taken only with zero_ok) to 1.
-bool parse_share(std::string_view text, bool zero_ok, double& out) {
+// A share, as a number or a percentage, from 0 (taken only with zero_ok) to 1. A number that
+// reads is not_a_number when it lies outside that range, so that the caller says which is needed.
+NumberRead parse_share(std::string_view text, bool zero_ok, double& out) {
   double scale = 1;
   if (text.ends_with('%')) {
     text.remove_suffix(1);
     scale = 100;
   }
   double value = 0;
-  if (!parse_number(text, value)) return false;
+  if (const NumberRead read = parse_number(text, value); read != NumberRead::ok) return read;
   value /= scale;
-  if (!((value > 0 || (zero_ok && value == 0)) && value <= 1)) return false;
+  if (!((value > 0 || (zero_ok && value == 0)) && value <= 1)) return NumberRead::not_a_number;
   out = value;
-  return true;
+  return NumberRead::ok;
+}
+
+// Returns the error for value of option that read as read, which is not ok: need says what is
+// needed when it is no number of the kind, otherwise the message says it is too large or small.
+tagStatus bad_number(std::string_view option, std::string_view value, NumberRead read,
+                     std::string_view need) {
+  switch (read) {
+    case NumberRead::too_large:
+      return bad_value(option, value, "the number is too large");
+    case NumberRead::too_small:
+      return bad_value(option, value, "the number is too close to 0 to be told from it");
+    case NumberRead::ok:
+    case NumberRead::not_a_number:
+      break;
+  }
+  return bad_value(option, value, need);
 }
 
 tagStatus take_value(std::string_view option, std::string_view value, tagMinerOptions& options) {
@@ -109,18 +165,20 @@ tagStatus take_value(std::string_view option, std::string_view value, tagMinerOp
     if (value.empty()) return bad_value(option, value, "a file name is needed");
     options.classes_file = std::string(value);
   } else if (option == "--support") {
-    if (!parse_share(value, false, options.mining.support_ratio)) {
-      return bad_value(option, value,
-                       "a share above 0 and at most 1 is needed, such as 0.06 or 6%");
+    if (const NumberRead read = parse_share(value, false, options.mining.support_ratio);
+        read != NumberRead::ok) {
+      return bad_number(option, value, read,
+                        "a share above 0 and at most 1 is needed, such as 0.06 or 6%");
     }
   } else if (option == "--slice") {
     std::size_t n = 0;
+    const NumberRead read = value == "all" ? NumberRead::ok : parse_count(value, n);
     if (value == "all") {
       options.mining.slice_size = ARL::kWholeDataset;
-    } else if (parse_count(value, n) && n >= 1) {
+    } else if (read == NumberRead::ok && n >= 1) {
       options.mining.slice_size = n;
     } else {
-      return bad_value(option, value, "a whole number of at least 1, or all, is needed");
+      return bad_number(option, value, read, "a whole number of at least 1, or all, is needed");
     }
   } else if (option == "--format") {
     if (value == "text") {
@@ -135,21 +193,26 @@ tagStatus take_value(std::string_view option, std::string_view value, tagMinerOp
       return bad_value(option, value, "text, tsv, jsonl or svg is needed");
     }
   } else if (option == "--min-lift") {
-    if (!parse_number(value, options.filters.min_lift)) {
-      return bad_value(option, value, "a number of at least 0 is needed, such as 1.5");
+    if (const NumberRead read = parse_number(value, options.filters.min_lift);
+        read != NumberRead::ok) {
+      return bad_number(option, value, read, "a number of at least 0 is needed, such as 1.5");
     }
   } else if (option == "--min-confidence") {
-    if (!parse_share(value, true, options.filters.min_confidence)) {
-      return bad_value(option, value, "a share from 0 to 1 is needed, such as 0.5 or 50%");
+    if (const NumberRead read = parse_share(value, true, options.filters.min_confidence);
+        read != NumberRead::ok) {
+      return bad_number(option, value, read, "a share from 0 to 1 is needed, such as 0.5 or 50%");
     }
   } else if (option == "--min-count" || option == "--min-slices") {
     std::size_t n = 0;
-    if (!parse_count(value, n)) return bad_value(option, value, "a whole number is needed");
+    if (const NumberRead read = parse_count(value, n); read != NumberRead::ok) {
+      return bad_number(option, value, read, "a whole number is needed");
+    }
     (option == "--min-count" ? options.filters.min_count : options.filters.min_slices) = n;
   } else {
     std::size_t n = 0;
-    if (!parse_count(value, n) || n < 1) {
-      return bad_value(option, value, "a whole number of at least 1 is needed");
+    const NumberRead read = parse_count(value, n);
+    if (read != NumberRead::ok || n < 1) {
+      return bad_number(option, value, read, "a whole number of at least 1 is needed");
     }
     options.filters.top = n;
   }
@@ -182,8 +245,7 @@ tagStatus parse_miner_options(std::span<const std::string_view> args, tagMinerOp
     const std::string_view arg = args[i];
     if (operands_only || arg == "-" || !arg.starts_with('-')) {
       if (options.dataset) {
-        return status_error("unexpected argument '" + display_name(arg) +
-                            "': one dataset at a time");
+        return status_error("unexpected argument " + quoted_name(arg) + ": one dataset at a time");
       }
       options.dataset = std::string(arg);
       continue;
@@ -209,7 +271,7 @@ tagStatus parse_miner_options(std::span<const std::string_view> args, tagMinerOp
       options.quiet = true;
       continue;
     }
-    if (!takes_value(name)) return status_error("unknown option '" + display_name(name) + "'");
+    if (!takes_value(name)) return status_error("unknown option " + quoted_name(name));
     std::string_view value;
     if (equals != std::string_view::npos) {
       value = arg.substr(equals + 1);

@@ -10,6 +10,8 @@ struct tagGzipDecoder {
   z_stream stream{};
   // Set from the first byte of a member until its trailer has been checked.
   bool in_member = false;
+  // Set once a zero byte came where a member could start: only zero bytes may follow.
+  bool in_padding = false;
 };
 
 namespace {
@@ -44,6 +46,15 @@ DecodeStep gzip_decode(tagGzipDecoder& decoder, std::span<const char>& in, std::
   for (;;) {
     if (out.empty()) return DecodeStep::more;
     if (!decoder.in_member) {
+      // Zero bytes after the last member are padding (a tape block's rest), as zcat reads them.
+      // A member starts with 0x1f, so a zero byte can only start the padding.
+      if (decoder.in_padding || (!in.empty() && in.front() == '\0')) {
+        decoder.in_padding = true;
+        const auto zeros = std::find_if(in.begin(), in.end(), [](char c) { return c != '\0'; });
+        if (zeros != in.end()) return DecodeStep::corrupt;
+        in = in.subspan(in.size());
+        return input_at_end ? DecodeStep::finished : DecodeStep::more;
+      }
       if (in.empty()) return input_at_end ? DecodeStep::finished : DecodeStep::more;
       decoder.in_member = true;
     }

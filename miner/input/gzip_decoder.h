@@ -20,7 +20,8 @@ std::unique_ptr<tagGzipDecoder, tagGzipDecoderFree> gzip_decoder_create();
 
 // Decodes from the front of in into the front of out: in loses the bytes taken, produced is the
 // number of bytes written to out. input_at_end says that no bytes follow in. Members follow each
-// other; anything after a member that does not start another one is corrupt.
+// other; zero bytes after the last member are padding and skipped; anything else after a member
+// that does not start another one, or any non-zero byte after the padding, is corrupt.
 // REQUIRES: out is not empty.
 DecodeStep gzip_decode(tagGzipDecoder& decoder, std::span<const char>& in, std::span<char> out,
                        bool input_at_end, std::size_t& produced);

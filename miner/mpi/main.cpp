@@ -2,6 +2,7 @@
 // job. Rank 0 talks to the user; every rank mines the slices that start in its byte range.
 
 #include <mpi.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -224,8 +225,9 @@ tagStatus print_rules(const tagJob& job, const std::string& dataset_file,
                                 filters_left_classes_alone(job.options.filters, rules, measures)}));
   }
   errno = 0;
-  static_cast<void>(write_rules_as(std::cout, job.options.format,
-                                   miner_output_terms(job.options, dataset_file), rules, measures));
+  tagOutputTerms terms = miner_output_terms(job.options, dataset_file);
+  terms.on_terminal = ::isatty(STDOUT_FILENO) == 1;
+  static_cast<void>(write_rules_as(std::cout, job.options.format, terms, rules, measures));
   if (dialogue) dialogue_close(dialogue_stream(job.options.format));
   // A stream that failed earlier makes no further system call, so errno still holds the reason.
   if (!std::cout.flush()) return program_output_failure();

@@ -16,6 +16,9 @@ struct tagOutputTerms {
   std::string dataset;
   ARL::tagMiningParams mining;
   ARL::tagRuleFilters filters;
+  // Whether the output goes to a terminal, as the program found it: the rule lines then show
+  // control bytes in names escaped (write_rules_text).
+  bool on_terminal = false;
 };
 
 // Returns whether writing in format with filters needs the measures of the rules, which the run

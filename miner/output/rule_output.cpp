@@ -24,7 +24,8 @@ std::vector<tagFpRule> rules_of(const ARL::tagMeasuredRules& measured) {
 bool write_rules_as(std::ostream& out, OutputFormat format, const tagOutputTerms& terms,
                     const std::vector<tagFpRule>& rules, const ARL::tagMeasureFold& counts) {
   // The rule lines alone need no measures unless the filters cut the rules by them.
-  if (!output_needs_measures(format, terms.filters)) return write_rules_text(out, rules);
+  if (!output_needs_measures(format, terms.filters))
+    return write_rules_text(out, rules, terms.on_terminal);
   const ARL::tagMeasuredRules measured =
       ARL::fp_filter_rules(ARL::fp_measure_rules(counts, rules), terms.filters);
   switch (format) {
@@ -37,5 +38,5 @@ bool write_rules_as(std::ostream& out, OutputFormat format, const tagOutputTerms
     case OutputFormat::text:
       break;
   }
-  return write_rules_text(out, rules_of(measured));
+  return write_rules_text(out, rules_of(measured), terms.on_terminal);
 }

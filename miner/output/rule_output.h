@@ -11,9 +11,9 @@
 // Writes rules to out in format, each rule's items cut to those that terms.filters keep
 // (fp_filter_rules on the measures that counts give them); the measured formats with those
 // measures, svg with terms in its title (write_rules_svg). Without filters that may drop an item,
-// text is the rule lines of rules as they are. Returns whether out took it.
-// REQUIRES: counts were taken in the same run as rules when output_needs_measures(format,
-// terms.filters).
+// text is the rule lines of rules as they are (names escaped when terms.on_terminal). Returns
+// whether out took it. REQUIRES: counts were taken in the same run as rules when
+// output_needs_measures(format, terms.filters).
 bool write_rules_as(std::ostream& out, OutputFormat format, const tagOutputTerms& terms,
                     const std::vector<tagFpRule>& rules, const ARL::tagMeasureFold& counts);
 

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <nlohmann/json.hpp>
 
+#include "common/display_name.h"
+
 namespace {
 
 constexpr std::string_view kTsvHeader =
@@ -17,10 +19,22 @@ void put_double(std::ostream& out, double value) {
 
 }  // namespace
 
-bool write_rules_text(std::ostream& out, const std::vector<tagFpRule>& rules) {
+bool write_rules_text(std::ostream& out, const std::vector<tagFpRule>& rules, bool on_terminal) {
+  // display_name also escapes the backslash, so what a terminal shows still tells the bytes apart.
+  const auto put_name = [&](const std::string& name) {
+    if (on_terminal) {
+      out << display_name(name);
+    } else {
+      out << name;
+    }
+  };
   for (const tagFpRule& rule : rules) {
-    out << rule.item << " => [ ";
-    for (const std::string& item : rule.items) out << item << ' ';
+    put_name(rule.item);
+    out << " => [ ";
+    for (const std::string& item : rule.items) {
+      put_name(item);
+      out << ' ';
+    }
     out << " ]\n";
   }
   return static_cast<bool>(out);

@@ -13,8 +13,11 @@
 // Each writer puts the whole result on out and returns whether out took it: a stream that
 // failed ends the writing with false (the caller reports it with the stream's errno).
 
-// Writes one line per rule: the class, " => [ ", each item followed by a blank, " ]".
-bool write_rules_text(std::ostream& out, const std::vector<tagFpRule>& rules);
+// Writes one line per rule: the class, " => [ ", each item followed by a blank, " ]". The names'
+// bytes stay as they are, unless on_terminal: then each name is written as display_name shows it,
+// so that no control byte in a name (C0, DEL, C1) reaches the terminal.
+bool write_rules_text(std::ostream& out, const std::vector<tagFpRule>& rules,
+                      bool on_terminal = false);
 
 // Returns text as a field of tab-separated values: tab, line feed, carriage return and
 // backslash become \t, \n, \r and \\; every other byte stays.

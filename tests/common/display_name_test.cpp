@@ -34,3 +34,33 @@ TEST(DisplayName, EscapesWhatCouldDriveATerminal) {
     EXPECT_EQ(display_name(c.in), c.out);
   }
 }
+
+TEST(DisplayName, QuotedNamesLongerThanTheLimitAreCut) {
+  struct Case {
+    const char* name;
+    std::string in;
+    std::string out;
+  };
+  const std::string at_limit(kQuotedNameLimit, 'a');
+  // 100 escapes of four bytes, then letters: the cut keeps 50 whole escapes.
+  const std::string escapes = std::string(100, '\x1b') + std::string(100, 'b');
+  std::string kept_escapes;
+  for (int i = 0; i < 50; ++i) kept_escapes += "\\033";
+  // A three-byte character across the cut is left out whole.
+  const std::string characters = std::string(199, 'c') + "\xe2\x82\xac" + std::string(100, 'c');
+  const Case cases[] = {
+      {"short", "data.csv", "'data.csv'"},
+      {"at the limit", at_limit, "'" + at_limit + "'"},
+      {"one byte over", at_limit + "a",
+       "'" + std::string(kQuotedNameCut, 'a') + "'...(" + std::to_string(kQuotedNameLimit + 1) +
+           " bytes)"},
+      {"fifty megabytes", std::string(50'000'000, 'n'),
+       "'" + std::string(kQuotedNameCut, 'n') + "'...(50000000 bytes)"},
+      {"escapes kept whole", escapes, "'" + kept_escapes + "'...(200 bytes)"},
+      {"characters kept whole", characters, "'" + std::string(199, 'c') + "'...(302 bytes)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(quoted_name(c.in), c.out);
+  }
+}

@@ -71,6 +71,10 @@ TEST_F(DatasetStreamsTest, CompressedFilesAndPipesGiveThePlainFilesOutput) {
       {"gzip members joined, cut inside a line",
        "head -c 30001 data.csv | gzip -c > d.gz && tail -c +30002 data.csv | gzip -c >> d.gz",
        "d.gz\n\n", false},
+      // Zero bytes after the last member, as a tape block's rest, read as zcat reads them.
+      {"gzip padded with zero bytes",
+       "(gzip -c data.csv; head -c 4096 /dev/zero) > pad.gz && zcat pad.gz | cmp -s - data.csv",
+       "pad.gz\n\n", false},
       {"zstd", "zstd -q -c data.csv > d.csv.zst", "d.csv.zst\n\n", false},
       {"zstd frames joined",
        "head -c 20000 data.csv | zstd -q -c > d.zst && tail -c +20001 data.csv | zstd -q -c >> "
@@ -146,6 +150,9 @@ TEST_F(DatasetStreamsTest, CorruptCompressedFilesStopTheRunBeforeAnyRule) {
        "lodeminer: cannot read 't.gz': unexpected end of gzip data\n"},
       {"gzip with garbage after it", "(gzip -c data.csv; echo garbage) > g.csv.gz", "g.csv.gz\n\n",
        "lodeminer: cannot read 'g.csv.gz': corrupt gzip data\n"},
+      {"gzip padded with zero bytes, then garbage",
+       "(gzip -c data.csv; head -c 512 /dev/zero; echo garbage) > pg.gz", "pg.gz\n\n",
+       "lodeminer: cannot read 'pg.gz': corrupt gzip data\n"},
       {"gzip under a plain name, truncated", "gzip -c data.csv | head -c 5000 > t.csv", "t.csv\n\n",
        "lodeminer: cannot read 't.csv': unexpected end of gzip data\n"},
       {"zstd truncated", "zstd -q -c data.csv | head -c 3000 > t.zst", "t.zst\n\n",

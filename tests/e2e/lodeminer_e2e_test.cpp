@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tests/testutil/run_program.h"
 #include "tests/testutil/temp_dir.h"
@@ -165,6 +166,51 @@ TEST_F(LodeminerTest, SeveralSlicesGiveOneRulePerClassOnAnyThreadCount) {
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
   }
+}
+
+// Returns text with every occurrence of from replaced by to.
+std::string replace_all(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at)) {
+    text.replace(at, from.size(), to);
+    at += to.size();
+  }
+  return text;
+}
+
+// Names holding terminal controls (a title change, a screen wipe) reach a terminal escaped, as
+// the warnings show them, and a pipe as they are.
+TEST_F(LodeminerTest, ControlBytesInNamesAreEscapedOnATerminalOnly) {
+  dir_.write("classes.csv", "z:0,m:1\n");
+  dir_.write("data.csv", "m,a\033]2;PWNED\007\nm,\033[2Jb\nm,a\033]2;PWNED\007\n");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{}, std::vector<std::string>{"data.csv"}}) {
+    SCOPED_TRACE(args.empty() ? "dialogue" : "dataset on the command line");
+    tagRunOptions options;
+    options.args = args;
+    const std::string input = args.empty() ? "data.csv\n\n" : "";
+    const tagRunResult piped = run_program(LODEMINER_EXE, input, dir_.path, options);
+    ASSERT_EQ(piped.status, 0) << piped.err;
+    EXPECT_NE(piped.out.find("a\033]2;PWNED\007 "), std::string::npos) << piped.out;
+    EXPECT_NE(piped.out.find("\033[2Jb "), std::string::npos) << piped.out;
+
+    options.stdout_on_terminal = true;
+    const tagRunResult shown = run_program(LODEMINER_EXE, input, dir_.path, options);
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    EXPECT_EQ(shown.out.find('\033'), std::string::npos) << shown.out;
+    EXPECT_EQ(shown.out.find('\007'), std::string::npos) << shown.out;
+    EXPECT_NE(shown.out.find("a\\033]2;PWNED\\007 "), std::string::npos) << shown.out;
+    EXPECT_EQ(shown.out, replace_all(replace_all(piped.out, "\033", "\\033"), "\007", "\\007"));
+  }
+}
+
+// A file name of 50 MB typed into the dialogue is cut in the message that refuses it.
+TEST_F(LodeminerTest, AHugeFileNameIsCutInItsMessage) {
+  dir_.write("classes.csv", "z:0,m:1\n");
+  const tagRunResult r = mine(std::string(50'000'000, 'n') + "\n\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_LT(r.err.size(), 1000U);
+  EXPECT_NE(r.err.find("'" + std::string(200, 'n') + "'...(50000000 bytes)"), std::string::npos)
+      << r.err.substr(0, 1000);
 }
 
 }  // namespace

@@ -24,6 +24,20 @@ void check(bool ok, const char* what) {
   if (!ok) throw std::runtime_error(what);
 }
 
+// Opens what the program writes to: a pipe, or with terminal a raw pseudo-terminal, so that
+// bytes pass unchanged. fds[0] is the test's side (the terminal's master), fds[1] the program's.
+void open_channel(int fds[2], bool terminal) {
+  if (!terminal) {
+    check(::pipe2(fds, O_CLOEXEC) == 0, "pipe failed");
+    return;
+  }
+  termios raw{};
+  ::cfmakeraw(&raw);
+  check(::openpty(&fds[0], &fds[1], nullptr, &raw, nullptr) == 0, "openpty failed");
+  check(::fcntl(fds[0], F_SETFD, FD_CLOEXEC) == 0 && ::fcntl(fds[1], F_SETFD, FD_CLOEXEC) == 0,
+        "fcntl failed");
+}
+
 }  // namespace
 
 tagRunResult run_program(const std::filesystem::path& exe, const std::string& input,
@@ -40,18 +54,9 @@ tagRunResult run_program(const std::filesystem::path& exe, const std::string& in
   int in_pipe[2];
   int out_pipe[2];
   int err_pipe[2];
-  check(::pipe2(in_pipe, O_CLOEXEC) == 0 && ::pipe2(out_pipe, O_CLOEXEC) == 0, "pipe failed");
-  if (options.stderr_on_terminal) {
-    // err_pipe[0] is the terminal's master side, err_pipe[1] the program's side.
-    termios raw{};
-    ::cfmakeraw(&raw);
-    check(::openpty(&err_pipe[0], &err_pipe[1], nullptr, &raw, nullptr) == 0, "openpty failed");
-    check(::fcntl(err_pipe[0], F_SETFD, FD_CLOEXEC) == 0 &&
-              ::fcntl(err_pipe[1], F_SETFD, FD_CLOEXEC) == 0,
-          "fcntl failed");
-  } else {
-    check(::pipe2(err_pipe, O_CLOEXEC) == 0, "pipe failed");
-  }
+  check(::pipe2(in_pipe, O_CLOEXEC) == 0, "pipe failed");
+  open_channel(out_pipe, options.stdout_on_terminal);
+  open_channel(err_pipe, options.stderr_on_terminal);
   // A program that stops reading early must not kill the test with SIGPIPE.
   ::signal(SIGPIPE, SIG_IGN);
 

@@ -16,15 +16,16 @@ struct tagRunResult {
 
 // How to start a program besides its input: its arguments, entries ("NAME=value") set in its
 // environment on top of the test's own, whether it starts with no standard input at all (file
-// descriptor 0 closed), whether its standard error is a pseudo-terminal (raw, so bytes pass
-// unchanged; what the program wrote there is returned as err), the user to run as (0 keeps the
-// test's own), the most processes and threads that user may have at once (RLIMIT_NPROC; 0
-// leaves the limit as it is; the limit binds only a user other than root), and a function told
-// of the standard error read so far each time more arrives while the program runs.
+// descriptor 0 closed), whether its standard output and its standard error are pseudo-terminals
+// (raw, so bytes pass unchanged; what the program wrote there is returned as out and err), the user
+// to run as (0 keeps the test's own), the most processes and threads that user may have at once
+// (RLIMIT_NPROC; 0 leaves the limit as it is; the limit binds only a user other than root), and a
+// function told of the standard error read so far each time more arrives while the program runs.
 struct tagRunOptions {
   std::vector<std::string> args;
   std::vector<std::string> env;
   bool close_stdin = false;
+  bool stdout_on_terminal = false;
   bool stderr_on_terminal = false;
   unsigned uid = 0;
   unsigned gid = 0;
