@@ -1,14 +1,18 @@
 // Reads the input as a dataset file and compares the transactions with a plain model of the
-// format: one transaction per line, comma-separated items.
+// format: one transaction per line, comma-separated items. An input that starts with the magic
+// bytes of a compressed format is read as that format: it must then be refused with a status or
+// read, never crash; the model holds for plain input only.
 
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "fuzz/fuzz_check.h"
 #include "miner/inmemory/dataset_reader.h"
+#include "miner/input/dataset_source.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const int fd = ::memfd_create("dataset", MFD_CLOEXEC);
@@ -17,6 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   TransactionList transactions;
   const tagStatus status = read_dataset("/proc/self/fd/" + std::to_string(fd), transactions);
   ::close(fd);
+  if (dataset_codec_of(std::span(reinterpret_cast<const char*>(data), size)) !=
+      DatasetCodec::plain) {
+    return 0;
+  }
   FUZZ_CHECK(status.ok);
 
   const std::string_view text(reinterpret_cast<const char*>(data), size);
