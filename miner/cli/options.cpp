@@ -41,6 +41,8 @@ constexpr std::string_view kUsage =
     "  --min-slices N      drop the items that were in the class's share in fewer than N slices\n"
     "  --top N             keep each rule's N items of highest lift besides its class (N >= 1;\n"
     "                      ties go to the item earlier in the rule), after the filters\n"
+    "  --delimiter C       the byte between items (default ,): one character such as ';' or\n"
+    "                      '|', a blank, or tab (also written '\\t')\n"
     "  -q, --quiet         no warnings and no progress line on standard error\n"
     "  -h, --help          this text\n"
     "  -V, --version       the program's version\n"
@@ -192,6 +194,14 @@ tagStatus take_value(std::string_view option, std::string_view value, tagMinerOp
     } else {
       return bad_value(option, value, "text, tsv, jsonl or svg is needed");
     }
+  } else if (option == "--delimiter") {
+    if (value == "tab" || value == "\\t") value = "\t";
+    if (value.size() != 1 || value[0] == '\n' || value[0] == '\r' || value[0] == '"') {
+      return bad_value(option, value,
+                       "one character other than a line end or '\"' is needed, such as ';', "
+                       "tab or ' '");
+    }
+    options.delimiter = value[0];
   } else if (option == "--min-lift") {
     if (const NumberRead read = parse_number(value, options.filters.min_lift);
         read != NumberRead::ok) {
@@ -222,7 +232,8 @@ tagStatus take_value(std::string_view option, std::string_view value, tagMinerOp
 bool takes_value(std::string_view option) {
   return option == "--classes" || option == "--support" || option == "--slice" ||
          option == "--format" || option == "--min-lift" || option == "--min-confidence" ||
-         option == "--min-count" || option == "--min-slices" || option == "--top";
+         option == "--min-count" || option == "--min-slices" || option == "--top" ||
+         option == "--delimiter";
 }
 
 bool is_flag(std::string_view option) {

@@ -23,6 +23,8 @@ struct tagMinerOptions {
   OutputFormat format = OutputFormat::text;
   // The bounds of --min-lift, --min-confidence, --min-count and --min-slices, and --top.
   ARL::tagRuleFilters filters;
+  // --delimiter: the byte between the items of a line.
+  char delimiter = ',';
   bool quiet = false;
 };
 

@@ -27,9 +27,12 @@
 namespace ARL {
 namespace {
 
-// The input side of a run: blocks read into one buffer and cut into slices.
+// The input side of a run: blocks read into one buffer and cut into slices, or transactions
+// read already split, a slice at a time.
 struct tagSliceReader {
-  const BlockReader& read_block;
+  // Exactly one of the two is set.
+  const BlockReader* read_block = nullptr;
+  const TransactionReader* read_batch = nullptr;
   const std::function<void(std::uint64_t lines)>& on_block;
   std::span<char> buffer;
   // The bytes of the last block that are not cut yet.
@@ -50,7 +53,7 @@ struct tagSliceReader {
 bool refill(tagSliceReader& reader) {
   if (!reader.rest.empty() || reader.ended) return reader.status.ok;
   std::size_t got = 0;
-  tagStatus read = reader.read_block(reader.buffer, got);
+  tagStatus read = (*reader.read_block)(reader.buffer, got);
   if (!read.ok) {
     reader.status = std::move(read);
     reader.ended = true;
@@ -65,9 +68,34 @@ bool refill(tagSliceReader& reader) {
   return true;
 }
 
+// Reads the next slice of split transactions into slice. Returns false when the data has no
+// more and on a failed read (the reader's status says which).
+bool next_split_slice(tagSliceReader& reader, tagSlice& slice) {
+  if (reader.ended) return false;
+  tagSliceCutter& cutter = reader.cutter;
+  slice = tagSlice{};
+  slice.is_split = true;
+  slice.index = cutter.open.index;
+  slice.first_line = cutter.open.first_line;
+  tagStatus read = (*reader.read_batch)(cutter.slice_lines, slice.split);
+  if (!read.ok) {
+    reader.status = std::move(read);
+    reader.ended = true;
+    return false;
+  }
+  slice.line_count = slice.split.transaction_count();
+  assert(slice.line_count <= cutter.slice_lines);
+  reader.ended = slice.line_count < cutter.slice_lines;
+  ++cutter.open.index;
+  cutter.open.first_line += slice.line_count;
+  if (reader.on_block) reader.on_block(cutter.open.first_line);
+  return slice.line_count > 0;
+}
+
 // Cuts the next slice into slice, reading blocks as it needs them. Returns false at the end of
 // the data and on a failed read (the reader's status says which).
 bool next_slice(tagSliceReader& reader, tagSlice& slice) {
+  if (reader.read_batch != nullptr) return next_split_slice(reader, slice);
   // A slice starts empty (take_slice left nothing behind), so this takes at most one spare text
   // per slice cut, as many as the mining gives back.
   std::string& text = reader.cutter.open.text;
@@ -84,8 +112,12 @@ bool next_slice(tagSliceReader& reader, tagSlice& slice) {
   }
 }
 
-// Whether any byte of data follows what was cut; false on a failed read too.
-bool has_more(tagSliceReader& reader) { return refill(reader) && !reader.rest.empty(); }
+// Whether any byte of data follows what was cut; false on a failed read too. For split
+// transactions: whether the last slice was a full one, which an empty slice may still follow.
+bool has_more(tagSliceReader& reader) {
+  if (reader.read_batch != nullptr) return reader.status.ok && !reader.ended;
+  return refill(reader) && !reader.rest.empty();
+}
 
 // What mining a slice leaves once the slice itself is gone.
 struct tagMinedSlice {
@@ -108,8 +140,9 @@ struct tagRunContext {
 tagMinedSlice mine_slice(const tagSlice& slice, const tagRunContext& run, std::size_t threads) {
   tagMinedSlice mined;
   mined.line_count = slice.line_count;
-  mined.separators = count_separator_use(slice.text);
-  tagSliceItems items = parse_slice_items(slice.text);
+  if (!slice.is_split) mined.separators = count_separator_use(slice.text);
+  tagSliceItems items =
+      slice.is_split ? view_split_items(slice.split) : parse_slice_items(slice.text);
   if (run.options.mining.slice_size == kWholeDataset) items = fp_sort_transactions(items);
   tagItemIds ids = intern_items(items);
   if (run.options.measures) mined.measures = fp_count_slice_measures(ids, run.index);
@@ -164,7 +197,7 @@ struct tagMineSlice {
 
   tagMinedSlice operator()(tagSlice slice) const {
     tagMinedSlice mined = mine_slice(slice, run, 1);
-    spare_texts.push(std::move(slice.text));
+    if (!slice.is_split) spare_texts.push(std::move(slice.text));
     return mined;
   }
 };
@@ -177,10 +210,11 @@ struct tagFoldSlice {
   void operator()(tagMinedSlice mined) const { fold_mined(result, std::move(mined), run); }
 };
 
-}  // namespace
-
-tagStatus fp_stream_mine(const BlockReader& read_block, const ItemList& classes,
-                         const tagStreamOptions& options, tagStreamResult& result) {
+// The run of fp_stream_mine and fp_stream_mine_transactions, for the reader that one of them
+// sets.
+tagStatus stream_mine(const BlockReader* read_block, const TransactionReader* read_batch,
+                      const ItemList& classes, const tagStreamOptions& options,
+                      tagStreamResult& result) {
   assert(options.block_size > 0);
   assert(options.mining.support_ratio > 0 && options.mining.support_ratio <= 1);
   const std::size_t wanted = options.threads != 0 ? options.threads : fp_default_team();
@@ -194,10 +228,12 @@ tagStatus fp_stream_mine(const BlockReader& read_block, const ItemList& classes,
                                       ? std::numeric_limits<std::size_t>::max()
                                       : options.mining.slice_size;
 
-  const auto buffer = std::make_unique_for_overwrite<char[]>(options.block_size);
+  const std::size_t buffer_size = read_block != nullptr ? options.block_size : 0;
+  const auto buffer = std::make_unique_for_overwrite<char[]>(buffer_size);
   tagSliceReader reader{.read_block = read_block,
+                        .read_batch = read_batch,
                         .on_block = options.on_block,
-                        .buffer = std::span(buffer.get(), options.block_size),
+                        .buffer = std::span(buffer.get(), buffer_size),
                         .rest = {},
                         .ended = false,
                         .cutter = start_slicing(slice_lines),
@@ -215,7 +251,7 @@ tagStatus fp_stream_mine(const BlockReader& read_block, const ItemList& classes,
   }
 
   std::size_t threads = wanted;
-  if (options.expected_bytes > 0) {
+  if (read_block != nullptr && options.expected_bytes > 0) {
     const std::uint64_t per_slice = std::max<std::uint64_t>(first.text.size(), 1);
     const std::uint64_t slices =
         std::max<std::uint64_t>(2, (options.expected_bytes + per_slice - 1) / per_slice);
@@ -245,6 +281,18 @@ tagStatus fp_stream_mine(const BlockReader& read_block, const ItemList& classes,
                                                   tagFoldSlice{result, run}));
   });
   return reader.status;
+}
+
+}  // namespace
+
+tagStatus fp_stream_mine(const BlockReader& read_block, const ItemList& classes,
+                         const tagStreamOptions& options, tagStreamResult& result) {
+  return stream_mine(&read_block, nullptr, classes, options, result);
+}
+
+tagStatus fp_stream_mine_transactions(const TransactionReader& read_batch, const ItemList& classes,
+                                      const tagStreamOptions& options, tagStreamResult& result) {
+  return stream_mine(nullptr, &read_batch, classes, options, result);
 }
 
 tagStatus fp_stream_mine_file(const std::string& name, const ItemList& classes,

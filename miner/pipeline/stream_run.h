@@ -14,6 +14,7 @@
 #include "miner/mining/mining_params.h"
 #include "miner/mining/near_classes.h"
 #include "miner/slicing/separator_use.h"
+#include "miner/slicing/split_items.h"
 
 namespace ARL {
 
@@ -28,6 +29,12 @@ inline constexpr std::size_t kSlicesPerThread = 4;
 // Fills buffer with the next bytes of a dataset and sets got to their number: buffer.size()
 // except for the last block, after which got is 0. A failed status stops the run.
 using BlockReader = std::function<tagStatus(std::span<char> buffer, std::size_t& got)>;
+
+// Appends to batch (handed over empty) the next transactions of a dataset given already split
+// into items, at most max_transactions of them; fewer than that means the dataset has ended. A
+// failed status stops the run.
+using TransactionReader =
+    std::function<tagStatus(std::size_t max_transactions, tagSplitItems& batch)>;
 
 struct tagStreamOptions {
   // Bytes asked of the reader at a time.
@@ -89,6 +96,13 @@ struct tagStreamResult {
 // REQUIRES: options.block_size > 0; 0 < options.mining.support_ratio <= 1.
 tagStatus fp_stream_mine(const BlockReader& read_block, const ItemList& classes,
                          const tagStreamOptions& options, tagStreamResult& result);
+
+// The same for transactions given already split into items (order lines, lists from a host
+// language): read_batch is asked for a slice of transactions at a time, and the run is the one
+// fp_stream_mine gives for lines holding those items (result.separators stays empty, as there
+// are no lines). options.block_size and options.expected_bytes are not used.
+tagStatus fp_stream_mine_transactions(const TransactionReader& read_batch, const ItemList& classes,
+                                      const tagStreamOptions& options, tagStreamResult& result);
 
 // The same for the dataset called name, opened as open_dataset_source does (plain, pipe,
 // compressed); fails with its "cannot read '<name>': <reason>". The progress line, when shown,

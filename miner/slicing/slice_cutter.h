@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "miner/slicing/split_items.h"
+
 // Cuts the bytes of a dataset, handed over block by block in data order, into slices of a fixed
 // number of lines. It reads nothing itself: any block size works, a line may run across any number
 // of blocks (it is carried over until its line feed comes), and a carriage return at the end of
@@ -23,6 +25,10 @@ struct tagSlice {
   // The lines' bytes as they stand in the data, each with its line feed, except a last line of
   // the data that no line feed ends.
   std::string text;
+  // Set when the slice's transactions came already split into items (see split_items.h); text
+  // is then empty and line_count is the number of transactions.
+  bool is_split = false;
+  tagSplitItems split;
 };
 
 // The state of the cutting between blocks: the slice being filled.

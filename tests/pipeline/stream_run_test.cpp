@@ -207,6 +207,53 @@ TEST(StreamRun, RandomDatasetsGiveTheRulesOfInMemoryMiningAtEveryBlockSizeAndThr
   }
 }
 
+// Hands out transactions already split into items, as many as asked while they last.
+ARL::TransactionReader split_reader(const TransactionList& transactions, std::size_t& at) {
+  at = 0;
+  return [&transactions, &at](std::size_t max_transactions, tagSplitItems& batch) {
+    for (; at < transactions.size() && batch.transaction_count() < max_transactions; ++at) {
+      for (const std::string& item : transactions[at]) split_add_item(batch, item);
+      split_end_transaction(batch);
+    }
+    return status_ok();
+  };
+}
+
+// Transactions given split need no line rule: names that hold commas, line ends and quotes
+// are items like any other, and the slices, the measures and the rules are those of the lines.
+TEST(StreamRun, SplitTransactionsGiveTheRulesOfTheirItems) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::mt19937 engine(c.seed);
+    TransactionList transactions = make_transactions(engine, c.shape);
+    ItemList classes = make_classes(engine, c.shape.vocabulary);
+    const std::string text = render(transactions, engine, c.final_line_feed);
+    const auto odd = [](std::string& name) {
+      if (name == "b c") name = "b,c\r\n\"q\"";
+    };
+    std::size_t at = 0;
+    ARL::tagStreamOptions options;
+    options.measures = true;
+    ARL::tagStreamResult lines;
+    ASSERT_TRUE(ARL::fp_stream_mine(memory_reader(text, at), classes, options, lines).ok);
+    for (ItemList& t : transactions) std::for_each(t.begin(), t.end(), odd);
+    std::for_each(classes.begin(), classes.end(), odd);
+    const std::vector<tagFpRule> want = ARL::fp_growth(transactions, classes);
+    for (const std::size_t threads : {std::size_t{1}, std::size_t{3}}) {
+      SCOPED_TRACE("threads " + std::to_string(threads));
+      options.threads = threads;
+      ARL::tagStreamResult split;
+      ASSERT_TRUE(
+          ARL::fp_stream_mine_transactions(split_reader(transactions, at), classes, options, split)
+              .ok);
+      EXPECT_EQ(split.transaction_count, transactions.size());
+      EXPECT_EQ(split.slice_count, lines.slice_count);
+      expect_same_rules(ARL::fp_fold_rules(split.fold, classes), want);
+      EXPECT_EQ(split.measures.transactions, lines.measures.transactions);
+    }
+  }
+}
+
 // The size hint only caps the pipeline's threads: a right one, one far too small and one far too
 // large give the same rules.
 TEST(StreamRun, SizeHintLeavesTheRulesAlone) {
