@@ -84,9 +84,11 @@ struct tagStreamResult {
 // kWholeDataset) is one mining call on a team of the run's threads; with kWholeDataset its
 // transactions are first put into the order of fp_sort_transactions, so that the rules do not
 // depend on the order of the lines. A longer one is cut into
-// slices of that many lines (the last one possibly shorter) that are parsed and mined on a TBB
+// slices of that many lines (the last one possibly shorter) that are parsed and mined on a
 // pipeline of the run's threads (no more than the expected number of slices, nor than the cores
-// or the threads the system will start), each slice on one thread with no team of its own, at most
+// or the threads the system will start; fewer where it refuses some later, see fp_run_in_order),
+// each slice on one thread with no
+// team of its own, at most
 // kSlicesPerThread slices per thread in flight; their results are folded in slice order as they
 // finish. Reading and cutting happen on one pipeline thread at a time, in order, and so does the
 // fold.
