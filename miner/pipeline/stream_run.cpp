@@ -19,6 +19,7 @@
 #include "miner/mining/class_shares.h"
 #include "miner/mining/slice_measures.h"
 #include "miner/mining/thread_team.h"
+#include "miner/pipeline/whole_dataset_room.h"
 #include "miner/slicing/slice_cutter.h"
 #include "miner/slicing/slice_parse.h"
 
@@ -134,22 +135,29 @@ struct tagRunContext {
   tagNearIndex near;
 };
 
-// threads: the team of the slice's mining (1 when the slices are mined side by side).
-tagMinedSlice mine_slice(const tagSlice& slice, const tagRunContext& run, std::size_t threads) {
-  tagMinedSlice mined;
+// Mines slice into mined. threads: the team of the slice's mining (1 when the slices are mined
+// side by side). With the whole dataset as the slice, fails before its mining starts when that
+// would not fit in the memory the process can have (fp_check_whole_dataset_room); a slice of
+// lines always succeeds.
+tagStatus mine_slice(const tagSlice& slice, const tagRunContext& run, std::size_t threads,
+                     tagMinedSlice& mined) {
   mined.line_count = slice.line_count;
   if (!slice.is_split) mined.separators = count_separator_use(slice.text);
   tagSliceItems items =
       slice.is_split ? view_split_items(slice.split) : parse_slice_items(slice.text);
-  if (run.options.mining.slice_size == kWholeDataset) items = fp_sort_transactions(items);
+  const bool whole = run.options.mining.slice_size == kWholeDataset;
+  if (whole) items = fp_sort_transactions(items);
   tagItemIds ids = intern_items(items);
+  if (whole) {
+    if (tagStatus room = fp_check_whole_dataset_room(ids, threads); !room.ok) return room;
+  }
   if (run.options.measures) mined.measures = fp_count_slice_measures(ids, run.index);
   if (run.options.near_classes) {
     mined.near_classes = fp_find_near_classes(ids, run.near, run.classes);
   }
   mined.shares =
       fp_mine_slice(std::move(ids), run.index, threads, run.options.mining.support_ratio);
-  return mined;
+  return status_ok();
 }
 
 // The fold stage, the one place where the slices' results meet: called once per slice, in slice
@@ -196,7 +204,9 @@ bool cut_into(tagSliceStages& stages, std::size_t slot) {
 // for reuse.
 void mine_in(tagSliceStages& stages, std::size_t slot) {
   tagSlice& slice = stages.slices[slot];
-  stages.mined[slot] = mine_slice(slice, stages.run, 1);
+  const tagStatus mined = mine_slice(slice, stages.run, 1, stages.mined[slot]);
+  assert(mined.ok);
+  static_cast<void>(mined);
   if (!slice.is_split) stages.spare_texts.push(std::move(slice.text));
   slice = tagSlice{};
 }
@@ -242,7 +252,9 @@ tagStatus stream_mine(const BlockReader* read_block, const TransactionReader* re
   if (!reader.status.ok) return reader.status;
   if (!more) {
     // A single slice: the only parallel work is inside its mining, on a team of the run's threads.
-    fold_mined(result, mine_slice(first, run, wanted), run);
+    tagMinedSlice mined;
+    if (tagStatus status = mine_slice(first, run, wanted, mined); !status.ok) return status;
+    fold_mined(result, std::move(mined), run);
     return status_ok();
   }
 

@@ -95,6 +95,44 @@ TEST_F(MemoryLimitTest, LodeminerPrintsTheRulesOrRunsOutOfMemory) {
   }
 }
 
+// --slice all works out what its mining needs before it starts, and says so instead of meeting
+// the limit (or the kernel's killer) when that is more than the process can have; a dataset that
+// fits is mined under the same limit.
+TEST_F(MemoryLimitTest, SliceAllBeyondTheRoomSaysWhatItNeeds) {
+  // 20000 lines of 20 items each, no item but the classes on two lines: a bit per item and line
+  // is about 1 GB.
+  std::string wide;
+  for (int line = 0; line < 20000; ++line) {
+    wide += "class" + std::to_string(1 + line % 5);
+    for (int k = 0; k < 19; ++k) wide += ",w" + std::to_string(line) + "_" + std::to_string(k);
+    wide += '\n';
+  }
+  dir_.write("wide.csv", wide);
+  tagRunOptions options;
+  options.args = {"-c", limit_to(600) + "exec '" LODEMINER_EXE "' --quiet --slice all wide.csv"};
+  const tagRunResult refused = run_program("/bin/sh", "", dir_.path, options);
+  const std::string head = "lodeminer: --slice all needs about ";
+  EXPECT_EQ(refused.err.substr(0, head.size()), head);
+  EXPECT_NE(
+      refused.err.find(" for 20000 transactions of 380005 distinct items; this process can have "),
+      std::string::npos)
+      << refused.err;
+  EXPECT_NE(refused.err.find(" MB: use --slice "), std::string::npos) << refused.err;
+  EXPECT_EQ(refused.err.find('\n'), refused.err.size() - 1) << refused.err;
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(refused.status, 1);
+
+  tagRunOptions unlimited;
+  unlimited.args = {"--quiet", "--slice", "all", "data.csv"};
+  const tagRunResult expected = run_program(LODEMINER_EXE, "", dir_.path, unlimited);
+  ASSERT_EQ(expected.status, 0);
+  options.args = {"-c", limit_to(600) + "exec '" LODEMINER_EXE "' --quiet --slice all data.csv"};
+  const tagRunResult fits = run_program("/bin/sh", "", dir_.path, options);
+  EXPECT_EQ(fits.out, expected.out);
+  EXPECT_EQ(fits.err, "");
+  EXPECT_EQ(fits.status, 0);
+}
+
 #else
 
 TEST_F(MemoryLimitTest, LodeminerMpiPrintsTheRulesOrRunsOutOfMemory) {
