@@ -166,6 +166,22 @@ std::size_t fp_run_team(std::size_t wanted, const std::function<void(std::size_t
   return threads.size() + 1;
 }
 
+namespace {
+
+// Locks mutex, trying for a moment before sleeping on it: a member that waits for the take
+// stage, held only briefly each time, then gets it as soon as it is free instead of when the
+// system wakes it up, which on a loaded machine can be much later.
+void lock_soon(std::mutex& mutex) {
+  constexpr int kTries = 200;
+  for (int k = 0; k < kTries; ++k) {
+    if (mutex.try_lock()) return;
+    std::this_thread::yield();
+  }
+  mutex.lock();
+}
+
+}  // namespace
+
 std::size_t fp_run_in_order(std::size_t wanted, std::size_t slots, const tagOrderedStages& stages) {
   assert(wanted >= 1 && slots >= 1);
   constexpr std::size_t kNoSlot = ~std::size_t{0};
@@ -224,7 +240,8 @@ std::size_t fp_run_in_order(std::size_t wanted, std::size_t slots, const tagOrde
         std::uint64_t number = 0;
         bool took = false;
         {
-          const std::lock_guard lock(take_mutex);
+          lock_soon(take_mutex);
+          const std::lock_guard lock(take_mutex, std::adopt_lock);
           took = !took_all && stages.take(slot);
           took_all = !took;
           number = taken++;
