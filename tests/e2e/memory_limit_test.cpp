@@ -20,10 +20,7 @@ std::string limit_to(unsigned megabytes) {
   return "ulimit -v " + std::to_string(megabytes * 1024) + " && ";
 }
 
-// Limits from one too tight for the program to start its work up to one that holds the run on a
-// few threads, in megabytes; each is tried several times, as threads and the heap fall
-// differently from run to run.
-constexpr unsigned kLimitsMb[] = {100, 140, 180, 240, 320, 480, 700, 1024};
+// Each limit is tried several times, as threads and the heap fall differently from run to run.
 constexpr int kRepeats = 4;
 
 class MemoryLimitTest : public ::testing::Test {
@@ -77,6 +74,10 @@ class MemoryLimitTest : public ::testing::Test {
 };
 
 #if !defined(LODEMINER_MPI_EXE)
+
+// Limits from one too tight for the program to start its work up to one that holds the run on a
+// few threads, in megabytes.
+constexpr unsigned kLimitsMb[] = {100, 140, 180, 240, 320, 480, 700, 1024};
 
 TEST_F(MemoryLimitTest, LodeminerPrintsTheRulesOrRunsOutOfMemory) {
   for (const char* const name : {"data.csv", "data.csv.gz"}) {
