@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstring>
@@ -140,7 +141,10 @@ int create_temp(tagOutputFile& file, mode_t mode, const struct stat* replaced = 
 // /proc/self/fd, or by the descriptor itself where /proc is not there (AT_EMPTY_PATH, which needs
 // the right to read any directory).
 int link_unnamed(tagOutputFile& file) {
-  std::mt19937_64 random(std::random_device{}() ^ static_cast<std::uint64_t>(::getpid()));
+  // Names only need to differ from run to run; one that is taken is skipped.
+  std::mt19937_64 random(
+      static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+      (static_cast<std::uint64_t>(::getpid()) << 32));
   const std::string fd_path = "/proc/self/fd/" + std::to_string(file.fd);
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string name = hidden_name(file, random);
