@@ -50,6 +50,17 @@ tagStatus read_some(tagDatasetInput& input, std::span<char> buffer, std::size_t&
   return read_file(input, buffer, got);
 }
 
+// Adds data, just read or decoded, to the input's live counts.
+void count_live(tagDatasetInput& input, std::span<const char> data) {
+  tagLiveCounts& live = input.live;
+  live.bytes.fetch_add(data.size(), std::memory_order_relaxed);
+  if (live.count_lines) {
+    live.line_feeds.fetch_add(
+        static_cast<std::uint64_t>(std::count(data.begin(), data.end(), '\n')),
+        std::memory_order_relaxed);
+  }
+}
+
 // Fills buffer with the file's bytes as they are.
 tagStatus read_plain(tagDatasetInput& input, std::span<char> buffer, std::size_t& got) {
   got = 0;
@@ -59,6 +70,7 @@ tagStatus read_plain(tagDatasetInput& input, std::span<char> buffer, std::size_t
       return status;
     }
     if (count == 0) break;
+    count_live(input, buffer.subspan(got, count));
     got += count;
   }
   return status_ok();
@@ -134,6 +146,7 @@ tagStatus read_compressed(tagDatasetInput& input, std::span<char> buffer, std::s
     std::size_t produced = 0;
     const DecodeStep step = decode(input, in, buffer.subspan(got), produced);
     input.begin = input.end - in.size();
+    count_live(input, buffer.subspan(got, produced));
     got += produced;
     const std::string word = dataset_codec_name(input.codec);
     switch (step) {

@@ -65,8 +65,8 @@ TEST(GzipDecoder, BothInflatersReadEveryHeaderAndRefuseTheSameFaults) {
       {"default header", plain, DecodeStep::finished, text},
       {"stored blocks", gzip_bytes(text, 0), DecodeStep::finished, text},
       {"name, comment, extra field and header CRC", full_header, DecodeStep::finished, text},
-      {"members of both kinds joined", full_header + plain + gzip_bytes(""),
-       DecodeStep::finished, text + text},
+      {"members of both kinds joined", full_header + plain + gzip_bytes(""), DecodeStep::finished,
+       text + text},
       {"padding", plain + std::string(100, '\0'), DecodeStep::finished, text},
       {"garbage after a member", plain + "garbage\n", DecodeStep::corrupt, text},
       // A byte that may start a member is the start of a header cut short.
