@@ -71,6 +71,9 @@ struct tagDatasetInput {
   std::unique_ptr<tagXzDecoder, tagXzDecoderFree> xz;
   std::unique_ptr<tagBzip2Decoder, tagBzip2DecoderFree> bzip2;
   tagLiveCounts live;
+  // An eventfd that the reader sets when it goes away while the read-ahead thread decodes a
+  // stream: every read of the file waits for bytes in poll() with it, and ends when it is set.
+  tagFileHandle wake;
 };
 
 // An opened dataset: a regular file, or a stream (pipe, FIFO, character device) read to its end,
@@ -90,12 +93,12 @@ struct tagDatasetSource {
   // Set once the end of the data has been handed out; every later read gives 0 bytes.
   bool at_end = false;
   tagDatasetInput input;
-  // A compressed regular file is decoded on a thread of its own, a few blocks ahead of the
-  // reader, from the first read on; null before it and for every other kind of dataset. Declared
-  // after input, so that the thread is ended before input goes away.
+  // Compressed data, of a regular file or a stream, is decoded on a thread of its own, a few
+  // blocks ahead of the reader, from the first read on; null before it and for plain data.
+  // Declared after input, so that the thread is ended before input goes away.
   std::unique_ptr<tagReadAhead> read_ahead;
   // The system refused the read-ahead thread (a process or memory limit): the reader decodes the
-  // file itself, as it does a compressed stream.
+  // data itself.
   bool decode_here = false;
 };
 
