@@ -100,7 +100,7 @@ InflateStep inflate_isal(tagGzipDecoder& decoder, std::span<const char>& in, std
   // Bytes handed back from an earlier call would put next_in before in; a gzip trailer is read
   // whole from the bit buffer or the input, so none are.
   assert(state.avail_in <= in_count);
-  const std::size_t taken = in_count - state.avail_in;
+  const std::size_t taken = in_count - std::min(state.avail_in, in_count);
   decoder.member_taken += taken;
   in = in.subspan(taken);
   out = out.subspan(out_count - state.avail_out);
