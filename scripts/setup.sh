@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(cmake make g++ libtbb-dev libgtest-dev groff-base)
 # Compressed datasets: the libraries the miner links, the tools the tests compress with.
 packages+=(pkg-config zlib1g-dev libzstd-dev liblzma-dev libbz2-dev gzip zstd xz-utils bzip2)
+# Intel's ISA-L, which inflates gzip faster than zlib.
+packages+=(libisal-dev)
 # The formatting check (scripts/format.sh) and the check of the includes' layers.
 packages+=(clang-format python3)
 # lodeminer-mpi: Open MPI's compiler wrappers, headers, runtime and mpirun.

@@ -44,6 +44,10 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for library in libtbb12 zlib1g libzstd1 liblzma5 libbz2-1.0; do
   grep -q "$library" <<<"$depends" || fail "the package does not depend on $library"
 done
+# A build that inflates gzip with ISA-L declares its runtime library.
+if ldd "$root/bin/lodeminer" | grep -q libisal && ! grep -q libisal2 <<<"$depends"; then
+  fail "lodeminer links ISA-L but the package does not depend on libisal2"
+fi
 # The programs run no OpenMP runtime, so the package neither links nor declares one.
 if ldd "$root/bin/lodeminer" | grep -q libgomp || grep -q libgomp <<<"$depends"; then
   fail "lodeminer links or declares the OpenMP runtime"
