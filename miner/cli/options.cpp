@@ -43,6 +43,8 @@ constexpr std::string_view kUsage =
     "                      ties go to the item earlier in the rule), after the filters\n"
     "  --delimiter C       the byte between items (default ,): one character such as ';' or\n"
     "                      '|', a blank, or tab (also written '\\t')\n"
+    "  --threads N         mine with at most N threads (N >= 1; default OMP_NUM_THREADS when\n"
+    "                      set, else every core the process may use); the rules do not change\n"
     "  -q, --quiet         no warnings and no progress line on standard error\n"
     "  -h, --help          this text\n"
     "  -V, --version       the program's version\n"
@@ -224,7 +226,7 @@ tagStatus take_value(std::string_view option, std::string_view value, tagMinerOp
     if (read != NumberRead::ok || n < 1) {
       return bad_number(option, value, read, "a whole number of at least 1 is needed");
     }
-    options.filters.top = n;
+    (option == "--top" ? options.filters.top : options.threads) = n;
   }
   return status_ok();
 }
@@ -233,7 +235,7 @@ bool takes_value(std::string_view option) {
   return option == "--classes" || option == "--support" || option == "--slice" ||
          option == "--format" || option == "--min-lift" || option == "--min-confidence" ||
          option == "--min-count" || option == "--min-slices" || option == "--top" ||
-         option == "--delimiter";
+         option == "--delimiter" || option == "--threads";
 }
 
 bool is_flag(std::string_view option) {

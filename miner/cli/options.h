@@ -25,6 +25,8 @@ struct tagMinerOptions {
   ARL::tagRuleFilters filters;
   // --delimiter: the byte between the items of a line.
   char delimiter = ',';
+  // --threads: the most threads to mine with; 0 for the default (OMP_NUM_THREADS, the cores).
+  std::size_t threads = 0;
   bool quiet = false;
 };
 

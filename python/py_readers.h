@@ -1,0 +1,37 @@
+#ifndef LODE_PYTHON_PY_READERS_H_
+#define LODE_PYTHON_PY_READERS_H_
+
+#include <pybind11/pybind11.h>
+
+#include <optional>
+#include <string_view>
+
+#include "miner/pipeline/stream_run.h"
+
+// Readers of a dataset that Python objects hold, for the streaming run. A reader that calls
+// Python takes the GIL for each block or batch, on whichever thread the run reads on.
+
+// The Python exception that stopped a run, kept to be raised once the run has ended. Touched
+// only with the GIL held.
+struct tagPyFailure {
+  std::optional<pybind11::error_already_set> error;
+};
+
+// The message of the failed status that a reader gives when Python raised (tagPyFailure says
+// what).
+inline constexpr std::string_view kPythonRaised = "Python raised an exception";
+
+// Returns a reader of the bytes of a basket file held in data, which must outlive the run; it
+// calls no Python.
+ARL::BlockReader bytes_block_reader(std::string_view data);
+
+// Returns a reader of the binary file object file (its read method, called until it gives no
+// bytes), which must outlive the run. A file that gives str is a TypeError.
+ARL::BlockReader file_block_reader(PyObject* file, tagPyFailure& failure);
+
+// Returns a reader of the iterator transactions, each of whose values is an iterable of str (a
+// str itself is refused: its characters are no items); items are taken as py_name_bytes gives
+// them. transactions must outlive the run; it is consumed as the run reads.
+ARL::TransactionReader iterable_reader(PyObject* transactions, tagPyFailure& failure);
+
+#endif  // LODE_PYTHON_PY_READERS_H_
