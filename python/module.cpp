@@ -59,7 +59,8 @@ ItemList read_classes(const py::object& classes, std::vector<std::string>& warni
   if (py::isinstance<py::bytes>(classes)) {
     const std::string path = classes.cast<std::string>();
     raise_if_unreadable(path);
-    if (tagStatus read = read_class_list(path, list); !read.ok) raise_read_failure(path, read.message);
+    if (tagStatus read = read_class_list(path, list); !read.ok)
+      raise_read_failure(path, read.message);
     warnings = class_list_warnings(list, path);
     return list;
   }
@@ -85,7 +86,8 @@ void read_frame_rows(const py::tuple& frame, tagFrameRows& rows) {
   for (const py::handle key : keys) rows.keys.push_back(key.cast<std::uint64_t>());
   std::string scratch;
   const auto add_all = [&](const py::sequence& values) {
-    for (const py::handle value : values) frame_add_value(rows, py_name_bytes(value.ptr(), scratch));
+    for (const py::handle value : values)
+      frame_add_value(rows, py_name_bytes(value.ptr(), scratch));
   };
   add_all(items);
   if (rows.has_classes) add_all(frame[2]);
@@ -113,8 +115,8 @@ tagPyRun mine(const std::string& kind, const py::object& data, const py::object&
     path = data.cast<std::string>();
     raise_if_unreadable(path);
   } else if (kind == "bytes") {
-    read_block = bytes_block_reader(std::string_view(PyBytes_AS_STRING(data.ptr()),
-                                                     static_cast<std::size_t>(PyBytes_GET_SIZE(data.ptr()))));
+    read_block = bytes_block_reader(std::string_view(
+        PyBytes_AS_STRING(data.ptr()), static_cast<std::size_t>(PyBytes_GET_SIZE(data.ptr()))));
   } else if (kind == "file") {
     read_block = file_block_reader(data.ptr(), failure);
   } else if (kind == "iterable") {
@@ -125,7 +127,8 @@ tagPyRun mine(const std::string& kind, const py::object& data, const py::object&
   }
   const tagStatus status = run_interruptible(
       [&] {
-        if (read_batch) return ARL::fp_stream_mine_transactions(read_batch, class_list, stream, mined);
+        if (read_batch)
+          return ARL::fp_stream_mine_transactions(read_batch, class_list, stream, mined);
         if (read_block) return ARL::fp_stream_mine(read_block, class_list, stream, mined);
         return ARL::fp_stream_mine_file(path, class_list, stream, mined);
       },

@@ -1,10 +1,9 @@
 #include "python/py_errors.h"
 
 #include <fcntl.h>
+#include <pybind11/pybind11.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <pybind11/pybind11.h>
 
 #include <cerrno>
 #include <new>
@@ -37,8 +36,7 @@ void raise_read_failure(const std::string& path, const std::string& message) {
   const py::object name = py::reinterpret_steal<py::object>(
       PyUnicode_DecodeFSDefaultAndSize(path.data(), static_cast<Py_ssize_t>(path.size())));
   if (!name) throw py::error_already_set();
-  const py::object error =
-      py::reinterpret_borrow<py::object>(PyExc_OSError)(EIO, message, name);
+  const py::object error = py::reinterpret_borrow<py::object>(PyExc_OSError)(EIO, message, name);
   PyErr_SetObject(PyExc_OSError, error.ptr());
   throw py::error_already_set();
 }

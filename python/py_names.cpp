@@ -11,8 +11,8 @@ std::string_view py_name_bytes(PyObject* name, std::string& scratch) {
   if (!PyUnicode_Check(name)) throw py::error_already_set();
   // A str with lone surrogates: the bytes that a file's name or line held.
   PyErr_Clear();
-  const py::object encoded =
-      py::reinterpret_steal<py::object>(PyUnicode_AsEncodedString(name, "utf-8", "surrogateescape"));
+  const py::object encoded = py::reinterpret_steal<py::object>(
+      PyUnicode_AsEncodedString(name, "utf-8", "surrogateescape"));
   if (!encoded) throw py::error_already_set();
   scratch.assign(PyBytes_AS_STRING(encoded.ptr()),
                  static_cast<std::size_t>(PyBytes_GET_SIZE(encoded.ptr())));
@@ -20,8 +20,8 @@ std::string_view py_name_bytes(PyObject* name, std::string& scratch) {
 }
 
 py::str py_name_str(std::string_view bytes) {
-  PyObject* text = PyUnicode_DecodeUTF8(bytes.data(), static_cast<Py_ssize_t>(bytes.size()),
-                                        "surrogateescape");
+  PyObject* text =
+      PyUnicode_DecodeUTF8(bytes.data(), static_cast<Py_ssize_t>(bytes.size()), "surrogateescape");
   if (text == nullptr) throw py::error_already_set();
   return py::reinterpret_steal<py::str>(text);
 }

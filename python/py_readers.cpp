@@ -35,14 +35,15 @@ void add_transaction(PyObject* transaction, tagSplitItems& batch, std::string& s
     throw py::type_error(std::string("a transaction must be an iterable of str, not a ") +
                          Py_TYPE(transaction)->tp_name);
   }
-  const py::object items = py::reinterpret_steal<py::object>(PySequence_Fast(
-      transaction, "a transaction must be an iterable of str"));
+  const py::object items = py::reinterpret_steal<py::object>(
+      PySequence_Fast(transaction, "a transaction must be an iterable of str"));
   if (!items) throw py::error_already_set();
   const Py_ssize_t count = PySequence_Fast_GET_SIZE(items.ptr());
   PyObject** values = PySequence_Fast_ITEMS(items.ptr());
   for (Py_ssize_t i = 0; i < count; ++i) {
     if (!PyUnicode_Check(values[i])) {
-      throw py::type_error(std::string("an item must be a str, not ") + Py_TYPE(values[i])->tp_name);
+      throw py::type_error(std::string("an item must be a str, not ") +
+                           Py_TYPE(values[i])->tp_name);
     }
     split_add_item(batch, py_name_bytes(values[i], scratch));
   }

@@ -1,8 +1,8 @@
 #ifndef LODE_MINER_PIPELINE_STREAM_RUN_H_
 #define LODE_MINER_PIPELINE_STREAM_RUN_H_
 
-#include <cstddef>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <span>
