@@ -25,8 +25,12 @@ void raise_if_unreadable(const std::string& path) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) raise_errno(errno, path);
   if (S_ISDIR(info.st_mode)) raise_errno(EISDIR, path);
-  // Without O_NONBLOCK the open of a FIFO would wait here for its writer.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  // A FIFO's writer would take an open here for its reader and fail once it closed again.
+  if (!S_ISREG(info.st_mode)) {
+    if (::faccessat(AT_FDCWD, path.c_str(), R_OK, AT_EACCESS) != 0) raise_errno(errno, path);
+    return;
+  }
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) raise_errno(errno, path);
   ::close(fd);
 }

@@ -119,10 +119,11 @@ class Rules(collections.abc.Sequence):
             ) from error
         import csv
 
-        tsv = self._run.write("tsv").decode("utf-8", "surrogateescape")
         frame = pandas.read_csv(
-            io.StringIO(tsv),
+            io.BytesIO(self._run.write("tsv")),
             sep="\t",
+            encoding="utf-8",
+            encoding_errors="surrogateescape",
             dtype=_FRAME_DTYPES,
             quoting=csv.QUOTE_NONE,
             keep_default_na=False,
