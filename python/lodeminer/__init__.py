@@ -310,8 +310,16 @@ def forge(size: int, classes, entities, *, seed: int, path=None):
         class_path = _list_path(folder, "classes.csv", classes)
         entity_path = _list_path(folder, "entities.csv", entities)
         out = os.fspath(path) if path is not None else os.path.join(folder, "dataset.csv")
-        _lodeminer._forge(size, os.fsencode(class_path), os.fsencode(entity_path), seed,
-                          os.fsencode(out))
+        try:
+            _lodeminer._forge(size, os.fsencode(class_path), os.fsencode(entity_path), seed,
+                              os.fsencode(out))
+        except ValueError as error:
+            # A list written here is named as the argument it came from.
+            message = str(error)
+            for path, given in ((class_path, "the classes given"),
+                                (entity_path, "the entities given")):
+                message = message.replace(repr(path), given)
+            raise ValueError(message) from None
         if path is not None:
             return None
         with open(out, "rb") as dataset:

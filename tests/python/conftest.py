@@ -15,13 +15,17 @@ LODEMINER = os.environ.get("LODEMINER", "lodeminer")
 LODEFORGE = os.environ.get("LODEFORGE", "lodeforge")
 
 
+def arguments(args):
+    return [os.fspath(arg) if isinstance(arg, os.PathLike) else str(arg) for arg in args]
+
+
 def run_lodeminer(*args, check=True):
     """lodeminer run with args: its completed process (stdout and stderr as bytes)."""
-    return subprocess.run([LODEMINER, *map(os.fspath, args)], capture_output=True, check=check)
+    return subprocess.run([LODEMINER, *arguments(args)], capture_output=True, check=check)
 
 
 def run_lodeforge(*args):
-    return subprocess.run([LODEFORGE, *map(os.fspath, args)], capture_output=True, check=True)
+    return subprocess.run([LODEFORGE, *arguments(args)], capture_output=True, check=True)
 
 
 @pytest.fixture(scope="session")
