@@ -14,6 +14,8 @@ packages+=(openmpi-bin libopenmpi-dev)
 packages+=(nlohmann-json3-dev libxml2-utils librsvg2-bin)
 # The README's recipes for analysts, which the tests run as written, in R and with pandas.
 packages+=(r-base-core python3-pandas)
+# The Python module: its headers and pybind11 for the build, pytest for its tests.
+packages+=(python3-dev pybind11-dev python3-pytest)
 if [[ $# -gt 0 ]]; then packages+=("$@"); fi
 
 missing=()
