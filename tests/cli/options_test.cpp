@@ -406,8 +406,8 @@ TEST(MinerOptions, FiltersTakeTheirBounds) {
 }
 
 TEST(MinerOptions, ThreadsAreTheRunsThreads) {
-  for (const auto& [args, threads] : std::vector<std::pair<std::vector<std::string_view>,
-                                                           std::size_t>>{
+  for (const auto& [args, threads] :
+       std::vector<std::pair<std::vector<std::string_view>, std::size_t>>{
            {{"d"}, 0}, {{"--threads", "3", "d"}, 3}, {{"--threads=1"}, 1}}) {
     tagMinerOptions options;
     ASSERT_TRUE(parse_miner_options(args, options).ok);
@@ -417,10 +417,9 @@ TEST(MinerOptions, ThreadsAreTheRunsThreads) {
 }
 
 TEST(MinerOptions, UsageListsEveryOption) {
-  for (const char* option :
-       {"--classes", "--support", "--slice", "--format", "--min-lift", "--min-confidence",
-        "--min-count", "--min-slices", "--top", "--threads", "-q, --quiet", "-h, --help",
-        "-V, --version"}) {
+  for (const char* option : {"--classes", "--support", "--slice", "--format", "--min-lift",
+                             "--min-confidence", "--min-count", "--min-slices", "--top",
+                             "--threads", "-q, --quiet", "-h, --help", "-V, --version"}) {
     SCOPED_TRACE(option);
     EXPECT_NE(miner_usage().find(option), std::string_view::npos);
   }
