@@ -16,12 +16,14 @@
 #include "common/status.h"
 #include "miner/cli/dialogue.h"
 #include "miner/cli/options.h"
+#include "miner/cli/order_options.h"
 #include "miner/cli/run_warnings.h"
 #include "miner/fold/measure_fold.h"
 #include "miner/fold/rule_filters.h"
 #include "miner/fold/share_fold.h"
 #include "miner/input/class_list.h"
 #include "miner/input/progress.h"
+#include "miner/orderlines/order_run.h"
 #include "miner/output/rule_output.h"
 #include "miner/output/rule_writers.h"
 #include "miner/pipeline/stream_run.h"
@@ -60,9 +62,11 @@ int run(const tagMinerOptions& options) {
   stream.mining = options.mining;
   stream.measures = miner_needs_measures(options);
   stream.near_classes = !options.quiet;
-  if (tagStatus read = ARL::fp_stream_mine_file(dataset_file, classes, stream, mined); !read.ok) {
-    return fail(read.message);
-  }
+  const tagStatus read =
+      wants_order_lines(options.order)
+          ? ARL::fp_stream_mine_order_file(dataset_file, options.order, classes, stream, mined)
+          : ARL::fp_stream_mine_file(dataset_file, classes, stream, mined);
+  if (!read.ok) return fail(read.message);
 
   if (dialogue)
     dialogue_print_counts(dialogue_stream(options.format), classes.size(), mined.transaction_count);

@@ -99,10 +99,10 @@ void order_add_row(tagOrderGroups& groups, std::span<const std::string_view> key
                groups.class_tail[t], class_value);
 }
 
-void order_take_groups(tagOrderGroups& groups, std::size_t max_transactions,
-                       tagSplitItems& batch) {
+void order_take_groups(tagOrderGroups& groups, std::size_t max_transactions, tagSplitItems& batch) {
   const std::size_t end =
-      groups.handed_out + std::min(max_transactions, groups.transaction_count() - groups.handed_out);
+      groups.handed_out +
+      std::min(max_transactions, groups.transaction_count() - groups.handed_out);
   for (; groups.handed_out < end; ++groups.handed_out) {
     const std::size_t t = groups.handed_out;
     for (std::uint32_t row = groups.item_head[t]; row != kNoRow; row = groups.item_next[row]) {
@@ -156,8 +156,7 @@ std::size_t order_stream_ready(const tagOrderStream& stream) {
   return stream.ready.transaction_count();
 }
 
-void order_stream_take(tagOrderStream& stream, std::size_t max_transactions,
-                       tagSplitItems& batch) {
+void order_stream_take(tagOrderStream& stream, std::size_t max_transactions, tagSplitItems& batch) {
   tagSplitItems& ready = stream.ready;
   const std::size_t count = std::min(max_transactions, ready.transaction_count());
   if (count == 0) return;
@@ -166,13 +165,15 @@ void order_stream_take(tagOrderStream& stream, std::size_t max_transactions,
   const std::size_t batch_items = batch.item_ends.size();
   const std::size_t batch_bytes = batch.bytes.size();
   batch.bytes.append(ready.bytes, 0, bytes);
-  for (std::size_t i = 0; i < items; ++i) batch.item_ends.push_back(batch_bytes + ready.item_ends[i]);
+  for (std::size_t i = 0; i < items; ++i)
+    batch.item_ends.push_back(batch_bytes + ready.item_ends[i]);
   for (std::size_t j = 0; j < count; ++j) {
     batch.transaction_ends.push_back(batch_items + ready.transaction_ends[j]);
   }
   // What stays (later ended transactions and the open one's items) moves to the front.
   ready.bytes.erase(0, bytes);
-  ready.item_ends.erase(ready.item_ends.begin(), ready.item_ends.begin() + static_cast<std::ptrdiff_t>(items));
+  ready.item_ends.erase(ready.item_ends.begin(),
+                        ready.item_ends.begin() + static_cast<std::ptrdiff_t>(items));
   for (std::uint64_t& end : ready.item_ends) end -= bytes;
   ready.transaction_ends.erase(ready.transaction_ends.begin(),
                                ready.transaction_ends.begin() + static_cast<std::ptrdiff_t>(count));

@@ -79,8 +79,7 @@ struct tagOrderStream {
 // ended before (its rows are not adjacent) fails with "line N: key 'K' comes again after its
 // rows ended; rows of a transaction must be adjacent with --sorted".
 tagStatus order_stream_row(tagOrderStream& stream, std::span<const std::string_view> key,
-                           std::string_view item, std::string_view class_value,
-                           std::uint64_t line);
+                           std::string_view item, std::string_view class_value, std::uint64_t line);
 
 // Ends the open transaction, if any: the input has no more rows.
 void order_stream_finish(tagOrderStream& stream);
@@ -89,7 +88,6 @@ void order_stream_finish(tagOrderStream& stream);
 std::size_t order_stream_ready(const tagOrderStream& stream);
 
 // Moves the first ended transactions of stream, at most max_transactions, to the end of batch.
-void order_stream_take(tagOrderStream& stream, std::size_t max_transactions,
-                       tagSplitItems& batch);
+void order_stream_take(tagOrderStream& stream, std::size_t max_transactions, tagSplitItems& batch);
 
 #endif  // LODE_MINER_ORDERLINES_ORDER_GROUPS_H_
