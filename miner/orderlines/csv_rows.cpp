@@ -41,21 +41,23 @@ void on_row_end(int terminator, void* context) {
 }
 
 tagStatus parse(tagCsvRows& rows, std::string_view bytes) {
-  const std::size_t taken = csv_parse(&rows.parser, bytes.data(), bytes.size(), on_field,
-                                      on_row_end, &rows);
+  const std::size_t taken =
+      csv_parse(&rows.parser, bytes.data(), bytes.size(), on_field, on_row_end, &rows);
   if (!rows.status.ok) return rows.status;
   if (taken < bytes.size()) {
     if (csv_error(&rows.parser) == CSV_ENOMEM) throw std::bad_alloc();
     // The parser stops at the byte that breaks the quoting.
     const std::string_view before = bytes.substr(0, taken);
     const std::uint64_t line =
-        rows.feeds_before_block + static_cast<std::uint64_t>(std::count(before.begin(), before.end(), '\n')) + 1;
+        rows.feeds_before_block +
+        static_cast<std::uint64_t>(std::count(before.begin(), before.end(), '\n')) + 1;
     rows.status = status_error("line " + std::to_string(line) +
                                ": a quote inside a field that is not quoted whole, or a byte "
                                "after its closing quote");
     return rows.status;
   }
-  rows.feeds_before_block += static_cast<std::uint64_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+  rows.feeds_before_block +=
+      static_cast<std::uint64_t>(std::count(bytes.begin(), bytes.end(), '\n'));
   return status_ok();
 }
 

@@ -103,9 +103,8 @@ tagStatus check_row_fields(const tagColumnPositions& positions, std::size_t fiel
     }
   }
   if (positions.header_fields > 0 && fields > positions.header_fields) {
-    return status_error("line " + std::to_string(line) + ": the row has " +
-                        std::to_string(fields) + " fields, the header " +
-                        std::to_string(positions.header_fields));
+    return status_error("line " + std::to_string(line) + ": the row has " + std::to_string(fields) +
+                        " fields, the header " + std::to_string(positions.header_fields));
   }
   return status_ok();
 }

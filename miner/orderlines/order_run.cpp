@@ -43,7 +43,8 @@ tagStatus take_row(tagOrderReading& reading, const tagCsvRow& row);
 tagOrderReading::tagOrderReading(const tagOrderColumns& order_columns,
                                  const tagStreamOptions& stream_options)
     : columns(order_columns), options(stream_options) {
-  csv_rows_start(csv, columns.delimiter, [this](const tagCsvRow& row) { return take_row(*this, row); });
+  csv_rows_start(csv, columns.delimiter,
+                 [this](const tagCsvRow& row) { return take_row(*this, row); });
 }
 
 tagStatus take_row(tagOrderReading& reading, const tagCsvRow& row) {
@@ -109,8 +110,7 @@ tagStatus fp_stream_mine_order_file(const std::string& name, const tagOrderColum
   if (streams) {
     reading.stream = &stream;
     reading.buffer.resize(kStreamingBlock);
-    const TransactionReader read_batch = [&](std::size_t max_transactions,
-                                             tagSplitItems& batch) {
+    const TransactionReader read_batch = [&](std::size_t max_transactions, tagSplitItems& batch) {
       while (!reading.ended && order_stream_ready(stream) < max_transactions) {
         if (tagStatus read = read_next_block(reading); !read.ok) return read;
       }

@@ -65,14 +65,14 @@ const std::vector<Case>& cases() {
        ',',
        {{"a", "b"}, {"c", "d\r\ne"}, {"f", "g"}},
        {1, 2, 4}},
-      {"a byte order mark is dropped", "\xef\xbb\xbfid,item\n1,a\n", ',', {{"id", "item"}, {"1", "a"}}, {1, 2}},
+      {"a byte order mark is dropped",
+       "\xef\xbb\xbfid,item\n1,a\n",
+       ',',
+       {{"id", "item"}, {"1", "a"}},
+       {1, 2}},
       {"a mark later is data", "a,\xef\xbb\xbf\n", ',', {{"a", "\xef\xbb\xbf"}}, {1}},
       {"data shorter than a mark", "\xef\xbb", ',', {{"\xef\xbb"}}, {1}},
-      {"blank lines are skipped and counted",
-       "a\n\n\r\nb\n",
-       ',',
-       {{"a"}, {"b"}},
-       {1, 4}},
+      {"blank lines are skipped and counted", "a\n\n\r\nb\n", ',', {{"a"}, {"b"}}, {1, 4}},
       {"blanks are kept", " a , b \n", ',', {{" a ", " b "}}, {1}},
       {"tab", "a b\tc;d\n", '\t', {{"a b", "c;d"}}, {1}},
       {"semicolon", "1;\"x;y\";z,w\n", ';', {{"1", "x;y", "z,w"}}, {1}},
@@ -84,8 +84,8 @@ const std::vector<Case>& cases() {
 TEST(CsvRows, ReadsRowsAtEveryBlockSize) {
   for (const Case& c : cases()) {
     SCOPED_TRACE(c.name);
-    for (const std::size_t block : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7},
-                                    std::size_t{4096}}) {
+    for (const std::size_t block :
+         {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7}, std::size_t{4096}}) {
       const tagRead read = read_csv(c.data, c.delimiter, block);
       ASSERT_TRUE(read.status.ok) << read.status.message;
       EXPECT_EQ(read.rows, c.rows) << "block " << block;
@@ -101,10 +101,12 @@ TEST(CsvRows, BadQuotingFailsWithItsLine) {
   } kBad[] = {
       {"a,b\nc,\"open\nd\n", "line 2: a quoted field is not closed"},
       {"a\n\"x\n\",\"y\nz", "line 3: a quoted field is not closed"},
-      {"a,b\nc,d\"e\n", "line 2: a quote inside a field that is not quoted whole, or a byte after "
-                        "its closing quote"},
-      {"a\n\"x\ny\"z\n", "line 3: a quote inside a field that is not quoted whole, or a byte "
-                         "after its closing quote"},
+      {"a,b\nc,d\"e\n",
+       "line 2: a quote inside a field that is not quoted whole, or a byte after "
+       "its closing quote"},
+      {"a\n\"x\ny\"z\n",
+       "line 3: a quote inside a field that is not quoted whole, or a byte "
+       "after its closing quote"},
   };
   for (const auto& bad : kBad) {
     SCOPED_TRACE(bad.data);
