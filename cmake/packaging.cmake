@@ -16,7 +16,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 # The run-time libraries the programs link: TBB, GCC's OpenMP and C++ runtimes, zlib, libzstd,
 # liblzma and libbz2.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.34), libstdc++6 (>= 12), libgcc-s1, libtbb12 (>= 2021.5), zlib1g (>= 1:1.2.13), libzstd1 (>= 1.5.4), liblzma5 (>= 5.4.1), libbz2-1.0 (>= 1.0.8)")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.34), libstdc++6 (>= 12), libgcc-s1, libtbb12 (>= 2021.5), zlib1g (>= 1:1.2.13), libzstd1 (>= 1.5.4), liblzma5 (>= 5.4.1), libbz2-1.0 (>= 1.0.8), libcsv3 (>= 3.0.3)")
 
 # One package per component: lodeminer (both programs) and, when MPI was found, lodeminer-mpi,
 # which alone depends on the Open MPI runtime; python3-lodeminer when the module was built.

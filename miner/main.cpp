@@ -17,12 +17,14 @@
 #include "miner/cli/dialogue.h"
 #include "miner/cli/miner_run.h"
 #include "miner/cli/options.h"
+#include "miner/cli/order_options.h"
 #include "miner/cli/run_warnings.h"
 #include "miner/fold/measure_fold.h"
 #include "miner/fold/rule_filters.h"
 #include "miner/fold/share_fold.h"
 #include "miner/input/class_list.h"
 #include "miner/input/progress.h"
+#include "miner/orderlines/order_run.h"
 #include "miner/output/rule_output.h"
 #include "miner/output/rule_writers.h"
 #include "miner/pipeline/stream_run.h"
@@ -58,9 +60,11 @@ int run(const tagMinerOptions& options) {
   ARL::tagStreamResult mined;
   ARL::tagStreamOptions stream = miner_stream_options(options);
   stream.show_progress = !options.quiet && progress_wanted();
-  if (tagStatus read = ARL::fp_stream_mine_file(dataset_file, classes, stream, mined); !read.ok) {
-    return fail(read.message);
-  }
+  const tagStatus read =
+      wants_order_lines(options.order)
+          ? ARL::fp_stream_mine_order_file(dataset_file, options.order, classes, stream, mined)
+          : ARL::fp_stream_mine_file(dataset_file, classes, stream, mined);
+  if (!read.ok) return fail(read.message);
 
   if (dialogue)
     dialogue_print_counts(dialogue_stream(options.format), classes.size(), mined.transaction_count);

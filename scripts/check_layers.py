@@ -17,7 +17,7 @@ LAYERS = [
     ["miner/mining"],
     ["miner/input", "miner/slicing"],
     ["miner/fold"],
-    ["miner/pipeline", "miner/output"],
+    ["miner/pipeline", "miner/output", "miner/orderlines"],
     ["miner/cli"],
     ["miner/inmemory", "miner/mpi", "miner"],
     ["generator"],

@@ -18,6 +18,7 @@
 #include "common/status.h"
 #include "miner/cli/dialogue.h"
 #include "miner/cli/options.h"
+#include "miner/cli/order_options.h"
 #include "miner/cli/run_warnings.h"
 #include "miner/fold/share_fold.h"
 #include "miner/input/class_list.h"
@@ -292,6 +293,10 @@ int main(int argc, char** argv) {
       parsed = status_error(
           "the dataset cannot be standard input, which cannot be split into byte "
           "ranges; use lodeminer");
+    }
+    if (parsed.ok && wants_order_lines(job.options.order)) {
+      parsed =
+          status_error("order lines (--item-column) are not read by lodeminer-mpi; use lodeminer");
     }
     const bool speaks = first_rank_by_environment();
     if (!parsed.ok) return speaks ? program_usage_error(kProgram, parsed.message) : 0;

@@ -41,7 +41,7 @@ for file in ./usr/bin/lodeminer ./usr/bin/lodeforge ./usr/share/man/man1/lodemin
   grep -q " $file\$" <<<"$contents" || fail "the package lacks $file"
 done
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libtbb12 zlib1g libzstd1 liblzma5 libbz2-1.0; do
+for library in libtbb12 zlib1g libzstd1 liblzma5 libbz2-1.0 libcsv3; do
   grep -q "$library" <<<"$depends" || fail "the package does not depend on $library"
 done
 # The programs run no OpenMP runtime, so the package neither links nor declares one.
