@@ -23,7 +23,7 @@
 #include "miner/input/class_list.h"
 #include "miner/output/rule_output.h"
 #include "miner/pipeline/stream_run.h"
-#include "python/frame_rows.h"
+#include "python/frame_orders.h"
 #include "python/interruptible.h"
 #include "python/py_errors.h"
 #include "python/py_names.h"
@@ -76,25 +76,9 @@ ItemList read_classes(const py::object& classes, std::vector<std::string>& warni
   return list;
 }
 
-// The rows of a frame of order lines: the key numbers, the items and the class values (None
-// when there is no class column), each a sequence of the frame's length.
-void read_frame_rows(const py::tuple& frame, tagFrameRows& rows) {
-  const py::sequence keys = frame[0];
-  const py::sequence items = frame[1];
-  rows.has_classes = !frame[2].is_none();
-  rows.keys.reserve(py::len(keys));
-  for (const py::handle key : keys) rows.keys.push_back(key.cast<std::uint64_t>());
-  std::string scratch;
-  const auto add_all = [&](const py::sequence& values) {
-    for (const py::handle value : values)
-      frame_add_value(rows, py_name_bytes(value.ptr(), scratch));
-  };
-  add_all(items);
-  if (rows.has_classes) add_all(frame[2]);
-}
-
 // Mines data of kind ("path": bytes of a path; "bytes": a basket file; "file": a binary file
-// object; "iterable": an iterator of transactions; "frame": (keys, items, class values)).
+// object; "iterable": an iterator of transactions; "frame": (key lists, items, class values or
+// None, whether the rows of a transaction are adjacent)).
 tagPyRun mine(const std::string& kind, const py::object& data, const py::object& classes,
               const std::vector<std::string>& args, const std::string& name) {
   const tagMinerOptions options = parse_options(args);
@@ -108,7 +92,9 @@ tagPyRun mine(const std::string& kind, const py::object& data, const py::object&
   ARL::tagStreamResult mined;
   tagPyFailure failure;
   std::string path;
-  tagFrameRows rows;
+  tagFrameColumns columns;
+  tagOrderGroups groups;
+  tagOrderStream order_stream;
   ARL::BlockReader read_block;
   ARL::TransactionReader read_batch;
   if (kind == "path") {
@@ -122,8 +108,14 @@ tagPyRun mine(const std::string& kind, const py::object& data, const py::object&
   } else if (kind == "iterable") {
     read_batch = iterable_reader(data.ptr(), failure);
   } else {
-    read_frame_rows(data.cast<py::tuple>(), rows);
-    read_batch = frame_rows_reader(rows);
+    const py::tuple frame = data.cast<py::tuple>();
+    columns = frame_columns(frame);
+    if (frame[3].cast<bool>()) {
+      read_batch = frame_stream_reader(columns, order_stream, failure);
+    } else {
+      frame_gather(columns, groups);
+      read_batch = order_group_reader(groups);
+    }
   }
   const tagStatus status = run_interruptible(
       [&] {
@@ -136,6 +128,8 @@ tagPyRun mine(const std::string& kind, const py::object& data, const py::object&
   if (failure.error) throw std::move(*failure.error);
   if (!status.ok) {
     if (kind == "path") raise_read_failure(path, status.message);
+    // The rows of a frame given as sorted that are not.
+    if (kind == "frame") throw py::value_error(status.message);
     throw std::runtime_error(status.message);
   }
   std::vector<tagFpRule> rules = ARL::fp_fold_rules(mined.fold, class_list);

@@ -11,24 +11,6 @@ namespace py = pybind11;
 
 namespace {
 
-// Runs step with the GIL held; a Python exception it throws is kept in failure and ends the
-// run's reading with kPythonRaised.
-template <typename Step>
-tagStatus with_python(tagPyFailure& failure, Step step) {
-  const py::gil_scoped_acquire acquire;
-  try {
-    step();
-  } catch (py::error_already_set& error) {
-    failure.error.emplace(std::move(error));
-    return status_error(std::string(kPythonRaised));
-  } catch (const py::builtin_exception& error) {
-    error.set_error();
-    failure.error.emplace();
-    return status_error(std::string(kPythonRaised));
-  }
-  return status_ok();
-}
-
 // Appends the items of the iterable transaction to batch and ends it there.
 void add_transaction(PyObject* transaction, tagSplitItems& batch, std::string& scratch) {
   if (PyUnicode_Check(transaction) || PyBytes_Check(transaction)) {

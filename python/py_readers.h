@@ -4,7 +4,9 @@
 #include <pybind11/pybind11.h>
 
 #include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "miner/pipeline/stream_run.h"
 
@@ -20,6 +22,24 @@ struct tagPyFailure {
 // The message of the failed status that a reader gives when Python raised (tagPyFailure says
 // what).
 inline constexpr std::string_view kPythonRaised = "Python raised an exception";
+
+// Runs step with the GIL held; a Python exception it throws is kept in failure and ends the
+// run's reading with kPythonRaised.
+template <typename Step>
+tagStatus with_python(tagPyFailure& failure, Step step) {
+  const pybind11::gil_scoped_acquire acquire;
+  try {
+    step();
+  } catch (pybind11::error_already_set& error) {
+    failure.error.emplace(std::move(error));
+    return status_error(std::string(kPythonRaised));
+  } catch (const pybind11::builtin_exception& error) {
+    error.set_error();
+    failure.error.emplace();
+    return status_error(std::string(kPythonRaised));
+  }
+  return status_ok();
+}
 
 // Returns a reader of the bytes of a basket file held in data, which must outlive the run; it
 // calls no Python.

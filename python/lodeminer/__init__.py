@@ -181,16 +181,15 @@ def _path_bytes(path) -> bytes:
 
 
 def _column_values(column) -> list:
-    """A column's values as str, a missing value as the empty string."""
-    present = column.notna()
-    return [value if isinstance(value, str) else str(value) if ok else ""
-            for value, ok in zip(column.tolist(), present.tolist())]
+    """A column's values as a list, a missing value as the empty string."""
+    if column.isna().any():
+        column = column.astype(object).where(column.notna(), "")
+    return column.tolist()
 
 
 def _frame_rows(frame, transaction, item, class_column, in_order: bool):
-    """The order lines of frame as (key numbers, items, class values) for the extension: keys
-    numbered in the order of their first row, or, with in_order (rows of one transaction
-    adjacent), numbered anew where the key changes."""
+    """The order lines of frame for the extension: (the key columns' values, the items, the
+    class values or None, whether a transaction's rows are adjacent)."""
     if item is None:
         raise TypeError("a DataFrame needs item=, the column of the items")
     keys = [] if transaction is None else (
@@ -198,18 +197,9 @@ def _frame_rows(frame, transaction, item, class_column, in_order: bool):
     for column in keys + [item] + ([] if class_column is None else [class_column]):
         if column not in frame.columns:
             raise ValueError(f"the DataFrame has no column {column!r}")
-    rows = len(frame)
-    if not keys:
-        numbers = list(range(rows))
-    elif in_order:
-        key_frame = frame[keys].astype(object).where(frame[keys].notna(), None)
-        changed = (key_frame != key_frame.shift()).any(axis=1)
-        numbers = (changed.cumsum() - 1).tolist()
-    else:
-        numbers = frame.groupby(keys, sort=False, dropna=False).ngroup().tolist()
-    items = _column_values(frame[item])
     classes = None if class_column is None else _column_values(frame[class_column])
-    return (numbers, items, classes)
+    return ([_column_values(frame[key]) for key in keys], _column_values(frame[item]), classes,
+            bool(in_order))
 
 
 def mine(data, classes, *, support=0.06, slice=1000, min_lift=None, min_confidence=None,

@@ -5,6 +5,7 @@ import errno
 import os
 import warnings
 
+import pandas
 import pytest
 
 import lodeminer
@@ -70,6 +71,18 @@ def test_what_the_iterable_raises_reaches_the_caller():
 
     with pytest.raises(LookupError, match="from the data"):
         lodeminer.mine(transactions(), ["a", "b"])
+
+
+def test_rows_given_as_sorted_that_are_not_are_the_programs_value_error(tmp_path):
+    orders = pandas.DataFrame({"order": [1, 1, 2, 1], "product": ["a", "b", "c", "d"]})
+    orders.to_csv(tmp_path / "orders.csv", index=False)
+    stderr = run_lodeminer("--classes", CLASSES, "--item-column", "product",
+                           "--transaction-column", "order", "--sorted", tmp_path / "orders.csv",
+                           check=False).stderr.decode()
+    with pytest.raises(ValueError) as raised:
+        lodeminer.mine(orders, CLASSES, transaction="order", item="product", sorted=True)
+    # The program counts the header as line 1; a frame's rows count from 1.
+    assert stderr.replace("line 5", "line 4") == f"lodeminer: {raised.value}\n"
 
 
 def test_warnings_are_the_programs(tmp_path, forged):

@@ -100,6 +100,11 @@ def test_frame_groups_rows_by_key_in_first_appearance_order(forged, tmp_path):
     mined = lodeminer.mine(orders, CLASSES, transaction=["day", "order"], item="product",
                            class_column="segment", quiet=True)
     assert mined.text() == expected
+    # The program reads the same rows from a CSV file alike.
+    orders.to_csv(tmp_path / "orders.csv", index=False)
+    assert run_lodeminer("--quiet", "--classes", CLASSES, "--item-column", "product",
+                         "--transaction-column", "day,order", "--class-column", "segment",
+                         tmp_path / "orders.csv").stdout.decode() == expected
     # Rows sorted by key stream as they come.
     by_key = orders.sort_values(["day", "order"], kind="stable")
     streamed = lodeminer.mine(by_key, CLASSES, transaction=["day", "order"], item="product",
