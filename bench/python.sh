@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # P1-P3: the Python module against the program, on the release build.
 #   P1  the mine(path) call / lodeminer on the same file of 1,000,000 generated lines (<= 1.1);
-#       the whole Python process (interpreter start and import included) is shown beside it
+#       mine() counts the measures that records(), to_frame() and svg() need in the same pass, so
+#       it is also set against lodeminer --format tsv, which counts them too; the whole Python
+#       process (interpreter start and import included) is shown beside it
 #   P2  mine() of a generator yielding the same lines split into lists of str / P1's call, with
 #       the generator's own time (a Python loop over it, no mining) and the peak RSS of both
 #   P3  mine() of a DataFrame of 10,000,000 order lines (the first lines' items, one per row) /
@@ -34,9 +36,10 @@ rows=10000000
 # field N: the Nth number of each line on standard input, their median.
 field() { cut -d' ' -f"$1" | median; }
 
-program=() process=() call=() generator=() iterate=() csv=() frame=()
+program=() measured=() process=() call=() generator=() iterate=() csv=() frame=()
 for _ in $(seq "$runs"); do
   program+=("$(run_once "$dir" /dev/null "$miner" --quiet t1m.csv)")
+  measured+=("$(run_once "$dir" /dev/null "$miner" --quiet --format tsv t1m.csv)")
   process+=("$(run_once "$dir" /dev/null "${python[@]}" path t1m.csv classes.csv)")
   call+=("$(cd "$dir" && "${python[@]}" path t1m.csv classes.csv)")
   generator+=("$(cd "$dir" && "${python[@]}" generator t1m.csv classes.csv)")
@@ -47,6 +50,7 @@ for _ in $(seq "$runs"); do
 done
 lines() { printf '%s\n' "$@"; }
 p_time=$(lines "${program[@]}" | field 1) p_rss=$(lines "${program[@]}" | field 2)
+m_time=$(lines "${measured[@]}" | field 1)
 c_time=$(lines "${call[@]}" | field 1) c_rss=$(lines "${call[@]}" | field 2)
 w_time=$(lines "${process[@]}" | field 1)
 g_time=$(lines "${generator[@]}" | field 1) g_rss=$(lines "${generator[@]}" | field 2)
@@ -55,7 +59,8 @@ s_time=$(lines "${csv[@]}" | field 1) s_rss=$(lines "${csv[@]}" | field 2)
 f_time=$(lines "${frame[@]}" | field 1) f_rss=$(lines "${frame[@]}" | field 2)
 f_held=$(lines "${frame[@]}" | field 3)
 
-echo "P1  mine(path) ${c_time} s / lodeminer ${p_time} s = $(ratio "$c_time" "$p_time")" \
+echo "P1  mine(path) ${c_time} s / lodeminer ${p_time} s = $(ratio "$c_time" "$p_time");" \
+  "/ lodeminer --format tsv ${m_time} s = $(ratio "$c_time" "$m_time")" \
   "(whole Python process ${w_time} s = $(ratio "$w_time" "$p_time"))"
 echo "P2  mine(generator) ${g_time} s = $(ratio "$g_time" "$c_time") x P1's call;" \
   "the generator alone ${i_time} s; peak RSS ${g_rss} KB / P1's ${c_rss} KB =" \
