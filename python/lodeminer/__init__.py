@@ -170,8 +170,6 @@ def _options(**values) -> typing.List[str]:
     for name, value in values.items():
         if value is None:
             continue
-        if name == "slice" and isinstance(value, str) and value != "all":
-            raise ValueError(f"slice must be a whole number of at least 1 or 'all', not {value!r}")
         args += ["--" + name.replace("_", "-"), _option_value(name, value, kinds[name])]
     return args
 

@@ -2,6 +2,7 @@
 warnings module with the program's texts."""
 
 import errno
+import io
 import os
 import warnings
 
@@ -37,6 +38,7 @@ def test_corrupt_compressed_data_is_an_os_error_with_the_programs_text(tmp_path)
     ({"support": 2}, "--support", "2"),
     ({"support": "6 %"}, "--support", "6 %"),
     ({"slice": 0}, "--slice", "0"),
+    ({"slice": "every"}, "--slice", "every"),
     ({"min_confidence": 1.5}, "--min-confidence", "1.5"),
     ({"min_count": -1}, "--min-count", "-1"),
     ({"top": 0}, "--top", "0"),
@@ -58,6 +60,7 @@ def test_a_bad_value_is_a_value_error_with_the_programs_message(forged, kwargs, 
     lambda: lodeminer.mine(["ab"], ["b"]),
     lambda: lodeminer.mine([["a"]], ["b", 3]),
     lambda: lodeminer.mine([["a"]], ["b"], item="x"),
+    lambda: lodeminer.mine(io.StringIO("a,b\n"), ["a", "b"]),
 ])
 def test_a_wrong_type_is_a_type_error(call):
     with pytest.raises(TypeError):
