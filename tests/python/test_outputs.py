@@ -1,6 +1,8 @@
 """The records, the frame and the heatmap hold what the program's jsonl, tsv and svg hold."""
 
 import json
+import subprocess
+import sys
 
 import pytest
 
@@ -69,3 +71,21 @@ def test_a_run_without_rules_gives_empty_outputs():
     assert (len(rules), rules.text(), rules.records()) == (0, "", [])
     frame = rules.to_frame()
     assert len(frame) == 0 and str(frame["lift"].dtype) == "float64"
+
+
+def test_pandas_is_imported_by_to_frame_alone():
+    script = (
+        "import sys\n"
+        "import lodeminer\n"
+        "rules = lodeminer.mine([['a', 'b'], ['b']], ['a', 'b'], quiet=True)\n"
+        "rules.text(), rules.records(), rules.svg()\n"
+        "print('pandas' in sys.modules)\n"
+        "sys.modules['pandas'] = None\n"
+        "try:\n"
+        "    rules.to_frame()\n"
+        "except ImportError as error:\n"
+        "    print(error)\n")
+    child = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True,
+                           timeout=60)
+    assert child.stdout.splitlines()[0] == "False", child.stderr
+    assert "python3-pandas" in child.stdout.splitlines()[1]
