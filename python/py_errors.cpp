@@ -35,7 +35,7 @@ void raise_if_unreadable(const std::string& path) {
   ::close(fd);
 }
 
-void raise_read_failure(const std::string& path, const std::string& message) {
+void raise_file_failure(const std::string& path, const std::string& message) {
   if (message.ends_with("out of memory")) throw std::bad_alloc();
   const py::object name = py::reinterpret_steal<py::object>(
       PyUnicode_DecodeFSDefaultAndSize(path.data(), static_cast<Py_ssize_t>(path.size())));

@@ -11,8 +11,8 @@
 // be opened for reading; returns otherwise. "-" (standard input) is not checked.
 void raise_if_unreadable(const std::string& path);
 
-// Raises OSError for a failure while path was read, with message (the program's text) as its
-// strerror, EIO as its errno and path as its filename; MemoryError when memory ran out.
-[[noreturn]] void raise_read_failure(const std::string& path, const std::string& message);
+// Raises OSError for a failure while path was read or written, with message (the program's text) as
+// its strerror, EIO as its errno and path as its filename; MemoryError when memory ran out.
+[[noreturn]] void raise_file_failure(const std::string& path, const std::string& message);
 
 #endif  // LODE_PYTHON_PY_ERRORS_H_
