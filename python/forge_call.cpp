@@ -18,8 +18,8 @@ std::mutex forge_mutex;
 
 }  // namespace
 
-void forge_call(std::uint64_t size, const std::string& class_path,
-                const std::string& entity_path, std::uint32_t seed, const std::string& out_path) {
+void forge_call(std::uint64_t size, const std::string& class_path, const std::string& entity_path,
+                std::uint32_t seed, const std::string& out_path) {
   raise_if_unreadable(class_path);
   raise_if_unreadable(entity_path);
   tagStatus written;
@@ -33,4 +33,3 @@ void forge_call(std::uint64_t size, const std::string& class_path,
   if (written.message.starts_with("cannot write")) raise_file_failure(out_path, written.message);
   throw py::value_error(written.message);
 }
-

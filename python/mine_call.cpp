@@ -11,6 +11,7 @@
 #include "miner/cli/run_warnings.h"
 #include "miner/fold/share_fold.h"
 #include "miner/input/class_list.h"
+#include "miner/input/dataset_source.h"
 #include "miner/orderlines/order_groups.h"
 #include "miner/output/rule_output.h"
 #include "miner/pipeline/stream_run.h"
@@ -78,8 +79,10 @@ void open_source(const std::string& kind, const py::object& data, tagPySource& s
     source.path = data.cast<std::string>();
     raise_if_unreadable(source.path);
   } else if (kind == "bytes") {
-    source.read_block = bytes_block_reader(std::string_view(
-        PyBytes_AS_STRING(data.ptr()), static_cast<std::size_t>(PyBytes_GET_SIZE(data.ptr()))));
+    const std::string_view bytes(PyBytes_AS_STRING(data.ptr()),
+                                 static_cast<std::size_t>(PyBytes_GET_SIZE(data.ptr())));
+    refuse_compressed(bytes.substr(0, kCodecMagicSize));
+    source.read_block = bytes_block_reader(bytes);
   } else if (kind == "file") {
     source.read_block = file_block_reader(data.ptr(), failure);
   } else if (kind == "iterable") {
@@ -165,4 +168,3 @@ py::list rules_of(const tagPyRun& run) {
   }
   return rules;
 }
-

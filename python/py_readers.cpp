@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "miner/input/dataset_source.h"
 #include "python/py_names.h"
 
 namespace py = pybind11;
@@ -34,6 +35,14 @@ void add_transaction(PyObject* transaction, tagSplitItems& batch, std::string& s
 
 }  // namespace
 
+void refuse_compressed(std::span<const char> head) {
+  const DatasetCodec codec = dataset_codec_of(head);
+  if (codec == DatasetCodec::plain) return;
+  throw py::value_error(std::string("the data is ") + dataset_codec_name(codec) +
+                        " data: give mine() the file's path, which it decompresses, or a "
+                        "file object that decompresses it (gzip.open)");
+}
+
 ARL::BlockReader bytes_block_reader(std::string_view data) {
   return [data, offset = std::size_t{0}](std::span<char> buffer, std::size_t& got) mutable {
     got = std::min(buffer.size(), data.size() - offset);
@@ -44,7 +53,7 @@ ARL::BlockReader bytes_block_reader(std::string_view data) {
 }
 
 ARL::BlockReader file_block_reader(PyObject* file, tagPyFailure& failure) {
-  return [file, &failure](std::span<char> buffer, std::size_t& got) {
+  return [file, &failure, first = true](std::span<char> buffer, std::size_t& got) mutable {
     got = 0;
     return with_python(failure, [&] {
       const py::object read = py::reinterpret_borrow<py::object>(file).attr("read");
@@ -61,6 +70,8 @@ ARL::BlockReader file_block_reader(PyObject* file, tagPyFailure& failure) {
         std::memcpy(buffer.data() + got, bytes.ptr, size);
         got += size;
       }
+      if (first) refuse_compressed(buffer.first(got));
+      first = false;
     });
   };
 }

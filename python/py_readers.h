@@ -4,6 +4,7 @@
 #include <pybind11/pybind11.h>
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -41,12 +42,18 @@ tagStatus with_python(tagPyFailure& failure, Step step) {
   return status_ok();
 }
 
+// Throws ValueError when head, the first bytes of data handed over in memory or by a file object,
+// starts as compressed data does (dataset_codec_of): only a path is decompressed, as the program
+// decompresses a file. REQUIRES: the GIL is held.
+void refuse_compressed(std::span<const char> head);
+
 // Returns a reader of the bytes of a basket file held in data, which must outlive the run; it
 // calls no Python.
 ARL::BlockReader bytes_block_reader(std::string_view data);
 
 // Returns a reader of the binary file object file (its read method, called until it gives no
-// bytes), which must outlive the run. A file that gives str is a TypeError.
+// bytes), which must outlive the run. A file that gives str is a TypeError, one whose data starts
+// compressed a ValueError (refuse_compressed).
 ARL::BlockReader file_block_reader(PyObject* file, tagPyFailure& failure);
 
 // Returns a reader of the iterator transactions, each of whose values is an iterable of str (a

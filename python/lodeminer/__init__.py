@@ -210,6 +210,9 @@ def mine(data, classes, *, support=0.06, slice=1000, min_lift=None, min_confiden
         separated by commas; gzip, zstd, xz and bzip2 files are told by their first bytes;
       - bytes (or bytearray, memoryview) holding a basket file;
       - a binary file object, read to its end in blocks;
+        (compressed data is read from a path only: bytes or a file object that start as gzip,
+        zstd, xz or bzip2 data are a ValueError; gzip.open() gives a file object that reads
+        them decompressed);
       - an iterable of transactions, each an iterable of str: consumed as it is iterated, so
         a generator of millions of baskets never sits in memory;
       - a pandas.DataFrame of order lines, one item per row: ``transaction=`` names the key

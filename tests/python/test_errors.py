@@ -34,6 +34,17 @@ def test_corrupt_compressed_data_is_an_os_error_with_the_programs_text(tmp_path)
     assert message == f"lodeminer: {raised.value.strerror}\n"
 
 
+def test_compressed_data_in_memory_is_refused_for_its_path(tmp_path, forged):
+    import gzip
+    packed = gzip.compress(forged.read_bytes())
+    (tmp_path / "baskets.gz").write_bytes(packed)
+    expected = lodeminer.mine(forged, CLASSES).text()
+    assert lodeminer.mine(tmp_path / "baskets.gz", CLASSES).text() == expected
+    for data in (packed, io.BytesIO(packed)):
+        with pytest.raises(ValueError, match="the data is gzip data: give mine"):
+            lodeminer.mine(data, CLASSES)
+
+
 @pytest.mark.parametrize("kwargs,option,value", [
     ({"support": 2}, "--support", "2"),
     ({"support": "6 %"}, "--support", "6 %"),
