@@ -233,7 +233,14 @@ def mine(data, classes, *, support=0.06, slice=1000, min_lift=None, min_confiden
 
     Raises OSError (FileNotFoundError, PermissionError, ...) for a file that cannot be read,
     ValueError or TypeError for a bad argument (with the program's message), MemoryError when
-    memory runs out, and KeyboardInterrupt on Ctrl-C, which stops the run within a second.
+    memory runs out, and KeyboardInterrupt on Ctrl-C, which stops the run within a second (with
+    slice="all" once the data is read: the one slice's mining then runs to its end). Warnings
+    come as LodeminerWarning, after the run.
+
+    The mining runs on its own thread with the GIL released, so other Python threads go on;
+    an iterable or a file object is read on it a slice at a time, with the GIL taken for each
+    slice. A DataFrame's rows are gathered with the GIL held before the run starts (with
+    sorted=True they are read a slice at a time instead).
     """
     args = _options(support=support, slice=slice, min_lift=min_lift,
                     min_confidence=min_confidence, min_count=min_count, min_slices=min_slices,
