@@ -17,6 +17,7 @@
 #include "common/program.h"
 #include "common/status.h"
 #include "miner/cli/dialogue.h"
+#include "miner/cli/miner_run.h"
 #include "miner/cli/options.h"
 #include "miner/cli/order_options.h"
 #include "miner/cli/run_warnings.h"
@@ -173,7 +174,8 @@ struct tagRankRun {
 };
 
 // Mines this rank's slices: from its first slice to the next rank's first slice, through the
-// streaming run on this rank's threads, looking for near class names unless the run is quiet.
+// streaming run on this rank's threads (--threads caps them), looking for near class names
+// unless the run is quiet.
 tagStatus mine_slices(const tagJob& job, const tagMpiFile& file, const tagDatasetSplit& split,
                       const ItemList& classes, tagRankRun& result) {
   const ReadAt reader = mpi_file_reader(file);
@@ -194,10 +196,7 @@ tagStatus mine_slices(const tagJob& job, const tagMpiFile& file, const tagDatase
     }
     const std::uint64_t end = mpi_region_end(first_slices, job.rank, split.size);
     ARL::tagStreamResult mined;
-    ARL::tagStreamOptions stream;
-    stream.mining = job.options.mining;
-    stream.measures = miner_needs_measures(job.options);
-    stream.near_classes = !job.options.quiet;
+    const ARL::tagStreamOptions stream = miner_stream_options(job.options);
     tagStatus read =
         ARL::fp_stream_mine(mpi_region_reader(reader, start.offset, end), classes, stream, mined);
     result.fold = std::move(mined.fold);
