@@ -19,7 +19,7 @@ using Transactions = std::vector<std::vector<std::string>>;
 // Names with blanks (one at its end), quotes and the bytes that a tab-separated file must quote.
 std::string item_name(std::size_t k) {
   static const char* const kOdd[] = {"whole milk", "cream cheese ", "LETTER \"E\" BLING",
-                                     "tab\there", "semi;colon", "\xc3\xa9t\xc3\xa9"};
+                                     "tab\there",  "semi;colon",    "\xc3\xa9t\xc3\xa9"};
   if (k < std::size(kOdd)) return kOdd[k];
   return "item" + std::to_string(k);
 }
@@ -95,9 +95,9 @@ std::string order_file(const tagBaskets& baskets, const tagShape& shape, unsigne
     }
   }
   std::string text = shape.bom ? "\xef\xbb\xbf" : "";
-  const std::string header = shape.composite_key ? "qty" + d + "member" + d + "date" + d +
-                                                       "item" + d + "country"
-                                                 : "qty" + d + "id" + d + "item" + d + "country";
+  const std::string header = shape.composite_key
+                                 ? "qty" + d + "member" + d + "date" + d + "item" + d + "country"
+                                 : "qty" + d + "id" + d + "item" + d + "country";
   text += header + end;
   if (!shape.scattered) {
     for (const auto& rows : rows_of) {
@@ -126,9 +126,7 @@ std::string order_file(const tagBaskets& baskets, const tagShape& shape, unsigne
 
 class OrderLinesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_.write("classes.csv", "c0:0,c1:1,c2:2,c3:3\n");
-  }
+  void SetUp() override { dir_.write("classes.csv", "c0:0,c1:1,c2:2,c3:3\n"); }
 
   tagRunResult mine(const std::vector<std::string>& args, const std::string& input = "") {
     tagRunOptions options;
@@ -154,13 +152,15 @@ TEST_F(OrderLinesTest, OrderLinesGiveTheRulesOfTheirBasketFile) {
     tagShape shape;
     std::vector<std::string> args;
   };
-  const std::vector<std::string> one_key = {"--item-column", "item", "--transaction-column", "id",
-                                            "--class-column", "country"};
-  const std::vector<std::string> two_keys = {"--item-column", "4", "--transaction-column",
-                                             "member,date", "--class-column", "5"};
+  const std::vector<std::string> one_key = {
+      "--item-column", "item", "--transaction-column", "id", "--class-column", "country"};
+  const std::vector<std::string> two_keys = {
+      "--item-column", "4", "--transaction-column", "member,date", "--class-column", "5"};
   const Case cases[] = {
       {"adjacent rows", {}, one_key},
-      {"adjacent rows, --sorted", {}, [&] {
+      {"adjacent rows, --sorted",
+       {},
+       [&] {
          auto args = one_key;
          args.push_back("--sorted");
          return args;
@@ -230,8 +230,7 @@ TEST_F(OrderLinesTest, BadInputIsAnErrorWithItsLine) {
     std::vector<std::string> args;
     const char* err;
   };
-  const std::vector<std::string> grouped = {"--item-column", "item", "--transaction-column",
-                                            "id"};
+  const std::vector<std::string> grouped = {"--item-column", "item", "--transaction-column", "id"};
   const std::vector<std::string> sorted = {"--item-column", "item", "--transaction-column", "id",
                                            "--sorted"};
   const Case cases[] = {
@@ -242,17 +241,22 @@ TEST_F(OrderLinesTest, BadInputIsAnErrorWithItsLine) {
        "closing quote\n"},
       {"a row without the column", "id,item\n1,a\n2\n", grouped,
        "lodeminer: line 3: no column 'item' (the row has 1 field)\n"},
-      {"a row without a numbered column", "1,a,x\n2\n",
+      {"a row without a numbered column",
+       "1,a,x\n2\n",
        {"--item-column", "3", "--no-header"},
        "lodeminer: line 2: no column 3 (the row has 1 field)\n"},
       {"a row of more fields than the header", "id,item\n1,\"a\nb\",x\n", grouped,
        "lodeminer: line 2: the row has 3 fields, the header 2\n"},
-      {"a header without the column", "id,item,qty\n1,a,1\n",
+      {"a header without the column",
+       "id,item,qty\n1,a,1\n",
        {"--item-column", "Item", "--transaction-column", "id"},
        "lodeminer: no column 'Item' in the header; its columns are 'id', 'item', 'qty'\n"},
-      {"a column number beyond the header", "id,item\n1,a\n", {"--item-column", "3"},
+      {"a column number beyond the header",
+       "id,item\n1,a\n",
+       {"--item-column", "3"},
        "lodeminer: column 3 is beyond the header's 2 columns\n"},
-      {"a name and a number of one column", "id,item\n1,a\n",
+      {"a name and a number of one column",
+       "id,item\n1,a\n",
        {"--item-column", "item", "--transaction-column", "2"},
        "lodeminer: columns 'item' and 2 are the same column\n"},
       {"--sorted broken", "id,item\n1,a\n1,b\n2,c\n1,d\n", sorted,
@@ -277,7 +281,8 @@ TEST_F(OrderLinesTest, OptionsThatDoNotFitAreUsageErrors) {
     const char* first_line;
   };
   const Case cases[] = {
-      {{"--sorted", "d.csv"}, "lodeminer: option '--sorted' is for order lines and needs --item-column"},
+      {{"--sorted", "d.csv"},
+       "lodeminer: option '--sorted' is for order lines and needs --item-column"},
       {{"--transaction-column", "id", "d.csv"},
        "lodeminer: option '--transaction-column' is for order lines and needs --item-column"},
       {{"--item-column", "item", "--transaction-column", "id,item", "d.csv"},

@@ -17,8 +17,12 @@
 namespace {
 
 std::string name_of(std::size_t k) {
-  static const char* const kOdd[] = {"SET OF 3 CAKE TINS, PANTRY DESIGN", "LETTER \"E\" BLING",
-                                     "two\nlines", "cr\r\nlf", "\"", ","};
+  static const char* const kOdd[] = {"SET OF 3 CAKE TINS, PANTRY DESIGN",
+                                     "LETTER \"E\" BLING",
+                                     "two\nlines",
+                                     "cr\r\nlf",
+                                     "\"",
+                                     ","};
   if (k < std::size(kOdd)) return kOdd[k];
   return "n" + std::to_string(k);
 }
@@ -59,13 +63,16 @@ TEST(OrderRun, NamesWithDelimitersQuotesAndLineEndsGiveTheRulesOfTheirTransactio
     const std::size_t pick = engine() % open.size();
     const std::size_t u = open[pick];
     scattered += rows_of[u][next_row[u]++];
-    if (next_row[u] == rows_of[u].size()) open.erase(open.begin() + static_cast<std::ptrdiff_t>(pick));
+    if (next_row[u] == rows_of[u].size())
+      open.erase(open.begin() + static_cast<std::ptrdiff_t>(pick));
   }
   const tagTempDir dir;
   const std::string adjacent_file = dir.write("adjacent.csv", adjacent).string();
   const std::string scattered_file = dir.write("scattered.csv", scattered).string();
   const std::vector<tagFpRule> want = ARL::fp_growth(transactions, classes);
-  const auto odd = [](const std::string& name) { return name.find_first_of(",\"\n") != std::string::npos; };
+  const auto odd = [](const std::string& name) {
+    return name.find_first_of(",\"\n") != std::string::npos;
+  };
   ASSERT_TRUE(std::any_of(want.begin(), want.end(), [&](const tagFpRule& rule) {
     return std::count_if(rule.items.begin(), rule.items.end(), odd) > 1;
   }));
@@ -81,7 +88,8 @@ TEST(OrderRun, NamesWithDelimitersQuotesAndLineEndsGiveTheRulesOfTheirTransactio
       ARL::tagStreamOptions options;
       options.threads = 2;
       ARL::tagStreamResult result;
-      const tagStatus status = ARL::fp_stream_mine_order_file(file, columns, classes, options, result);
+      const tagStatus status =
+          ARL::fp_stream_mine_order_file(file, columns, classes, options, result);
       ASSERT_TRUE(status.ok) << status.message;
       EXPECT_EQ(result.transaction_count, transactions.size());
       const std::vector<tagFpRule> got = ARL::fp_fold_rules(result.fold, classes);
