@@ -113,8 +113,7 @@ bool key_log_contains(const tagKeyLog& log, std::string_view key) {
   std::size_t block = log.restarts[low].first;
   std::size_t at = log.restarts[low].second;
   std::string current;
-  for (std::size_t n = low * kKeyLogRestart; n < log.size && n < (low + 1) * kKeyLogRestart;
-       ++n) {
+  for (std::size_t n = low * kKeyLogRestart; n < log.size && n < (low + 1) * kKeyLogRestart; ++n) {
     decode_entry(log, block, at, current);
     if (current == key) return true;
     if (key_less(key, current, log.parts)) return false;

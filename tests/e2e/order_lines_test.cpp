@@ -350,4 +350,35 @@ TEST_F(OrderLinesTest, CompressedOrderLinesAreReadByTheirBytes) {
   }
 }
 
+// The README's example, run as written: its file, its command and its rules.
+TEST_F(OrderLinesTest, TheReadmeExampleGivesItsRules) {
+  const std::string readme = read_file(LODE_README);
+  const std::size_t section = readme.find("\n## Order lines and other shapes\n");
+  ASSERT_NE(section, std::string::npos);
+  // The block fenced as fence after at, moving at past it.
+  std::size_t at = section;
+  const auto block = [&](const std::string& fence) {
+    const std::size_t open = readme.find("\n```" + fence + "\n", at);
+    const std::size_t code = open + fence.size() + 5;
+    const std::size_t close = readme.find("\n```\n", code);
+    at = close + 4;
+    return open == std::string::npos || close == std::string::npos
+               ? std::string()
+               : readme.substr(code, close - code + 1);
+  };
+  dir_.write("orders.csv", block("csv"));
+  dir_.write("classes.csv", "everyday:0,UK:1,FR:2\n");
+  const std::string command = block("sh");
+  const std::string want = block("");
+  ASSERT_NE(want.find("UK => [ SET OF 3 CAKE TINS, PANTRY DESIGN"), std::string::npos);
+  const std::string exe = LODEMINER_EXE;
+  tagRunOptions options;
+  options.args = {"-c", command};
+  options.env = {"PATH=" + exe.substr(0, exe.rfind('/')) + ":/usr/bin:/bin"};
+  const tagRunResult r = run_program("/bin/sh", "", dir_.path, options);
+  EXPECT_EQ(r.out, want);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
+}
+
 }  // namespace
