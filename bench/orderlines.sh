@@ -9,10 +9,12 @@
 # The basket file is the first 10 items of each of 1,000,000 lines that lodeforge makes from the
 # example lists; the order lines are "order,item" rows made from it by awk, with a header. Each
 # round runs every variant once, one after the other, so they share the machine's load; the
-# figures are ratios of medians over the rounds.
+# figures are ratios of medians over the rounds. Beside them, csv_reader (the CSV reading alone,
+# one thread, no grouping or mining) times the serial floor of an order-line run.
 #
-# Usage: bench/orderlines.sh [runs [MINER FORGE]]
-#   runs defaults to 5. Without MINER, the release build is made.
+# Usage: bench/orderlines.sh [runs [MINER FORGE READER]]
+#   runs defaults to 5. Without MINER, the release build is made. OMP_NUM_THREADS caps the
+#   threads as for lodeminer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -20,13 +22,15 @@ runs=${1:-5}
 source bench/lib.sh
 
 scripts/setup.sh time
-if [[ $# -ge 3 ]]; then
+if [[ $# -ge 4 ]]; then
   miner=$2
   forge=$3
+  reader=$4
 else
   build_release
   miner=$root/build/release/miner/lodeminer
   forge=$root/build/release/generator/lodeforge
+  reader=$root/build/release/bench/csv_reader
 fi
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
@@ -46,7 +50,7 @@ echo "L data: baskets.csv $(wc -l <"$dir/baskets.csv") lines $(size "$dir/basket
   "order lines $rows rows $(size "$dir/sorted.csv")"
 
 order=(--item-column item --transaction-column order)
-basket=() sorted=() sorted_rss=() small_rss=() shuffled=() shuffled_rss=()
+basket=() sorted=() sorted_rss=() small_rss=() shuffled=() shuffled_rss=() csv=()
 for _ in $(seq "$runs"); do
   read -r t _ < <(run_once "$dir" /dev/null "$miner" baskets.csv)
   basket+=("$t")
@@ -56,11 +60,13 @@ for _ in $(seq "$runs"); do
   small_rss+=("$m")
   read -r t m < <(run_once "$dir" /dev/null "$miner" "${order[@]}" shuffled.csv)
   shuffled+=("$t") shuffled_rss+=("$m")
+  read -r t _ < <(run_once "$dir" /dev/null "$reader" sorted.csv)
+  csv+=("$t")
 done
 med() { printf '%s\n' "$@" | median; }
 b=$(med "${basket[@]}") s=$(med "${sorted[@]}") h=$(med "${shuffled[@]}")
 sr=$(med "${sorted_rss[@]}") r100k=$(med "${small_rss[@]}") hr=$(med "${shuffled_rss[@]}")
-echo "basket file: $b s"
+echo "basket file: $b s; CSV reading alone: $(med "${csv[@]}") s"
 echo "L1 time --sorted / basket file: $(ratio "$s" "$b") ($s s / $b s; target <= 1.5)"
 echo "L1 peak RSS --sorted, $rows rows / 100,000 rows: $(ratio "$sr" "$r100k") ($sr kB / $r100k kB;" \
   "target <= 1.3)"

@@ -84,7 +84,11 @@ tagStatus read_next_block(tagOrderReading& reading) {
     if (reading.stream != nullptr) order_stream_finish(*reading.stream);
     return status_ok();
   }
-  progress_update_for(reading.progress, reading.csv.rows, *reading.source);
+  // The line counts transactions, as for basket files: those gathered or ended so far.
+  const std::uint64_t transactions =
+      reading.groups != nullptr ? reading.groups->transaction_count()
+                                : reading.stream->ascending.size + reading.stream->ended.size();
+  progress_update_for(reading.progress, transactions, *reading.source);
   return csv_rows_feed(reading.csv, std::string_view(reading.buffer.data(), got));
 }
 
