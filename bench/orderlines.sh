@@ -50,10 +50,10 @@ echo "L data: baskets.csv $(wc -l <"$dir/baskets.csv") lines $(size "$dir/basket
   "order lines $rows rows $(size "$dir/sorted.csv")"
 
 order=(--item-column item --transaction-column order)
-basket=() sorted=() sorted_rss=() small_rss=() shuffled=() shuffled_rss=() csv=()
+basket=() basket_rss=() sorted=() sorted_rss=() small_rss=() shuffled=() shuffled_rss=() csv=()
 for _ in $(seq "$runs"); do
-  read -r t _ < <(run_once "$dir" /dev/null "$miner" baskets.csv)
-  basket+=("$t")
+  read -r t m < <(run_once "$dir" /dev/null "$miner" baskets.csv)
+  basket+=("$t") basket_rss+=("$m")
   read -r t m < <(run_once "$dir" /dev/null "$miner" "${order[@]}" --sorted sorted.csv)
   sorted+=("$t") sorted_rss+=("$m")
   read -r _ m < <(run_once "$dir" /dev/null "$miner" "${order[@]}" --sorted sorted100k.csv)
@@ -66,7 +66,7 @@ done
 med() { printf '%s\n' "$@" | median; }
 b=$(med "${basket[@]}") s=$(med "${sorted[@]}") h=$(med "${shuffled[@]}")
 sr=$(med "${sorted_rss[@]}") r100k=$(med "${small_rss[@]}") hr=$(med "${shuffled_rss[@]}")
-echo "basket file: $b s; CSV reading alone: $(med "${csv[@]}") s"
+echo "basket file: $b s, $(med "${basket_rss[@]}") kB; CSV reading alone: $(med "${csv[@]}") s"
 echo "L1 time --sorted / basket file: $(ratio "$s" "$b") ($s s / $b s; target <= 1.5)"
 echo "L1 peak RSS --sorted, $rows rows / 100,000 rows: $(ratio "$sr" "$r100k") ($sr kB / $r100k kB;" \
   "target <= 1.3)"
