@@ -350,6 +350,34 @@ TEST_F(OrderLinesTest, CompressedOrderLinesAreReadByTheirBytes) {
   }
 }
 
+// On a terminal the progress line counts the transactions read, as for basket files, and is
+// erased before the rules; the rules are the same as without it.
+TEST_F(OrderLinesTest, ProgressLineCountsTransactions) {
+  const tagBaskets baskets = make_baskets(11);
+  dir_.write("orders.csv", order_file(baskets, {}, 4));
+  const std::vector<std::string> grouped = {
+      "--item-column", "item",      "--transaction-column", "id", "--class-column",
+      "country",       "orders.csv"};
+  std::vector<std::string> sorted = grouped;
+  sorted.insert(sorted.begin(), "--sorted");
+  for (const auto& args : {grouped, sorted}) {
+    SCOPED_TRACE(args.front());
+    tagRunOptions options;
+    options.args = args;
+    options.env = {"LODE_TEST_PROGRESS_DELAY_MS=0"};
+    options.stderr_on_terminal = true;
+    const tagRunResult shown = run_program(LODEMINER_EXE, "", dir_.path, options);
+    EXPECT_EQ(shown.status, 0);
+    EXPECT_TRUE(shown.err.starts_with("\rlodeminer: ")) << shown.err;
+    EXPECT_NE(shown.err.find(" transactions"), std::string::npos) << shown.err;
+    EXPECT_TRUE(shown.err.ends_with("\r\033[K")) << shown.err;
+    options.stderr_on_terminal = false;
+    const tagRunResult piped = run_program(LODEMINER_EXE, "", dir_.path, options);
+    EXPECT_EQ(piped.err, "");
+    EXPECT_EQ(shown.out, piped.out);
+  }
+}
+
 // The README's example, run as written: its file, its command and its rules.
 TEST_F(OrderLinesTest, TheReadmeExampleGivesItsRules) {
   const std::string readme = read_file(LODE_README);
