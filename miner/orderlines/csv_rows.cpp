@@ -11,14 +11,28 @@ constexpr std::string_view kByteOrderMark = "\xef\xbb\xbf";
 // Nothing counts as a blank to trim: a name's bytes stay as they are, a trailing blank included.
 int no_blank(unsigned char) { return 0; }
 
+// Keeps the exception that fn throws in rows and fails rows' status, so that nothing unwinds
+// through libcsv.
+template <typename Fn>
+void keep_thrown(tagCsvRows& rows, Fn&& fn) {
+  try {
+    fn();
+  } catch (...) {
+    rows.thrown = std::current_exception();
+    rows.status = status_error("an exception in a CSV callback");
+  }
+}
+
 void on_field(void* data, std::size_t size, void* context) {
   auto& rows = *static_cast<tagCsvRows*>(context);
   if (!rows.status.ok) return;
   const std::string_view field(static_cast<const char*>(data), data == nullptr ? 0 : size);
   if (rows.field_ends.empty()) rows.row_line = rows.feeds_seen + 1;
   rows.feeds_seen += static_cast<std::uint64_t>(std::count(field.begin(), field.end(), '\n'));
-  rows.field_bytes.append(field);
-  rows.field_ends.push_back(rows.field_bytes.size());
+  keep_thrown(rows, [&] {
+    rows.field_bytes.append(field);
+    rows.field_ends.push_back(rows.field_bytes.size());
+  });
 }
 
 // libcsv calls this at every line end outside quotes (CSV_REPALL_NL), so CR LF ends a row at
@@ -26,14 +40,16 @@ void on_field(void* data, std::size_t size, void* context) {
 void on_row_end(int terminator, void* context) {
   auto& rows = *static_cast<tagCsvRows*>(context);
   if (rows.status.ok && !rows.field_ends.empty()) {
-    rows.fields.clear();
-    std::size_t start = 0;
-    for (const std::size_t end : rows.field_ends) {
-      rows.fields.emplace_back(rows.field_bytes.data() + start, end - start);
-      start = end;
-    }
-    ++rows.rows;
-    rows.status = rows.sink(tagCsvRow{.fields = rows.fields, .line = rows.row_line});
+    keep_thrown(rows, [&] {
+      rows.fields.clear();
+      std::size_t start = 0;
+      for (const std::size_t end : rows.field_ends) {
+        rows.fields.emplace_back(rows.field_bytes.data() + start, end - start);
+        start = end;
+      }
+      ++rows.rows;
+      rows.status = rows.sink(tagCsvRow{.fields = rows.fields, .line = rows.row_line});
+    });
   }
   rows.field_bytes.clear();
   rows.field_ends.clear();
@@ -43,6 +59,7 @@ void on_row_end(int terminator, void* context) {
 tagStatus parse(tagCsvRows& rows, std::string_view bytes) {
   const std::size_t taken =
       csv_parse(&rows.parser, bytes.data(), bytes.size(), on_field, on_row_end, &rows);
+  if (rows.thrown) std::rethrow_exception(std::exchange(rows.thrown, nullptr));
   if (!rows.status.ok) return rows.status;
   if (taken < bytes.size()) {
     if (csv_error(&rows.parser) == CSV_ENOMEM) throw std::bad_alloc();
@@ -97,7 +114,9 @@ tagStatus csv_rows_finish(tagCsvRows& rows) {
   if (rows.bytes_seen < kByteOrderMark.size()) {
     if (tagStatus head = parse(rows, rows.head); !head.ok) return head;
   }
-  if (csv_fini(&rows.parser, on_field, on_row_end, &rows) != 0 && rows.status.ok) {
+  const int finished = csv_fini(&rows.parser, on_field, on_row_end, &rows);
+  if (rows.thrown) std::rethrow_exception(std::exchange(rows.thrown, nullptr));
+  if (finished != 0 && rows.status.ok) {
     rows.status = status_error("line " + std::to_string(rows.feeds_seen + 1) +
                                ": a quoted field is not closed");
   }

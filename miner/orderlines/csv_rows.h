@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <span>
 #include <string>
@@ -49,10 +50,14 @@ struct tagCsvRows {
   std::string head;
   // Rows handed to the sink.
   std::uint64_t rows = 0;
+  // An exception of the sink or of an allocation inside libcsv's callbacks, which must not
+  // unwind through libcsv's C frames: kept there and thrown again once libcsv has returned.
+  std::exception_ptr thrown;
 };
 
 // Makes rows ready to read CSV whose fields are separated by delimiter, handing each row to
-// sink. Throws std::bad_alloc when libcsv cannot get its memory.
+// sink. Throws std::bad_alloc when libcsv cannot get its memory; csv_rows_feed and
+// csv_rows_finish throw what the sink throws, and std::bad_alloc.
 void csv_rows_start(tagCsvRows& rows, char delimiter, CsvRowSink sink);
 
 // Reads the next bytes of the data. Returns the first failure: the sink's, or

@@ -16,25 +16,23 @@ std::uint64_t hash_of(std::string_view key) { return std::hash<std::string_view>
 
 // Doubles the table (or makes its first one) and puts every key back in.
 void grow(tagKeyIndex& index) {
-  const std::size_t slots = std::max<std::size_t>(64, 2 * index.slot_numbers.size());
-  index.slot_numbers.assign(slots, 0);
-  index.slot_hashes.assign(slots, 0);
+  const std::size_t slots = std::max<std::size_t>(64, 2 * index.slots.size());
+  index.slots.assign(slots, {});
   for (std::uint32_t number = 0; number < index.size(); ++number) {
     const std::uint64_t hash = hash_of(key_index_key(index, number));
     std::size_t i = slot_of(hash, slots);
-    while (index.slot_numbers[i] != 0) i = (i + 1) & (slots - 1);
-    index.slot_numbers[i] = number + 1;
-    index.slot_hashes[i] = high_half(hash);
+    while (index.slots[i].number != 0) i = (i + 1) & (slots - 1);
+    index.slots[i] = {.number = number + 1, .hash = high_half(hash)};
   }
 }
 
 // The slot that holds key, or the empty slot where the probe for it ends.
 std::size_t probe(const tagKeyIndex& index, std::string_view key, std::uint64_t hash) {
-  const std::size_t slots = index.slot_numbers.size();
+  const std::size_t slots = index.slots.size();
   std::size_t i = slot_of(hash, slots);
-  for (; index.slot_numbers[i] != 0; i = (i + 1) & (slots - 1)) {
-    if (index.slot_hashes[i] == high_half(hash) &&
-        key_index_key(index, index.slot_numbers[i] - 1) == key) {
+  for (; index.slots[i].number != 0; i = (i + 1) & (slots - 1)) {
+    if (index.slots[i].hash == high_half(hash) &&
+        key_index_key(index, index.slots[i].number - 1) == key) {
       break;
     }
   }
@@ -44,23 +42,22 @@ std::size_t probe(const tagKeyIndex& index, std::string_view key, std::uint64_t 
 }  // namespace
 
 bool key_index_contains(const tagKeyIndex& index, std::string_view key) {
-  if (index.slot_numbers.empty()) return false;
-  return index.slot_numbers[probe(index, key, hash_of(key))] != 0;
+  if (index.slots.empty()) return false;
+  return index.slots[probe(index, key, hash_of(key))].number != 0;
 }
 
 std::uint32_t key_index_find_or_add(tagKeyIndex& index, std::string_view key, bool& added) {
   added = false;
   // At most half the slots are used, so a probe ends soon.
-  if (2 * (index.size() + 1) > index.slot_numbers.size()) grow(index);
+  if (2 * (index.size() + 1) > index.slots.size()) grow(index);
   const std::uint64_t hash = hash_of(key);
   const std::size_t i = probe(index, key, hash);
-  if (index.slot_numbers[i] != 0) return index.slot_numbers[i] - 1;
+  if (index.slots[i].number != 0) return index.slots[i].number - 1;
   if (index.size() >= kMaxKeys) throw std::length_error("too many transaction keys");
   const auto number = static_cast<std::uint32_t>(index.size());
   index.bytes.append(key);
   index.ends.push_back(index.bytes.size());
-  index.slot_numbers[i] = number + 1;
-  index.slot_hashes[i] = high_half(hash);
+  index.slots[i] = {.number = number + 1, .hash = high_half(hash)};
   added = true;
   return number;
 }

@@ -16,9 +16,12 @@ struct tagKeyIndex {
   // Where key n ends in bytes; key n starts where key n - 1 ends.
   std::vector<std::uint64_t> ends;
   // Per slot, the key's number plus one (0: empty) and the high half of its hash, compared first
-  // so that a probe seldom reads a key's bytes.
-  std::vector<std::uint32_t> slot_numbers;
-  std::vector<std::uint32_t> slot_hashes;
+  // so that a probe seldom reads a key's bytes; side by side, so a probe reads one cache line.
+  struct tagSlot {
+    std::uint32_t number = 0;
+    std::uint32_t hash = 0;
+  };
+  std::vector<tagSlot> slots;
 
   std::size_t size() const { return ends.size(); }
 };

@@ -134,11 +134,20 @@ tagStatus order_stream_row(tagOrderStream& stream, std::span<const std::string_v
   encode_key(key, stream.key_scratch);
   if (!stream.open || stream.key_scratch != stream.open_key) {
     if (stream.open) {
-      bool added = false;
-      key_index_find_or_add(stream.ended, stream.open_key, added);
+      if (key_log_takes(stream.ascending, stream.open_key)) {
+        key_log_append(stream.ascending, stream.open_key);
+      } else {
+        bool added = false;
+        key_index_find_or_add(stream.ended, stream.open_key, added);
+      }
       end_open(stream);
+    } else {
+      stream.ascending.parts = key.size();
     }
-    if (key_index_contains(stream.ended, stream.key_scratch)) {
+    // A key after the log's last one is new: every key kept comes before it.
+    if (!key_log_takes(stream.ascending, stream.key_scratch) &&
+        (key_log_contains(stream.ascending, stream.key_scratch) ||
+         key_index_contains(stream.ended, stream.key_scratch))) {
       return status_error("line " + std::to_string(line) + ": key " + quoted_key(key) +
                           " comes again after its rows ended; rows of a transaction must be "
                           "adjacent with --sorted");

@@ -10,6 +10,7 @@
 
 #include "common/status.h"
 #include "miner/orderlines/key_index.h"
+#include "miner/orderlines/key_log.h"
 #include "miner/pipeline/stream_run.h"
 #include "miner/slicing/split_items.h"
 
@@ -60,10 +61,13 @@ void order_take_groups(tagOrderGroups& groups, std::size_t max_transactions, tag
 ARL::TransactionReader order_group_reader(tagOrderGroups& groups);
 
 // Rows whose transactions are adjacent (the input sorted or grouped by key), turned into
-// transactions as they end, in memory that grows only with the number of keys (each key is kept
-// to find one that comes back).
+// transactions as they end. Every ended key is kept, to find one that comes back: while keys
+// ascend (key_less: a file sorted by its key, numbers as numbers) in a front-coded log of a few
+// bytes a key, and the others in an index (about 30 bytes and the key's own a key).
 struct tagOrderStream {
-  // Keys of the transactions whose rows have ended.
+  // Keys of the transactions whose rows have ended: those that ascended, and the others (each
+  // of which comes before the log's last key).
+  tagKeyLog ascending;
   tagKeyIndex ended;
   std::string key_scratch;
   // The key of the open transaction, and whether there is one.

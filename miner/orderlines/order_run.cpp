@@ -18,7 +18,6 @@ constexpr std::size_t kStreamingBlock = std::size_t{64} << 10;
 // The reading of one dataset's rows: its source, its CSV, its columns and where rows go.
 struct tagOrderReading {
   const tagOrderColumns& columns;
-  const tagStreamOptions& options;
   std::unique_ptr<tagDatasetSource> source;
   tagProgress progress;
   tagCsvRows csv;
@@ -32,7 +31,7 @@ struct tagOrderReading {
   std::vector<char> buffer;
   bool ended = false;
 
-  tagOrderReading(const tagOrderColumns& order_columns, const tagStreamOptions& stream_options);
+  explicit tagOrderReading(const tagOrderColumns& order_columns);
   ~tagOrderReading() { csv_rows_free(csv); }
   tagOrderReading(const tagOrderReading&) = delete;
   tagOrderReading& operator=(const tagOrderReading&) = delete;
@@ -40,9 +39,7 @@ struct tagOrderReading {
 
 tagStatus take_row(tagOrderReading& reading, const tagCsvRow& row);
 
-tagOrderReading::tagOrderReading(const tagOrderColumns& order_columns,
-                                 const tagStreamOptions& stream_options)
-    : columns(order_columns), options(stream_options) {
+tagOrderReading::tagOrderReading(const tagOrderColumns& order_columns) : columns(order_columns) {
   csv_rows_start(csv, columns.delimiter,
                  [this](const tagCsvRow& row) { return take_row(*this, row); });
 }
@@ -84,7 +81,11 @@ tagStatus read_next_block(tagOrderReading& reading) {
     if (reading.stream != nullptr) order_stream_finish(*reading.stream);
     return status_ok();
   }
-  progress_update_for(reading.progress, reading.csv.rows, *reading.source);
+  // The line counts transactions, as for basket files: those gathered or ended so far.
+  const std::uint64_t transactions =
+      reading.groups != nullptr ? reading.groups->transaction_count()
+                                : reading.stream->ascending.size + reading.stream->ended.size();
+  progress_update_for(reading.progress, transactions, *reading.source);
   return csv_rows_feed(reading.csv, std::string_view(reading.buffer.data(), got));
 }
 
@@ -93,7 +94,7 @@ tagStatus read_next_block(tagOrderReading& reading) {
 tagStatus fp_stream_mine_order_file(const std::string& name, const tagOrderColumns& columns,
                                     const ItemList& classes, const tagStreamOptions& options,
                                     tagStreamResult& result) {
-  tagOrderReading reading(columns, options);
+  tagOrderReading reading(columns);
   const WriterWait on_wait = [&](bool waiting) {
     progress_show_wait(options.show_progress, name, waiting);
   };

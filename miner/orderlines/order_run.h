@@ -20,8 +20,8 @@ namespace ARL {
 // only the keys seen are kept (to find one that comes back); otherwise every row is held until the
 // data has ended, as a transaction's rows may lie anywhere.
 //
-// The progress line, when options.show_progress, counts rows while the data is read and is erased
-// before this returns. Fails with the source's read errors, the column and quoting errors of
+// The progress line, when options.show_progress, counts transactions while the data is read and is
+// erased before this returns. Fails with the source's read errors, the column and quoting errors of
 // resolve_columns, check_row_fields and csv_rows.h, and order_stream_row's for --sorted.
 tagStatus fp_stream_mine_order_file(const std::string& name, const tagOrderColumns& columns,
                                     const ItemList& classes, const tagStreamOptions& options,

@@ -350,4 +350,63 @@ TEST_F(OrderLinesTest, CompressedOrderLinesAreReadByTheirBytes) {
   }
 }
 
+// On a terminal the progress line counts the transactions read, as for basket files, and is
+// erased before the rules; the rules are the same as without it.
+TEST_F(OrderLinesTest, ProgressLineCountsTransactions) {
+  const tagBaskets baskets = make_baskets(11);
+  dir_.write("orders.csv", order_file(baskets, {}, 4));
+  const std::vector<std::string> grouped = {
+      "--item-column", "item",      "--transaction-column", "id", "--class-column",
+      "country",       "orders.csv"};
+  std::vector<std::string> sorted = grouped;
+  sorted.insert(sorted.begin(), "--sorted");
+  for (const auto& args : {grouped, sorted}) {
+    SCOPED_TRACE(args.front());
+    tagRunOptions options;
+    options.args = args;
+    options.env = {"LODE_TEST_PROGRESS_DELAY_MS=0"};
+    options.stderr_on_terminal = true;
+    const tagRunResult shown = run_program(LODEMINER_EXE, "", dir_.path, options);
+    EXPECT_EQ(shown.status, 0);
+    EXPECT_TRUE(shown.err.starts_with("\rlodeminer: ")) << shown.err;
+    EXPECT_NE(shown.err.find(" transactions"), std::string::npos) << shown.err;
+    EXPECT_TRUE(shown.err.ends_with("\r\033[K")) << shown.err;
+    options.stderr_on_terminal = false;
+    const tagRunResult piped = run_program(LODEMINER_EXE, "", dir_.path, options);
+    EXPECT_EQ(piped.err, "");
+    EXPECT_EQ(shown.out, piped.out);
+  }
+}
+
+// The README's example, run as written: its file, its command and its rules.
+TEST_F(OrderLinesTest, TheReadmeExampleGivesItsRules) {
+  const std::string readme = read_file(LODE_README);
+  const std::size_t section = readme.find("\n## Order lines and other shapes\n");
+  ASSERT_NE(section, std::string::npos);
+  // The block fenced as fence after at, moving at past it.
+  std::size_t at = section;
+  const auto block = [&](const std::string& fence) {
+    const std::size_t open = readme.find("\n```" + fence + "\n", at);
+    const std::size_t code = open + fence.size() + 5;
+    const std::size_t close = readme.find("\n```\n", code);
+    at = close + 4;
+    return open == std::string::npos || close == std::string::npos
+               ? std::string()
+               : readme.substr(code, close - code + 1);
+  };
+  dir_.write("orders.csv", block("csv"));
+  dir_.write("classes.csv", "everyday:0,UK:1,FR:2\n");
+  const std::string command = block("sh");
+  const std::string want = block("");
+  ASSERT_NE(want.find("UK => [ SET OF 3 CAKE TINS, PANTRY DESIGN"), std::string::npos);
+  const std::string exe = LODEMINER_EXE;
+  tagRunOptions options;
+  options.args = {"-c", command};
+  options.env = {"PATH=" + exe.substr(0, exe.rfind('/')) + ":/usr/bin:/bin"};
+  const tagRunResult r = run_program("/bin/sh", "", dir_.path, options);
+  EXPECT_EQ(r.out, want);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
+}
+
 }  // namespace

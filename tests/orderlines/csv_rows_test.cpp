@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,17 @@ TEST(CsvRows, SinkFailureStops) {
   EXPECT_FALSE(fed.ok);
   EXPECT_EQ(fed.message, "line 2: stop");
   EXPECT_EQ(seen, 2);
+}
+
+// An exception of the taker (memory running out) comes out of the feed, not through libcsv.
+TEST(CsvRows, SinkExceptionComesOutOfTheFeed) {
+  tagCsvRows rows;
+  csv_rows_start(rows, ',', [](const tagCsvRow& row) -> tagStatus {
+    if (row.line == 2) throw std::bad_alloc();
+    return status_ok();
+  });
+  EXPECT_THROW(static_cast<void>(csv_rows_feed(rows, "a\nb\nc\n")), std::bad_alloc);
+  csv_rows_free(rows);
 }
 
 }  // namespace

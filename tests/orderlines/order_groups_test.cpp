@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "miner/orderlines/key_log.h"
+
 namespace {
 
 using Transactions = std::vector<std::vector<std::string>>;
@@ -138,6 +140,56 @@ TEST(KeyIndex, NumbersKeysInFirstOrderThroughGrowth) {
   EXPECT_FALSE(key_index_contains(index, "k5000"));
   EXPECT_FALSE(key_index_contains(index, ""));
   EXPECT_EQ(key_index_key(index, 42), "k42");
+}
+
+TEST(KeyLog, FindsEveryAscendingKeyAndNoOther) {
+  tagKeyLog log;
+  for (int k = 1; k <= 5000; k += 2) {
+    const std::string key = std::to_string(k);
+    ASSERT_TRUE(key_log_takes(log, key));
+    key_log_append(log, key);
+  }
+  EXPECT_FALSE(key_log_takes(log, "4999"));
+  EXPECT_TRUE(key_log_takes(log, "5000"));
+  for (int k = 0; k <= 5000; ++k) {
+    EXPECT_EQ(key_log_contains(log, std::to_string(k)), k % 2 == 1) << k;
+  }
+  EXPECT_FALSE(key_log_contains(log, "01"));
+  EXPECT_FALSE(key_log_contains(log, ""));
+}
+
+TEST(KeyLog, OrdersValuesShortestFirstThenByBytes) {
+  const auto two = [](std::string_view a, std::string_view b) {
+    std::string key;
+    const std::vector<std::string_view> parts = {a, b};
+    encode_key(parts, key);
+    return key;
+  };
+  EXPECT_TRUE(key_less("9", "10", 1));
+  EXPECT_FALSE(key_less("10", "9", 1));
+  EXPECT_TRUE(key_less("ab", "ac", 1));
+  EXPECT_FALSE(key_less("ab", "ab", 1));
+  EXPECT_TRUE(key_less(two("9", "zz"), two("10", "a"), 2));
+  EXPECT_TRUE(key_less(two("10", "a"), two("10", "b"), 2));
+  EXPECT_FALSE(key_less(two("10", "b"), two("10", "b"), 2));
+}
+
+// A key that comes back is found whether the keys before it ascended, descended or neither.
+TEST(OrderGroups, StreamFindsAComingBackKeyInEveryOrder) {
+  const std::vector<std::vector<std::string>> orders = {{"1", "2", "10", "11", "2"},
+                                                        {"9", "8", "7", "8"},
+                                                        {"5", "1", "9", "3", "12", "1"},
+                                                        {"1", "2", "3", "1"}};
+  for (const auto& keys : orders) {
+    tagOrderStream stream;
+    std::uint64_t line = 2;
+    for (std::size_t i = 0; i + 1 < keys.size(); ++i) {
+      const std::vector<std::string_view> key = {keys[i]};
+      ASSERT_TRUE(order_stream_row(stream, key, "a", "", line++).ok);
+    }
+    const std::vector<std::string_view> again = {keys.back()};
+    EXPECT_FALSE(order_stream_row(stream, again, "a", "", line).ok) << keys.back();
+  }
 }
 
 }  // namespace
