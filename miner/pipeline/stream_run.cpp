@@ -4,6 +4,7 @@
 #include <tbb/info.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <limits>
 #include <memory>
@@ -33,6 +34,7 @@ struct tagSliceReader {
   const BlockReader* read_block = nullptr;
   const TransactionReader* read_batch = nullptr;
   const std::function<void(std::uint64_t lines)>& on_block;
+  const std::atomic<bool>* stop = nullptr;
   std::span<char> buffer;
   // The bytes of the last block that are not cut yet.
   std::string_view rest;
@@ -47,10 +49,19 @@ struct tagSliceReader {
   std::optional<tagSlice> cut_ahead;
 };
 
+// Whether the run was asked to stop; the reader then ends with kStreamStopped.
+bool stopped(tagSliceReader& reader) {
+  if (reader.stop == nullptr || !reader.stop->load(std::memory_order_relaxed)) return false;
+  reader.status = status_error(std::string(kStreamStopped));
+  reader.ended = true;
+  return true;
+}
+
 // Reads the next block when every byte read so far is cut. Returns false on a failed read, with
 // the reader's status set.
 bool refill(tagSliceReader& reader) {
   if (!reader.rest.empty() || reader.ended) return reader.status.ok;
+  if (stopped(reader)) return false;
   std::size_t got = 0;
   tagStatus read = (*reader.read_block)(reader.buffer, got);
   if (!read.ok) {
@@ -70,7 +81,7 @@ bool refill(tagSliceReader& reader) {
 // Reads the next slice of split transactions into slice. Returns false when the data has no
 // more and on a failed read (the reader's status says which).
 bool next_split_slice(tagSliceReader& reader, tagSlice& slice) {
-  if (reader.ended) return false;
+  if (reader.ended || stopped(reader)) return false;
   tagSliceCutter& cutter = reader.cutter;
   slice = tagSlice{};
   slice.is_split = true;
@@ -239,6 +250,7 @@ tagStatus stream_mine(const BlockReader* read_block, const TransactionReader* re
   tagSliceReader reader{.read_block = read_block,
                         .read_batch = read_batch,
                         .on_block = options.on_block,
+                        .stop = options.stop,
                         .buffer = std::span(buffer.get(), buffer_size),
                         .rest = {},
                         .ended = false,

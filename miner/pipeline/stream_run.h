@@ -1,11 +1,13 @@
 #ifndef LODE_MINER_PIPELINE_STREAM_RUN_H_
 #define LODE_MINER_PIPELINE_STREAM_RUN_H_
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "common/status.h"
 #include "miner/fold/measure_fold.h"
@@ -57,7 +59,14 @@ struct tagStreamOptions {
   // Called by the reading side after every block with the number of lines cut so far, one call
   // at a time.
   std::function<void(std::uint64_t lines)> on_block;
+  // When set, the run looks at it before every block or batch it reads and, once it is true,
+  // reads no more and ends with the failed status kStreamStopped; slices already in flight are
+  // mined and folded first. A whole dataset mined as one slice stops only before its mining.
+  const std::atomic<bool>* stop = nullptr;
 };
+
+// The message of a run that options.stop ended.
+inline constexpr std::string_view kStreamStopped = "the run was stopped";
 
 // What a streaming run gives: the dataset's size and the class shares of all its slices.
 struct tagStreamResult {
