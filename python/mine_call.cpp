@@ -136,6 +136,11 @@ tagPyRun mine_call(const std::string& kind, const py::object& data, const py::ob
       run_interruptible([&] { return mine_source(source, class_list, stream, mined); }, stop);
   if (failure.error) throw std::move(*failure.error);
   if (!status.ok) {
+    // The whole dataset as one slice would need more memory than the process can have.
+    if (status.message.starts_with("--slice all needs about")) {
+      PyErr_SetString(PyExc_MemoryError, status.message.c_str());
+      throw py::error_already_set();
+    }
     if (kind == "path") raise_file_failure(source.path, status.message);
     // The rows of a frame given as sorted that are not.
     if (kind == "frame") throw py::value_error(status.message);
