@@ -1,8 +1,111 @@
 #include "miner/mining/item_ids.h"
 
 #include <algorithm>
+#include <bit>
 
-#include "miner/mining/flat_map.h"
+namespace {
+
+std::uint64_t load8(const char* at) {
+  std::uint64_t word;
+  std::memcpy(&word, at, 8);
+  return word;
+}
+
+std::uint64_t load4(const char* at) {
+  std::uint32_t word;
+  std::memcpy(&word, at, 4);
+  return word;
+}
+
+constexpr std::size_t kShortName = 16;
+
+// A name's length and two words of its bytes, loaded without reading past the name: a name of 8 to
+// 16 bytes as its first and its last 8 bytes (overlapping), one of 4 to 7 as its first and last 4.
+// With the length these words are the name itself when it has at most 16 bytes; a longer one
+// keeps its first 8 bytes and the next 8 mixed with a hash of the rest, so equal words only say
+// that the names may be equal.
+struct tagNameWords {
+  std::uint64_t first = 0;
+  std::uint64_t second = 0;
+  std::uint64_t size = 0;
+
+  explicit tagNameWords(std::string_view name) : size(name.size()) {
+    const char* p = name.data();
+    if (size > kShortName) {
+      first = load8(p);
+      second = load8(p + 8) ^ tagNameHash {}(name.substr(kShortName));
+    } else if (size >= 8) {
+      first = load8(p);
+      second = load8(p + size - 8);
+    } else if (size >= 4) {
+      first = load4(p) | load4(p + size - 4) << 32;
+    } else {
+      for (std::size_t k = 0; k < size; ++k) {
+        first |= std::uint64_t{static_cast<unsigned char>(p[k])} << (8 * k);
+      }
+    }
+  }
+
+  bool operator==(const tagNameWords&) const = default;
+
+  std::uint64_t hash() const {
+    std::uint64_t h = (first ^ std::rotl(second, 29) ^ size) * 0xbf58476d1ce4e5b9ull;
+    return h ^ (h >> 31);
+  }
+};
+
+// The ids of the names met so far, in order of first appearance: an open-addressing table whose
+// slots hold a name's words (tagNameWords) beside its id, so that a probe for a name of at most 16
+// bytes compares two words and reads neither the name list nor the bytes of the earlier
+// occurrence; a longer name compares its bytes once its words agree. A slice holds a few hundred
+// distinct names, so the table starts small enough for the first-level cache and doubles when half
+// full.
+struct tagFirstIds {
+  struct tagSlot {
+    tagNameWords words{std::string_view{}};
+    std::uint32_t id = kNoId;
+  };
+  std::vector<tagSlot> slots;
+  int shift = 0;
+
+  explicit tagFirstIds(std::size_t capacity) { resize(capacity); }
+
+  std::size_t slot_of(const tagNameWords& words) const {
+    return static_cast<std::size_t>((words.hash() * 0x9E3779B97F4A7C15ull) >> shift);
+  }
+
+  void resize(std::size_t capacity) {
+    std::vector<tagSlot> old = std::move(slots);
+    slots.assign(capacity, tagSlot{});
+    shift = 64 - std::countr_zero(capacity);
+    for (const tagSlot& slot : old) {
+      if (slot.id == kNoId) continue;
+      std::size_t s = slot_of(slot.words);
+      while (slots[s].id != kNoId) s = (s + 1) & (capacity - 1);
+      slots[s] = slot;
+    }
+  }
+
+  // Returns the id of name, giving it the next id (names.size()) and adding it to names when new.
+  std::uint32_t intern(std::string_view name, std::vector<std::string_view>& names) {
+    const tagNameWords words(name);
+    const std::size_t mask = slots.size() - 1;
+    std::size_t s = slot_of(words);
+    for (; slots[s].id != kNoId; s = (s + 1) & mask) {
+      if (slots[s].words == words && (name.size() <= kShortName || names[slots[s].id] == name)) {
+        return slots[s].id;
+      }
+    }
+    const auto id = static_cast<std::uint32_t>(names.size());
+    slots[s].words = words;
+    slots[s].id = id;
+    names.push_back(name);
+    if (2 * names.size() > slots.size()) resize(2 * slots.size());
+    return id;
+  }
+};
+
+}  // namespace
 
 tagItemIds intern_items(std::span<const ItemList> transactions) {
   return intern_items(view_slice_items(transactions));
@@ -11,21 +114,13 @@ tagItemIds intern_items(std::span<const ItemList> transactions) {
 tagItemIds intern_items(const tagSliceItems& transactions) {
   tagItemIds ids;
   const std::size_t total = transactions.items.size();
-  const std::size_t count = transactions.transaction_count();
-  ids.items.reserve(total);
-  ids.starts.reserve(count + 1);
+  ids.items.resize(total);
+  ids.starts.assign(transactions.starts.begin(), transactions.starts.end());
 
   // First pass: ids in order of first appearance, later renumbered into item order.
-  tagFlatMap<std::string_view, tagNameHash> first_ids(std::min<std::size_t>(total, 1 << 12));
-  ids.starts.push_back(0);
-  for (std::size_t j = 0; j < count; ++j) {
-    for (const std::string_view x : transactions.transaction(j)) {
-      const auto [id, added] =
-          first_ids.try_emplace(x, static_cast<std::uint32_t>(ids.names.size()));
-      if (added) ids.names.push_back(x);
-      ids.items.push_back(id);
-    }
-    ids.starts.push_back(ids.items.size());
+  tagFirstIds first_ids(1024);
+  for (std::size_t i = 0; i < total; ++i) {
+    ids.items[i] = first_ids.intern(transactions.items[i], ids.names);
   }
 
   std::vector<std::uint32_t> by_name(ids.names.size());

@@ -73,9 +73,12 @@ void walk_up(const tagIdTree& tree, std::uint32_t null_id, std::uint32_t start,
 }
 
 // Removes from path the non-class items whose candidate (the path's classes followed by the item)
-// is contained in no more than bound transactions.
-void prune_path(std::vector<std::uint32_t>& path, const std::vector<char>& is_class,
-                const tagSupportIndex& index, double bound, tagPathScratch& scratch) {
+// is contained in no more than bound transactions. Always inlined into the two entries below, so
+// that each is compiled with its own instruction set.
+[[gnu::always_inline]] inline void prune_path_inline(std::vector<std::uint32_t>& path,
+                                                     const std::vector<char>& is_class,
+                                                     const tagSupportIndex& index, double bound,
+                                                     tagPathScratch& scratch) {
   auto& common = scratch.common;
   auto& others = scratch.others;
   common.clear();
@@ -152,11 +155,11 @@ void prune_path(std::vector<std::uint32_t>& path, const std::vector<char>& is_cl
     // Once each: the transactions one short that hold x, and those already complete without it.
     std::int64_t support = 0;
     for (std::size_t w = 0; w < words; ++w) {
-      support += std::popcount(scratch.one_short[w] & bits[w]);
+      support += __builtin_popcountll(scratch.one_short[w] & bits[w]);
     }
     if (!classes_once) {
       for (std::size_t w = 0; w < words; ++w) {
-        support += std::popcount(scratch.complete[w] & ~bits[w]);
+        support += __builtin_popcountll(scratch.complete[w] & ~bits[w]);
       }
     }
     // A transaction holding x several times was counted as holding it once.
@@ -169,6 +172,39 @@ void prune_path(std::vector<std::uint32_t>& path, const std::vector<char>& is_cl
 
   if (!any_failed) return;
   std::erase_if(path, [&failed, stamp](std::uint32_t x) { return failed[x] == stamp; });
+}
+
+// The pruning on the x86-64 baseline, where a popcount is a library call, and with the popcount
+// instruction; prune_path picks one by what the processor has.
+void prune_path_baseline(std::vector<std::uint32_t>& path, const std::vector<char>& is_class,
+                         const tagSupportIndex& index, double bound, tagPathScratch& scratch) {
+  prune_path_inline(path, is_class, index, bound, scratch);
+}
+
+#if defined(__x86_64__) && !defined(__POPCNT__)
+[[gnu::target("popcnt")]] void prune_path_popcnt(std::vector<std::uint32_t>& path,
+                                                 const std::vector<char>& is_class,
+                                                 const tagSupportIndex& index, double bound,
+                                                 tagPathScratch& scratch) {
+  prune_path_inline(path, is_class, index, bound, scratch);
+}
+
+bool has_popcnt() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("popcnt") != 0;
+}
+#endif
+
+void prune_path(std::vector<std::uint32_t>& path, const std::vector<char>& is_class,
+                const tagSupportIndex& index, double bound, tagPathScratch& scratch) {
+#if defined(__x86_64__) && !defined(__POPCNT__)
+  static const bool popcnt = has_popcnt();
+  if (popcnt) {
+    prune_path_popcnt(path, is_class, index, bound, scratch);
+    return;
+  }
+#endif
+  prune_path_baseline(path, is_class, index, bound, scratch);
 }
 
 }  // namespace

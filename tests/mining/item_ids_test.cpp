@@ -28,6 +28,15 @@ TEST(ItemIds, IdsFollowItemOrderAndKeepEveryOccurrence) {
        {"10", "9", "Z", "a", "ab", "abc"},
        {{5, 1, 2}, {3, 0, 4}},
        kNoId},
+      // Names are told apart by their words: lengths around 4, 8 and 16 bytes, the same first
+      // and last bytes, and long names that differ only past their 16th byte.
+      {"names of every length class",
+       {{"abcdefghijklmnopq", "abcdefghijklmnopr", "abcdefgh", "abcdXfgh", "abc"},
+        {"abcdefghijklmnopr", "abcdefghijklmnop", "abcdefghijklmnopq", "abcd", "abcde", "abc"}},
+       {"abc", "abcd", "abcdXfgh", "abcde", "abcdefgh", "abcdefghijklmnop", "abcdefghijklmnopq",
+        "abcdefghijklmnopr"},
+       {{6, 7, 4, 2, 0}, {7, 5, 6, 1, 3, 0}},
+       kNoId},
       {"repeats and null",
        {{"x", "null", "x"}, {}, {"null"}},
        {"null", "x"},
