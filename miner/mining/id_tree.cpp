@@ -46,10 +46,13 @@ tagIdTree fp_build_id_tree(const tagItemIds& ids) {
     return (std::uint64_t{trie} << 32) | item;
   };
 
+  // The trie nodes matched by the current transaction, in descending order.
+  std::vector<std::uint32_t> matched;
   for (std::size_t j = 0; j < ids.transaction_count(); ++j) {
     const std::span<const std::uint32_t> t = ids.transaction(j);
     std::size_t depth = 0;
     std::uint32_t trie = 0;
+    matched.clear();
     while (depth < t.size()) {
       std::uint32_t found = trie + 1;
       if (found >= tree.count.size() || tree.parent[found] != trie ||
@@ -57,21 +60,29 @@ tagIdTree fp_build_id_tree(const tagItemIds& ids) {
         found = child.find(key(trie, t[depth]));
         if (found == decltype(child)::kEmpty) break;
       }
+      matched.push_back(found);
       trie = found;
       ++depth;
     }
-    std::uint32_t n = trie;
-    if (depth == 1 && t[0] == ids.null_id) n = 0;
+    const bool under_null = depth == 1 && t[0] == ids.null_id;
+    std::uint32_t n = under_null ? 0 : trie;
+    // The count goes up the tree from the transaction's last node to the root. The new nodes are
+    // that path's bottom, each counted once. Above them a tree parent is the trie parent except
+    // for a node hung under the root after "null": the matched nodes are counted from there down,
+    // or not at all when the transaction ended its match at that "null" node.
+    if (!under_null) {
+      const std::size_t top = matched.size() >= 2 && tree.parent[matched[1]] == 0 ? 1 : 0;
+      for (std::size_t k = top; k < matched.size(); ++k) ++tree.count[matched[k]];
+    }
     for (std::size_t k = depth; k < t.size(); ++k) {
       const auto node = static_cast<std::uint32_t>(tree.count.size());
-      tree.count.push_back(0);
+      tree.count.push_back(1);
       tree.item.push_back(t[k]);
       tree.parent.push_back(n);
       if (node != trie + 1 || n != trie) child.try_emplace(key(trie, t[k]), node);
       n = node;
       trie = node;
     }
-    for (; n != 0; n = tree.parent[n]) ++tree.count[n];
   }
 
   tree.next.assign(tree.count.size(), kNoId);

@@ -30,24 +30,28 @@ tagSupportIndex index_supports(const tagItemIds& ids) {
   index.holding.assign(ids.names.size(), 0);
   index.last_word_mask = n % 64 == 0 ? ~std::uint64_t{0} : (std::uint64_t{1} << (n % 64)) - 1;
 
-  std::vector<std::uint32_t> seen_in(ids.names.size(), kNoId);
-  std::vector<std::uint32_t> times(ids.names.size(), 0);
-  std::vector<std::uint32_t> touched;
+  // A bit already set is a repeat: rare, so its occurrences are counted afterwards, once per item.
+  std::vector<std::uint32_t> repeated;
   for (std::size_t j = 0; j < n; ++j) {
     const auto tj = static_cast<std::uint32_t>(j);
-    touched.clear();
-    for (const std::uint32_t x : ids.transaction(j)) {
-      if (seen_in[x] != tj) {
-        seen_in[x] = tj;
-        times[x] = 0;
-        touched.push_back(x);
-        ++index.holding[x];
-        index.present[x * index.words + j / 64] |= std::uint64_t{1} << (j % 64);
+    const std::span<const std::uint32_t> t = ids.transaction(j);
+    const std::uint64_t bit = std::uint64_t{1} << (j % 64);
+    std::uint64_t* column = &index.present[j / 64];
+    repeated.clear();
+    for (const std::uint32_t x : t) {
+      std::uint64_t& word = column[x * index.words];
+      if ((word & bit) != 0) {
+        repeated.push_back(x);
+        continue;
       }
-      ++times[x];
+      word |= bit;
+      ++index.holding[x];
     }
-    for (const std::uint32_t x : touched) {
-      if (times[x] > 1) index.repeats[x].push_back({tj, times[x]});
+    for (const std::uint32_t x : repeated) {
+      std::vector<tagRepeat>& list = index.repeats[x];
+      if (!list.empty() && list.back().transaction == tj) continue;
+      const auto times = static_cast<std::uint32_t>(std::count(t.begin(), t.end(), x));
+      list.push_back({tj, times});
     }
   }
   return index;
@@ -255,12 +259,12 @@ tagPathMaker fp_make_path_maker(tagItemIds ids, const tagClassIndex& classes,
   const tagIdTree& tree = maker.tree;
   maker.strongest.assign(items, 0);
   std::vector<std::uint64_t> strongest_count(items, 0);
+  // Without a branch: which node wins is data, and a branch on it is mispredicted half the time.
   for (std::uint32_t n = 1; n < tree.count.size(); ++n) {
     const std::uint32_t x = tree.item[n];
-    if (tree.count[n] > strongest_count[x]) {
-      maker.strongest[x] = n;
-      strongest_count[x] = tree.count[n];
-    }
+    const bool stronger = tree.count[n] > strongest_count[x];
+    maker.strongest[x] = stronger ? n : maker.strongest[x];
+    strongest_count[x] = stronger ? tree.count[n] : strongest_count[x];
   }
   maker.names = std::move(ids.names);
   return maker;
