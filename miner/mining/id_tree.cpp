@@ -32,12 +32,15 @@ struct tagTrieKeyHash {
 tagIdTree fp_build_id_tree(const tagItemIds& ids) {
   tagIdTree tree;
   const std::size_t capacity = ids.items.size() + 1;
-  tree.count.reserve(capacity);
-  tree.item.reserve(capacity);
-  tree.parent.reserve(capacity);
-  tree.count.push_back(0);
-  tree.item.push_back(ids.null_id);
-  tree.parent.push_back(kNoId);
+  // Sized for the most nodes the transactions can make and cut to the nodes made at the end, so
+  // that making a node is three stores.
+  tree.count.resize(capacity);
+  tree.item.resize(capacity);
+  tree.parent.resize(capacity);
+  tree.count[0] = 0;
+  tree.item[0] = ids.null_id;
+  tree.parent[0] = kNoId;
+  std::uint32_t made = 1;
 
   // Mostly the first new node of each transaction goes into the map (see above), so it starts with
   // room for one entry per transaction and grows when branching needs more.
@@ -55,8 +58,7 @@ tagIdTree fp_build_id_tree(const tagItemIds& ids) {
     matched.clear();
     while (depth < t.size()) {
       std::uint32_t found = trie + 1;
-      if (found >= tree.count.size() || tree.parent[found] != trie ||
-          tree.item[found] != t[depth]) {
+      if (found >= made || tree.parent[found] != trie || tree.item[found] != t[depth]) {
         found = child.find(key(trie, t[depth]));
         if (found == decltype(child)::kEmpty) break;
       }
@@ -75,17 +77,20 @@ tagIdTree fp_build_id_tree(const tagItemIds& ids) {
       for (std::size_t k = top; k < matched.size(); ++k) ++tree.count[matched[k]];
     }
     for (std::size_t k = depth; k < t.size(); ++k) {
-      const auto node = static_cast<std::uint32_t>(tree.count.size());
-      tree.count.push_back(1);
-      tree.item.push_back(t[k]);
-      tree.parent.push_back(n);
+      const std::uint32_t node = made++;
+      tree.count[node] = 1;
+      tree.item[node] = t[k];
+      tree.parent[node] = n;
       if (node != trie + 1 || n != trie) child.try_emplace(key(trie, t[k]), node);
       n = node;
       trie = node;
     }
   }
 
-  tree.next.assign(tree.count.size(), kNoId);
+  tree.count.resize(made);
+  tree.item.resize(made);
+  tree.parent.resize(made);
+  tree.next.assign(made, kNoId);
   std::vector<std::uint32_t> last(ids.names.size(), kNoId);
   for (std::size_t i = tree.count.size(); i-- > 0;) {
     const std::uint32_t x = tree.item[i];

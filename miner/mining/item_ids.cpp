@@ -20,33 +20,43 @@ std::uint64_t load4(const char* at) {
 constexpr std::size_t kShortName = 16;
 
 // A name's length and two words of its bytes, loaded without reading past the name: a name of 8 to
-// 16 bytes as its first and its last 8 bytes (overlapping), one of 4 to 7 as its first and last 4.
-// With the length these words are the name itself when it has at most 16 bytes; a longer one
-// keeps its first 8 bytes and the next 8 mixed with a hash of the rest, so equal words only say
-// that the names may be equal.
+// 16 bytes as its first and its last 8 bytes (overlapping), one of 4 to 7 as its first and last 4,
+// a shorter one as its first, middle and last byte. With the length these words are the name itself
+// when it has at most 16 bytes; a longer one keeps its first 8 bytes and the next 8 mixed with a
+// hash of the rest, so equal words only say that the names may be equal.
 struct tagNameWords {
   std::uint64_t first = 0;
   std::uint64_t second = 0;
-  std::uint64_t size = 0;
+  // The length, exact up to kShortName; a longer name's bytes are compared in full.
+  std::uint32_t size = 0;
+  // The name's id once the words are in a slot of tagFirstIds; kNoId marks an empty slot. Kept
+  // here so that a slot is 24 bytes and the table of a slice fits the first-level cache.
+  std::uint32_t id = kNoId;
 
-  explicit tagNameWords(std::string_view name) : size(name.size()) {
+  tagNameWords() = default;
+  explicit tagNameWords(std::string_view name) : size(static_cast<std::uint32_t>(name.size())) {
+    const std::size_t length = name.size();
     const char* p = name.data();
-    if (size > kShortName) {
+    if (length > kShortName) {
       first = load8(p);
       second = load8(p + 8) ^ tagNameHash {}(name.substr(kShortName));
-    } else if (size >= 8) {
+    } else if (length >= 8) {
       first = load8(p);
-      second = load8(p + size - 8);
-    } else if (size >= 4) {
-      first = load4(p) | load4(p + size - 4) << 32;
-    } else {
-      for (std::size_t k = 0; k < size; ++k) {
-        first |= std::uint64_t{static_cast<unsigned char>(p[k])} << (8 * k);
-      }
+      second = load8(p + length - 8);
+    } else if (length >= 4) {
+      first = load4(p) | load4(p + length - 4) << 32;
+    } else if (length != 0) {
+      // The first, middle and last byte: for 1 to 3 bytes these with the length are the name.
+      const auto byte = [p](std::size_t k) {
+        return std::uint64_t{static_cast<unsigned char>(p[k])};
+      };
+      first = byte(0) | byte(length / 2) << 8 | byte(length - 1) << 16;
     }
   }
 
-  bool operator==(const tagNameWords&) const = default;
+  bool same_words(const tagNameWords& other) const {
+    return first == other.first && second == other.second && size == other.size;
+  }
 
   std::uint64_t hash() const {
     std::uint64_t h = (first ^ std::rotl(second, 29) ^ size) * 0xbf58476d1ce4e5b9ull;
@@ -61,11 +71,7 @@ struct tagNameWords {
 // distinct names, so the table starts small enough for the first-level cache and doubles when half
 // full.
 struct tagFirstIds {
-  struct tagSlot {
-    tagNameWords words{std::string_view{}};
-    std::uint32_t id = kNoId;
-  };
-  std::vector<tagSlot> slots;
+  std::vector<tagNameWords> slots;
   int shift = 0;
 
   explicit tagFirstIds(std::size_t capacity) { resize(capacity); }
@@ -75,12 +81,12 @@ struct tagFirstIds {
   }
 
   void resize(std::size_t capacity) {
-    std::vector<tagSlot> old = std::move(slots);
-    slots.assign(capacity, tagSlot{});
+    std::vector<tagNameWords> old = std::move(slots);
+    slots.assign(capacity, tagNameWords{});
     shift = 64 - std::countr_zero(capacity);
-    for (const tagSlot& slot : old) {
+    for (const tagNameWords& slot : old) {
       if (slot.id == kNoId) continue;
-      std::size_t s = slot_of(slot.words);
+      std::size_t s = slot_of(slot);
       while (slots[s].id != kNoId) s = (s + 1) & (capacity - 1);
       slots[s] = slot;
     }
@@ -88,20 +94,19 @@ struct tagFirstIds {
 
   // Returns the id of name, giving it the next id (names.size()) and adding it to names when new.
   std::uint32_t intern(std::string_view name, std::vector<std::string_view>& names) {
-    const tagNameWords words(name);
+    tagNameWords words(name);
     const std::size_t mask = slots.size() - 1;
     std::size_t s = slot_of(words);
     for (; slots[s].id != kNoId; s = (s + 1) & mask) {
-      if (slots[s].words == words && (name.size() <= kShortName || names[slots[s].id] == name)) {
+      if (slots[s].same_words(words) && (name.size() <= kShortName || names[slots[s].id] == name)) {
         return slots[s].id;
       }
     }
-    const auto id = static_cast<std::uint32_t>(names.size());
-    slots[s].words = words;
-    slots[s].id = id;
+    words.id = static_cast<std::uint32_t>(names.size());
+    slots[s] = words;
     names.push_back(name);
     if (2 * names.size() > slots.size()) resize(2 * slots.size());
-    return id;
+    return words.id;
   }
 };
 

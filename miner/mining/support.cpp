@@ -145,14 +145,16 @@ struct tagRankMarks {
   // returns false.
   bool sort(std::span<std::uint32_t> t, const std::vector<std::uint32_t>& rank,
             const std::vector<std::uint32_t>& id_at) {
-    for (std::size_t p = 0; p < t.size(); ++p) {
-      const std::uint32_t r = rank[t[p]];
-      const std::uint64_t bit = std::uint64_t{1} << (r % 64);
-      if ((words[r / 64] & bit) != 0) {
-        for (std::size_t q = 0; q < p; ++q) words[rank[t[q]] / 64] = 0;
-        return false;
-      }
-      words[r / 64] |= bit;
+    for (const std::uint32_t x : t) {
+      const std::uint32_t r = rank[x];
+      words[r / 64] |= std::uint64_t{1} << (r % 64);
+    }
+    // Fewer bits than items: a repeat.
+    std::size_t bits = 0;
+    for (const std::uint64_t word : words) bits += static_cast<std::size_t>(std::popcount(word));
+    if (bits != t.size()) {
+      std::fill(words.begin(), words.end(), 0);
+      return false;
     }
     std::size_t p = 0;
     for (std::size_t w = 0; w < words.size(); ++w) {
