@@ -72,6 +72,7 @@ struct tagNameWords {
 // full.
 struct tagFirstIds {
   std::vector<tagNameWords> slots;
+  std::size_t mask = 0;
   int shift = 0;
 
   explicit tagFirstIds(std::size_t capacity) { resize(capacity); }
@@ -83,30 +84,49 @@ struct tagFirstIds {
   void resize(std::size_t capacity) {
     std::vector<tagNameWords> old = std::move(slots);
     slots.assign(capacity, tagNameWords{});
+    mask = capacity - 1;
     shift = 64 - std::countr_zero(capacity);
     for (const tagNameWords& slot : old) {
       if (slot.id == kNoId) continue;
       std::size_t s = slot_of(slot);
-      while (slots[s].id != kNoId) s = (s + 1) & (capacity - 1);
+      while (slots[s].id != kNoId) s = (s + 1) & mask;
       slots[s] = slot;
     }
   }
 
-  // Returns the id of name, giving it the next id (names.size()) and adding it to names when new.
-  std::uint32_t intern(std::string_view name, std::vector<std::string_view>& names) {
-    tagNameWords words(name);
-    const std::size_t mask = slots.size() - 1;
-    std::size_t s = slot_of(words);
-    for (; slots[s].id != kNoId; s = (s + 1) & mask) {
-      if (slots[s].same_words(words) && (name.size() <= kShortName || names[slots[s].id] == name)) {
-        return slots[s].id;
+  // Writes the id of every name of items to ids, in order, giving a new name the next id
+  // (names.size()) and adding it to names.
+  void intern(std::span<const std::string_view> items, std::uint32_t* ids,
+              std::vector<std::string_view>& names) {
+    // The table's shape in locals: stores through ids could otherwise alias it.
+    tagNameWords* table = slots.data();
+    std::size_t table_mask = mask;
+    int table_shift = shift;
+    for (const std::string_view name : items) {
+      tagNameWords words(name);
+      std::size_t s =
+          static_cast<std::size_t>((words.hash() * 0x9E3779B97F4A7C15ull) >> table_shift);
+      for (; table[s].id != kNoId; s = (s + 1) & table_mask) {
+        if (table[s].same_words(words) &&
+            (name.size() <= kShortName || names[table[s].id] == name)) {
+          break;
+        }
+      }
+      if (table[s].id == kNoId) {
+        words.id = static_cast<std::uint32_t>(names.size());
+        table[s] = words;
+        names.push_back(name);
+        if (2 * names.size() > slots.size()) {
+          resize(2 * slots.size());
+          table = slots.data();
+          table_mask = mask;
+          table_shift = shift;
+        }
+        *ids++ = words.id;
+      } else {
+        *ids++ = table[s].id;
       }
     }
-    words.id = static_cast<std::uint32_t>(names.size());
-    slots[s] = words;
-    names.push_back(name);
-    if (2 * names.size() > slots.size()) resize(2 * slots.size());
-    return words.id;
   }
 };
 
@@ -124,9 +144,7 @@ tagItemIds intern_items(const tagSliceItems& transactions) {
 
   // First pass: ids in order of first appearance, later renumbered into item order.
   tagFirstIds first_ids(1024);
-  for (std::size_t i = 0; i < total; ++i) {
-    ids.items[i] = first_ids.intern(transactions.items[i], ids.names);
-  }
+  first_ids.intern(transactions.items, ids.items.data(), ids.names);
 
   std::vector<std::uint32_t> by_name(ids.names.size());
   for (std::uint32_t i = 0; i < by_name.size(); ++i) by_name[i] = i;

@@ -30,28 +30,39 @@ tagSupportIndex index_supports(const tagItemIds& ids) {
   index.holding.assign(ids.names.size(), 0);
   index.last_word_mask = n % 64 == 0 ? ~std::uint64_t{0} : (std::uint64_t{1} << (n % 64)) - 1;
 
-  // A bit already set is a repeat: rare, so its occurrences are counted afterwards, once per item.
+  // The bits of 64 transactions at a time are gathered in one word per item, a small array that
+  // stays in the first-level cache, and then stored into the items' rows. A bit already set is a
+  // repeat: rare, so its occurrences are counted afterwards, once per item.
+  const std::size_t items = ids.names.size();
+  const std::size_t words = index.words;
+  std::vector<std::uint64_t> block(items, 0);
+  std::uint32_t* holding = index.holding.data();
   std::vector<std::uint32_t> repeated;
-  for (std::size_t j = 0; j < n; ++j) {
-    const auto tj = static_cast<std::uint32_t>(j);
-    const std::span<const std::uint32_t> t = ids.transaction(j);
-    const std::uint64_t bit = std::uint64_t{1} << (j % 64);
-    std::uint64_t* column = &index.present[j / 64];
-    repeated.clear();
-    for (const std::uint32_t x : t) {
-      std::uint64_t& word = column[x * index.words];
-      if ((word & bit) != 0) {
-        repeated.push_back(x);
-        continue;
+  for (std::size_t w = 0; w < words; ++w) {
+    for (std::size_t j = w * 64; j < std::min(n, w * 64 + 64); ++j) {
+      const auto tj = static_cast<std::uint32_t>(j);
+      const std::span<const std::uint32_t> t = ids.transaction(j);
+      const std::uint64_t bit = std::uint64_t{1} << (j % 64);
+      repeated.clear();
+      for (const std::uint32_t x : t) {
+        if ((block[x] & bit) != 0) {
+          repeated.push_back(x);
+          continue;
+        }
+        block[x] |= bit;
+        ++holding[x];
       }
-      word |= bit;
-      ++index.holding[x];
+      for (const std::uint32_t x : repeated) {
+        std::vector<tagRepeat>& list = index.repeats[x];
+        if (!list.empty() && list.back().transaction == tj) continue;
+        const auto times = static_cast<std::uint32_t>(std::count(t.begin(), t.end(), x));
+        list.push_back({tj, times});
+      }
     }
-    for (const std::uint32_t x : repeated) {
-      std::vector<tagRepeat>& list = index.repeats[x];
-      if (!list.empty() && list.back().transaction == tj) continue;
-      const auto times = static_cast<std::uint32_t>(std::count(t.begin(), t.end(), x));
-      list.push_back({tj, times});
+    std::uint64_t* column = &index.present[w];
+    for (std::size_t x = 0; x < items; ++x) {
+      column[x * words] = block[x];
+      block[x] = 0;
     }
   }
   return index;
