@@ -41,12 +41,15 @@ tagIdTree fp_build_id_tree(const tagItemIds& ids) {
   tree.item[0] = ids.null_id;
   tree.parent[0] = kNoId;
   std::uint32_t made = 1;
+  std::uint64_t* const count = tree.count.data();
+  std::uint32_t* const item = tree.item.data();
+  std::uint32_t* const parent = tree.parent.data();
 
   // Mostly the first new node of each transaction goes into the map (see above), so it starts with
   // room for one entry per transaction and grows when branching needs more.
   tagFlatMap<std::uint64_t, tagTrieKeyHash> child(ids.transaction_count());
-  const auto key = [](std::uint32_t trie, std::uint32_t item) {
-    return (std::uint64_t{trie} << 32) | item;
+  const auto key = [](std::uint32_t trie, std::uint32_t x) {
+    return (std::uint64_t{trie} << 32) | x;
   };
 
   // The trie nodes matched by the current transaction, in descending order.
@@ -58,7 +61,7 @@ tagIdTree fp_build_id_tree(const tagItemIds& ids) {
     matched.clear();
     while (depth < t.size()) {
       std::uint32_t found = trie + 1;
-      if (found >= made || tree.parent[found] != trie || tree.item[found] != t[depth]) {
+      if (found >= made || parent[found] != trie || item[found] != t[depth]) {
         found = child.find(key(trie, t[depth]));
         if (found == decltype(child)::kEmpty) break;
       }
@@ -73,17 +76,20 @@ tagIdTree fp_build_id_tree(const tagItemIds& ids) {
     // for a node hung under the root after "null": the matched nodes are counted from there down,
     // or not at all when the transaction ended its match at that "null" node.
     if (!under_null) {
-      const std::size_t top = matched.size() >= 2 && tree.parent[matched[1]] == 0 ? 1 : 0;
-      for (std::size_t k = top; k < matched.size(); ++k) ++tree.count[matched[k]];
+      const std::size_t top = matched.size() >= 2 && parent[matched[1]] == 0 ? 1 : 0;
+      for (std::size_t k = top; k < matched.size(); ++k) ++count[matched[k]];
     }
+    if (depth == t.size()) continue;
+    // The first new node may need a map entry; each later one is the child made right after its
+    // parent, which needs none.
+    const std::uint32_t first = made;
+    if (first != trie + 1 || n != trie) child.try_emplace(key(trie, t[depth]), first);
+    parent[first] = n;
     for (std::size_t k = depth; k < t.size(); ++k) {
       const std::uint32_t node = made++;
-      tree.count[node] = 1;
-      tree.item[node] = t[k];
-      tree.parent[node] = n;
-      if (node != trie + 1 || n != trie) child.try_emplace(key(trie, t[k]), node);
-      n = node;
-      trie = node;
+      count[node] = 1;
+      item[node] = t[k];
+      if (node != first) parent[node] = node - 1;
     }
   }
 
