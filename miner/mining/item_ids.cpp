@@ -20,10 +20,10 @@ std::uint64_t load4(const char* at) {
 constexpr std::size_t kShortName = 16;
 
 // A name's length and two words of its bytes, loaded without reading past the name: a name of 8 to
-// 16 bytes as its first and its last 8 bytes (overlapping), one of 4 to 7 as its first and last 4,
-// a shorter one as its first, middle and last byte. With the length these words are the name itself
-// when it has at most 16 bytes; a longer one keeps its first 8 bytes and the next 8 mixed with a
-// hash of the rest, so equal words only say that the names may be equal.
+// 16 bytes as its first and its last 8 bytes (overlapping), one of 4 to 7 as its first 4 bytes
+// (twice) and its last 4, a shorter one as its first, middle and last byte. With the length these
+// words are the name itself when it has at most 16 bytes; a longer one keeps its first 8 bytes and
+// the next 8 mixed with a hash of the rest, so equal words only say that the names may be equal.
 struct tagNameWords {
   std::uint64_t first = 0;
   std::uint64_t second = 0;
@@ -40,11 +40,13 @@ struct tagNameWords {
     if (length > kShortName) {
       first = load8(p);
       second = load8(p + 8) ^ tagNameHash {}(name.substr(kShortName));
-    } else if (length >= 8) {
-      first = load8(p);
-      second = load8(p + length - 8);
     } else if (length >= 4) {
-      first = load4(p) | load4(p + length - 4) << 32;
+      // Without a branch on the length, which varies from name to name: from 8 bytes on, the
+      // first and the last 8 bytes; below, the first and the last 4, with the first 4 again.
+      const std::size_t wide = length >= 8 ? 4 : 0;
+      const std::size_t back = length >= 8 ? length - 8 : 0;
+      first = load4(p) | load4(p + wide) << 32;
+      second = load4(p + back) | load4(p + length - 4) << 32;
     } else if (length != 0) {
       // The first, middle and last byte: for 1 to 3 bytes these with the length are the name.
       const auto byte = [p](std::size_t k) {
