@@ -52,33 +52,31 @@ tagIdTree fp_build_id_tree(const tagItemIds& ids) {
     return (std::uint64_t{trie} << 32) | x;
   };
 
-  // The trie nodes matched by the current transaction, in descending order.
-  std::vector<std::uint32_t> matched;
   for (std::size_t j = 0; j < ids.transaction_count(); ++j) {
     const std::span<const std::uint32_t> t = ids.transaction(j);
     std::size_t depth = 0;
     std::uint32_t trie = 0;
-    matched.clear();
+    std::uint32_t top = 0;  // the first node matched
+    // The count goes up the tree from the transaction's last node to the root. The new nodes are
+    // that path's bottom, each counted once. Above them a tree parent is the trie parent except
+    // for a node hung under the root after "null", so the matched nodes are counted on the way
+    // down, and the first of them, that "null" node, is given its count back when the next node
+    // hangs under the root or the transaction's match ends at it.
     while (depth < t.size()) {
       std::uint32_t found = trie + 1;
       if (found >= made || parent[found] != trie || item[found] != t[depth]) {
         found = child.find(key(trie, t[depth]));
         if (found == decltype(child)::kEmpty) break;
       }
-      matched.push_back(found);
+      ++count[found];
+      if (depth == 0) top = found;
+      if (depth == 1 && parent[found] == 0) --count[top];
       trie = found;
       ++depth;
     }
     const bool under_null = depth == 1 && t[0] == ids.null_id;
+    if (under_null) --count[top];
     std::uint32_t n = under_null ? 0 : trie;
-    // The count goes up the tree from the transaction's last node to the root. The new nodes are
-    // that path's bottom, each counted once. Above them a tree parent is the trie parent except
-    // for a node hung under the root after "null": the matched nodes are counted from there down,
-    // or not at all when the transaction ended its match at that "null" node.
-    if (!under_null) {
-      const std::size_t top = matched.size() >= 2 && parent[matched[1]] == 0 ? 1 : 0;
-      for (std::size_t k = top; k < matched.size(); ++k) ++count[matched[k]];
-    }
     if (depth == t.size()) continue;
     // The first new node may need a map entry; each later one is the child made right after its
     // parent, which needs none.

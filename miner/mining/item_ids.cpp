@@ -60,9 +60,11 @@ struct tagNameWords {
     return first == other.first && second == other.second && size == other.size;
   }
 
+  // A hash whose high bits are spread: three independent multiplies, so that the slot of a
+  // table (the top bits) is known a few cycles after the words.
   std::uint64_t hash() const {
-    std::uint64_t h = (first ^ std::rotl(second, 29) ^ size) * 0xbf58476d1ce4e5b9ull;
-    return h ^ (h >> 31);
+    return (first * 0x9E3779B97F4A7C15ull) ^ (second * 0xbf58476d1ce4e5b9ull) ^
+           (std::uint64_t{size} * 0x94d049bb133111ebull);
   }
 };
 
@@ -80,7 +82,7 @@ struct tagFirstIds {
   explicit tagFirstIds(std::size_t capacity) { resize(capacity); }
 
   std::size_t slot_of(const tagNameWords& words) const {
-    return static_cast<std::size_t>((words.hash() * 0x9E3779B97F4A7C15ull) >> shift);
+    return static_cast<std::size_t>(words.hash() >> shift);
   }
 
   void resize(std::size_t capacity) {
@@ -106,8 +108,7 @@ struct tagFirstIds {
     int table_shift = shift;
     for (const std::string_view name : items) {
       tagNameWords words(name);
-      std::size_t s =
-          static_cast<std::size_t>((words.hash() * 0x9E3779B97F4A7C15ull) >> table_shift);
+      std::size_t s = static_cast<std::size_t>(words.hash() >> table_shift);
       for (; table[s].id != kNoId; s = (s + 1) & table_mask) {
         if (table[s].same_words(words) &&
             (name.size() <= kShortName || names[table[s].id] == name)) {

@@ -142,23 +142,28 @@ struct tagRankMarks {
   bool cheaper_than_sort(std::size_t size) const { return words.size() <= 2 * size; }
 
   // Puts t into ascending rank and returns true; when t repeats an item, leaves it as it is and
-  // returns false. sorted is working space.
+  // returns false.
   bool sort(std::span<std::uint32_t> t, const std::vector<std::uint32_t>& rank,
-            const std::vector<std::uint32_t>& id_at, std::vector<std::uint32_t>& sorted) {
+            const std::vector<std::uint32_t>& id_at) {
+    // A bit found set is a repeat; noted without a branch, since the test rides on the same read.
+    std::uint64_t repeat = 0;
     for (const std::uint32_t x : t) {
       const std::uint32_t r = rank[x];
-      words[r / 64] |= std::uint64_t{1} << (r % 64);
+      const std::uint64_t bit = std::uint64_t{1} << (r % 64);
+      repeat |= words[r / 64] & bit;
+      words[r / 64] |= bit;
     }
-    sorted.clear();
+    if (repeat != 0) {
+      std::fill(words.begin(), words.end(), 0);
+      return false;
+    }
+    std::uint32_t* out = t.data();
     for (std::size_t w = 0; w < words.size(); ++w) {
       for (std::uint64_t word = words[w]; word != 0; word &= word - 1) {
-        sorted.push_back(id_at[w * 64 + static_cast<std::size_t>(std::countr_zero(word))]);
+        *out++ = id_at[w * 64 + static_cast<std::size_t>(std::countr_zero(word))];
       }
       words[w] = 0;
     }
-    // Fewer bits than items: a repeat.
-    if (sorted.size() != t.size()) return false;
-    std::copy(sorted.begin(), sorted.end(), t.begin());
     return true;
   }
 };
@@ -274,7 +279,7 @@ void fp_order_stream(tagItemIds& ids, const std::vector<std::uint32_t>& rank) {
   tagReorderScratch<std::uint32_t> scratch;
   for (std::size_t j = 0; j < ids.transaction_count(); ++j) {
     const std::span<std::uint32_t> t = ids.transaction(j);
-    if (marks.cheaper_than_sort(t.size()) && marks.sort(t, rank, id_at, scratch.sorted)) continue;
+    if (marks.cheaper_than_sort(t.size()) && marks.sort(t, rank, id_at)) continue;
     reorder_by_rank(
         t, [&rank](std::uint32_t x) { return rank[x]; }, scratch);
   }
