@@ -20,8 +20,8 @@ std::uint64_t load4(const char* at) {
 constexpr std::size_t kShortName = 16;
 
 // A name's length and two words of its bytes, loaded without reading past the name: a name of 8 to
-// 16 bytes as its first and its last 8 bytes (overlapping), one of 4 to 7 as its first 4 bytes
-// (twice) and its last 4, a shorter one as its first, middle and last byte. With the length these
+// 16 bytes as its first and its last 8 bytes (overlapping), one of 5 to 7 as its first 4 bytes
+// (twice) and its last 4, a shorter one byte by byte. With the length these
 // words are the name itself when it has at most 16 bytes; a longer one keeps its first 8 bytes and
 // the next 8 mixed with a hash of the rest, so equal words only say that the names may be equal.
 struct tagNameWords {
@@ -40,7 +40,7 @@ struct tagNameWords {
     if (length > kShortName) {
       first = load8(p);
       second = load8(p + 8) ^ tagNameHash {}(name.substr(kShortName));
-    } else if (length >= 4) {
+    } else if (length > 4) {
       // Without a branch on the length, which varies from name to name: from 8 bytes on, the
       // first and the last 8 bytes; below, the first and the last 4, with the first 4 again.
       const std::size_t wide = length >= 8 ? 4 : 0;
@@ -48,11 +48,14 @@ struct tagNameWords {
       first = load4(p) | load4(p + wide) << 32;
       second = load4(p + back) | load4(p + length - 4) << 32;
     } else if (length != 0) {
-      // The first, middle and last byte: for 1 to 3 bytes these with the length are the name.
+      // Bytes 0, 1, length - 2 and length - 1, each index held to the name: for 1 to 4 bytes
+      // these four with the length are the name, again without a branch on the length.
       const auto byte = [p](std::size_t k) {
         return std::uint64_t{static_cast<unsigned char>(p[k])};
       };
-      first = byte(0) | byte(length / 2) << 8 | byte(length - 1) << 16;
+      const std::size_t one = length > 1 ? 1 : 0;
+      const std::size_t two = length > 2 ? length - 2 : 0;
+      first = byte(0) | byte(one) << 8 | byte(two) << 16 | byte(length - 1) << 24;
     }
   }
 
@@ -149,10 +152,29 @@ tagItemIds intern_items(const tagSliceItems& transactions) {
   tagFirstIds first_ids(1024);
   first_ids.intern(transactions.items, ids.items.data(), ids.names);
 
-  std::vector<std::uint32_t> by_name(ids.names.size());
-  for (std::uint32_t i = 0; i < by_name.size(); ++i) by_name[i] = i;
-  std::sort(by_name.begin(), by_name.end(),
-            [&ids](std::uint32_t a, std::uint32_t b) { return ids.names[a] < ids.names[b]; });
+  // Sorted by their first 8 bytes as a big-endian number, then by length, which is the item order
+  // for names of up to 8 bytes; longer names with equal first bytes compare in full.
+  struct tagSortKey {
+    std::uint64_t prefix;
+    std::uint32_t size;
+    std::uint32_t id;
+  };
+  std::vector<tagSortKey> keys(ids.names.size());
+  for (std::uint32_t i = 0; i < keys.size(); ++i) {
+    const std::string_view name = ids.names[i];
+    std::uint64_t prefix = 0;
+    for (std::size_t k = 0; k < 8; ++k) {
+      prefix = prefix << 8 | (k < name.size() ? static_cast<unsigned char>(name[k]) : 0u);
+    }
+    keys[i] = {prefix, static_cast<std::uint32_t>(std::min<std::size_t>(name.size(), 9)), i};
+  }
+  std::sort(keys.begin(), keys.end(), [&ids](const tagSortKey& a, const tagSortKey& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    if (a.size <= 8 || b.size <= 8) return a.size < b.size;
+    return ids.names[a.id] < ids.names[b.id];
+  });
+  std::vector<std::uint32_t> by_name(keys.size());
+  for (std::uint32_t i = 0; i < by_name.size(); ++i) by_name[i] = keys[i].id;
   std::vector<std::uint32_t> renumber(by_name.size());
   std::vector<std::string_view> sorted(by_name.size());
   for (std::uint32_t i = 0; i < by_name.size(); ++i) {

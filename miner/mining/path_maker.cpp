@@ -13,6 +13,12 @@
 namespace ARL {
 namespace {
 
+// The bytes a member's pruning memos may take, whatever the number of items.
+constexpr std::size_t kMemoBytes = std::size_t{256} << 10;
+constexpr std::size_t kMaxMemos = 64;
+constexpr std::uint8_t kStays = 1;
+constexpr std::uint8_t kLeaves = 2;
+
 // A team gets one thread per this many records at most: below it the paths take less time than
 // starting a thread, and every thread costs working space of the size of the tree.
 constexpr std::size_t kRecordsPerThread = 128;
@@ -101,6 +107,45 @@ void walk_up(const tagIdTree& tree, std::uint32_t null_id, std::uint32_t start,
   for (const std::uint32_t x : path) (is_class[x] != 0 ? common : others).push_back(x);
   if (others.empty()) return;
 
+  // A failing item is marked with the stamp of the walk that made the path, so that the path can
+  // be cut in one pass without sorting its items first.
+  const std::uint32_t stamp = scratch.stamp;
+  auto& failed = scratch.failed;
+  bool any_failed = false;
+  const auto fail = [&](std::uint32_t x) {
+    failed[x] = stamp;
+    any_failed = true;
+  };
+  const auto cut = [&] {
+    if (!any_failed) return;
+    std::erase_if(path, [&failed, stamp](std::uint32_t x) { return failed[x] == stamp; });
+  };
+
+  // The items that an earlier path with the same classes decided need no test.
+  auto& class_set = scratch.class_set;
+  class_set.assign(common.begin(), common.end());
+  std::sort(class_set.begin(), class_set.end());
+  tagPruneMemo* memo = nullptr;
+  for (tagPruneMemo& m : scratch.memos) {
+    if (m.classes == class_set) memo = &m;
+  }
+  if (memo == nullptr && scratch.memos.size() < scratch.memo_limit) {
+    memo = &scratch.memos.emplace_back();
+    memo->classes = class_set;
+    memo->outcome.assign(is_class.size(), 0);
+  }
+  auto& untested = scratch.untested;
+  untested.clear();
+  for (const std::uint32_t x : others) {
+    const std::uint8_t known = memo != nullptr ? memo->outcome[x] : 0;
+    if (known == kLeaves) fail(x);
+    if (known == 0) untested.push_back(x);
+  }
+  if (untested.empty()) {
+    cut();
+    return;
+  }
+
   const std::size_t words = index.words;
   const std::uint32_t need = static_cast<std::uint32_t>(common.size()) + 1;
   // held(t), the sum of m(t, c) over the path's classes c, decides what t still needs: one short
@@ -150,20 +195,15 @@ void walk_up(const tagIdTree& tree, std::uint32_t null_id, std::uint32_t start,
     return h;
   };
 
-  // A failing item is marked with the stamp of the walk that made the path, so that the path can
-  // be cut in one pass without sorting its items first.
-  const std::uint32_t stamp = scratch.stamp;
-  auto& failed = scratch.failed;
-  bool any_failed = false;
-  const auto fail = [&](std::uint32_t x) {
-    failed[x] = stamp;
-    any_failed = true;
+  const auto decide = [&](std::uint32_t x, bool leaves) {
+    if (leaves) fail(x);
+    if (memo != nullptr) memo->outcome[x] = leaves ? kLeaves : kStays;
   };
-  for (const std::uint32_t x : others) {
+  for (const std::uint32_t x : untested) {
     // Without a repeated class only transactions that hold x can count, so an item held by too
     // few fails at once: the common case of the many rare items of long transactions.
     if (classes_once && static_cast<double>(index.holding[x]) <= bound) {
-      fail(x);
+      decide(x, true);
       continue;
     }
     const std::uint64_t* bits = &index.present[x * words];
@@ -182,11 +222,9 @@ void walk_up(const tagIdTree& tree, std::uint32_t null_id, std::uint32_t start,
       const std::uint32_t h = held_of(r.transaction);
       support += (h + r.times == need ? 1 : 0) - (h + 1 == need ? 1 : 0);
     }
-    if (static_cast<double>(support) <= bound) fail(x);
+    decide(x, static_cast<double>(support) <= bound);
   }
-
-  if (!any_failed) return;
-  std::erase_if(path, [&failed, stamp](std::uint32_t x) { return failed[x] == stamp; });
+  cut();
 }
 
 // The pruning on the x86-64 baseline, where a popcount is a library call, and with the popcount
@@ -289,6 +327,8 @@ tagPathScratch fp_make_path_scratch(const tagPathMaker& maker) {
   scratch.held.assign(maker.transactions, 0);
   scratch.one_short.assign(maker.index.words, 0);
   scratch.complete.assign(maker.index.words, 0);
+  scratch.memo_limit =
+      std::min(kMaxMemos, kMemoBytes / std::max<std::size_t>(1, maker.names.size()));
   return scratch;
 }
 

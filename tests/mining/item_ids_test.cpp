@@ -37,6 +37,15 @@ TEST(ItemIds, IdsFollowItemOrderAndKeepEveryOccurrence) {
         "abcdefghijklmnopr"},
        {{6, 7, 4, 2, 0}, {7, 5, 6, 1, 3, 0}},
        kNoId},
+      // Names alike in their first 8 bytes, zero bytes within them included, still sort byte
+      // by byte: a proper prefix first.
+      {"names alike in their first bytes",
+       {{"abcdefghij", std::string("a\0", 2), "abcdefgh"},
+        {"abcdefghi", "a", std::string("abcdefgh\0", 9)}},
+       {"a", std::string("a\0", 2), "abcdefgh", std::string("abcdefgh\0", 9), "abcdefghi",
+        "abcdefghij"},
+       {{5, 1, 2}, {4, 0, 3}},
+       kNoId},
       {"repeats and null",
        {{"x", "null", "x"}, {}, {"null"}},
        {"null", "x"},
