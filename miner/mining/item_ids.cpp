@@ -18,6 +18,7 @@ std::uint64_t load4(const char* at) {
 }
 
 constexpr std::size_t kShortName = 16;
+constexpr std::size_t kFirstSlots = 4096;
 
 // A name's length and two words of its bytes, loaded without reading past the name: a name of 8 to
 // 16 bytes as its first and its last 8 bytes (overlapping), one of 5 to 7 as its first 4 bytes
@@ -74,9 +75,7 @@ struct tagNameWords {
 // The ids of the names met so far, in order of first appearance: an open-addressing table whose
 // slots hold a name's words (tagNameWords) beside its id, so that a probe for a name of at most 16
 // bytes compares two words and reads neither the name list nor the bytes of the earlier
-// occurrence; a longer name compares its bytes once its words agree. A slice holds a few hundred
-// distinct names, so the table starts small enough for the first-level cache and doubles when half
-// full.
+// occurrence; a longer name compares its bytes once its words agree. It doubles when half full.
 struct tagFirstIds {
   std::vector<tagNameWords> slots;
   std::size_t mask = 0;
@@ -149,7 +148,9 @@ tagItemIds intern_items(const tagSliceItems& transactions) {
   ids.starts.assign(transactions.starts.begin(), transactions.starts.end());
 
   // First pass: ids in order of first appearance, later renumbered into item order.
-  tagFirstIds first_ids(1024);
+  // A slice mostly holds a few hundred distinct names: with ten times the slots most lookups take
+  // one probe, where every further probe is a branch mispredicted.
+  tagFirstIds first_ids(kFirstSlots);
   first_ids.intern(transactions.items, ids.items.data(), ids.names);
 
   // Sorted by their first 8 bytes as a big-endian number, then by length, which is the item order

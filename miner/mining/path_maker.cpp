@@ -126,8 +126,19 @@ void walk_up(const tagIdTree& tree, std::uint32_t null_id, std::uint32_t start,
   class_set.assign(common.begin(), common.end());
   std::sort(class_set.begin(), class_set.end());
   tagPruneMemo* memo = nullptr;
+  // Compared element by element: the sets hold a class or two, too few for a library call.
+  const auto same_set = [&class_set](const std::vector<std::uint32_t>& classes) {
+    if (classes.size() != class_set.size()) return false;
+    for (std::size_t i = 0; i < classes.size(); ++i) {
+      if (classes[i] != class_set[i]) return false;
+    }
+    return true;
+  };
   for (tagPruneMemo& m : scratch.memos) {
-    if (m.classes == class_set) memo = &m;
+    if (same_set(m.classes)) {
+      memo = &m;
+      break;
+    }
   }
   if (memo == nullptr && scratch.memos.size() < scratch.memo_limit) {
     memo = &scratch.memos.emplace_back();
