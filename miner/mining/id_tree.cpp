@@ -33,10 +33,12 @@ tagIdTree fp_build_id_tree(const tagItemIds& ids) {
   tagIdTree tree;
   const std::size_t capacity = ids.items.size() + 1;
   // Sized for the most nodes the transactions can make and cut to the nodes made at the end, so
-  // that making a node is three stores.
+  // that making a node is a few stores. next has one slot more, written for the first node of each
+  // item, which no node links to.
   tree.count.resize(capacity);
   tree.item.resize(capacity);
   tree.parent.resize(capacity);
+  tree.next.assign(capacity + 1, kNoId);
   tree.count[0] = 0;
   tree.item[0] = ids.null_id;
   tree.parent[0] = kNoId;
@@ -44,6 +46,11 @@ tagIdTree fp_build_id_tree(const tagItemIds& ids) {
   std::uint64_t* const count = tree.count.data();
   std::uint32_t* const item = tree.item.data();
   std::uint32_t* const parent = tree.parent.data();
+  std::uint32_t* const next = tree.next.data();
+  // The last node made of each item; nodes are made in index order, so each links from there.
+  const auto unlinked = static_cast<std::uint32_t>(capacity);
+  std::vector<std::uint32_t> last(ids.names.size(), unlinked);
+  if (ids.null_id != kNoId) last[ids.null_id] = 0;
 
   // Mostly the first new node of each transaction goes into the map (see above), so it starts with
   // room for one entry per transaction and grows when branching needs more.
@@ -85,23 +92,19 @@ tagIdTree fp_build_id_tree(const tagItemIds& ids) {
     parent[first] = n;
     for (std::size_t k = depth; k < t.size(); ++k) {
       const std::uint32_t node = made++;
+      const std::uint32_t x = t[k];
       count[node] = 1;
-      item[node] = t[k];
+      item[node] = x;
       if (node != first) parent[node] = node - 1;
+      next[last[x]] = node;
+      last[x] = node;
     }
   }
 
   tree.count.resize(made);
   tree.item.resize(made);
   tree.parent.resize(made);
-  tree.next.assign(made, kNoId);
-  std::vector<std::uint32_t> last(ids.names.size(), kNoId);
-  for (std::size_t i = tree.count.size(); i-- > 0;) {
-    const std::uint32_t x = tree.item[i];
-    if (x == kNoId) continue;
-    tree.next[i] = last[x];
-    last[x] = static_cast<std::uint32_t>(i);
-  }
+  tree.next.resize(made);
   return tree;
 }
 

@@ -38,31 +38,30 @@ tagSupportIndex index_supports(const tagItemIds& ids) {
 
   // The bits of 64 transactions at a time are gathered in one word per item, a small array that
   // stays in the first-level cache, and then stored into the items' rows. A bit already set is a
-  // repeat: rare, so its occurrences are counted afterwards, once per item.
+  // repeat: rare, so the occurrences of a transaction that has one are counted afterwards.
   const std::size_t items = ids.names.size();
   const std::size_t words = index.words;
   std::vector<std::uint64_t> block(items, 0);
-  std::uint32_t* holding = index.holding.data();
-  std::vector<std::uint32_t> repeated;
+  std::uint64_t* const bits = block.data();
+  std::uint32_t* const holding = index.holding.data();
   for (std::size_t w = 0; w < words; ++w) {
     for (std::size_t j = w * 64; j < std::min(n, w * 64 + 64); ++j) {
       const auto tj = static_cast<std::uint32_t>(j);
       const std::span<const std::uint32_t> t = ids.transaction(j);
       const std::uint64_t bit = std::uint64_t{1} << (j % 64);
-      repeated.clear();
+      std::uint64_t repeat = 0;
       for (const std::uint32_t x : t) {
-        if ((block[x] & bit) != 0) {
-          repeated.push_back(x);
-          continue;
-        }
-        block[x] |= bit;
-        ++holding[x];
+        const std::uint64_t had = bits[x] & bit;
+        repeat |= had;
+        bits[x] |= bit;
+        holding[x] += had == 0 ? 1 : 0;
       }
-      for (const std::uint32_t x : repeated) {
+      if (repeat == 0) continue;
+      for (const std::uint32_t x : t) {
         std::vector<tagRepeat>& list = index.repeats[x];
         if (!list.empty() && list.back().transaction == tj) continue;
         const auto times = static_cast<std::uint32_t>(std::count(t.begin(), t.end(), x));
-        list.push_back({tj, times});
+        if (times > 1) list.push_back({tj, times});
       }
     }
     std::uint64_t* column = &index.present[w];
@@ -322,9 +321,9 @@ tagPathMaker fp_make_path_maker(tagItemIds ids, const tagClassIndex& classes,
   // Without a branch: which node wins is data, and a branch on it is mispredicted half the time.
   for (std::uint32_t n = 1; n < tree.count.size(); ++n) {
     const std::uint32_t x = tree.item[n];
-    const bool stronger = tree.count[n] > strongest_count[x];
-    maker.strongest[x] = stronger ? n : maker.strongest[x];
-    strongest_count[x] = stronger ? tree.count[n] : strongest_count[x];
+    const std::uint64_t take = std::uint64_t{0} - (tree.count[n] > strongest_count[x] ? 1 : 0);
+    strongest_count[x] ^= (strongest_count[x] ^ tree.count[n]) & take;
+    maker.strongest[x] ^= (maker.strongest[x] ^ n) & static_cast<std::uint32_t>(take);
   }
   maker.names = std::move(ids.names);
   return maker;
