@@ -21,8 +21,8 @@ source bench/lib.sh
 
 scripts/setup.sh time
 if [[ $# -ge 3 ]]; then
-  miner=$2
-  mpi_miner=$3
+  miner=$(realpath "$2")
+  mpi_miner=$(realpath "$3")
 else
   build_release
   miner=$root/build/release/miner/lodeminer
