@@ -6,9 +6,10 @@
 #       every core)
 #   O5  time of lodeminer-mpi, 4 ranks bound to one core each with 1 thread, / lodeminer on
 #       1 thread, 10,000,000 lines, mpirun's start included (target <= 0.3)
-# The lines are the generated baskets of bench/stream.sh's wide data: about 30 items a line out of
-# 300 entities in 12 classes of 25. Each round runs every program once, one after the other, so
-# that all share the machine's load; the figures are ratios of medians over the rounds.
+# The lines are generated baskets of about 30 items out of 300 entities (e0 to e299) in 12 classes
+# of 25 (c0 to c11), about 150 bytes a line. The fixed cost of O5 is printed too: mpirun and its
+# 4 ranks on a file of one slice (1000 lines). Each round runs every program once, one after the
+# other, so that all share the machine's load; the figures are ratios of medians over the rounds.
 #
 # Usage: bench/slice_cost.sh [runs [MINER MPI_MINER]]   (runs defaults to 5; without MINER the
 # release build is made and used, with its lodeforge; the data lives in $BENCH_DIR when set, kept
@@ -37,15 +38,17 @@ else
   trap 'rm -rf "$work"' EXIT
 fi
 
-awk 'BEGIN { for (c = 0; c < 12; c++) printf "%sclass%d:%d", (c ? "," : ""), c, c; print "" }' \
+awk 'BEGIN { for (c = 0; c < 12; c++) printf "%sc%d:%d", (c ? "," : ""), c, c; print "" }' \
   >"$work/classes.csv"
-awk 'BEGIN { for (e = 0; e < 300; e++) printf "%sentity%d:%d", (e ? "," : ""), e, e % 12; print "" }' \
+awk 'BEGIN { for (e = 0; e < 300; e++) printf "%se%d:%d", (e ? "," : ""), e, e % 12; print "" }' \
   >"$work/entities.csv"
 for size in 100000 10000000; do
   [[ -f $work/w$size.csv ]] || (cd "$work" && "$forge" --seed 42 "$size" "w$size.csv" >/dev/null)
   answers "$work/mine$size" "w$size.csv" ""
 done
 bytes=$(stat -c %s "$work/w10000000.csv")
+head -n 1000 "$work/w100000.csv" >"$work/w1.csv"
+answers "$work/mine1" w1.csv ""
 
 export OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1
 mpirun=(mpirun -q -n 4 --bind-to core -x OMP_NUM_THREADS=1)
@@ -63,6 +66,7 @@ round() {
   echo "all $(run_once "$work" "$work/mine10000000" "$miner")"
   echo "small $(run_once "$work" "$work/mine100000" "$miner")"
   echo "mpi $(run_once "$work" "$work/mine10000000" "${mpirun[@]}" "$mpi_miner")"
+  echo "mpistart $(run_once "$work" "$work/mine1" "${mpirun[@]}" "$mpi_miner")"
 }
 samples=$work/samples
 for _ in $(seq "$runs"); do round; done >"$samples"
@@ -80,5 +84,5 @@ echo "O2 time lodeminer on 1 thread / wc -l: $(ratio "$one_s" "$wc_s") (${one_s}
 echo "O4 peak RSS 10,000,000 lines: $((all_kb / 1024)) MB (target < 100 MB); over 100,000 lines:" \
   "$(ratio "$all_kb" "$small_kb") (${all_kb} KB / ${small_kb} KB; target <= 1.3)"
 echo "O5 time lodeminer-mpi, 4 ranks of 1 thread / lodeminer on 1 thread: $(ratio "$mpi_s" "$one_s")" \
-  "(${mpi_s} s / ${one_s} s; target <= 0.3)"
+  "(${mpi_s} s / ${one_s} s; target <= 0.3); of which mpirun on one slice: $(seconds mpistart) s"
 echo "all threads: $(seconds all) s, $(ratio "$(seconds all)" "$wc_s") x wc -l"

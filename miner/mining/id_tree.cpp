@@ -32,16 +32,17 @@ struct tagTrieKeyHash {
 tagIdTree fp_build_id_tree(const tagItemIds& ids) {
   tagIdTree tree;
   const std::size_t capacity = ids.items.size() + 1;
-  // Sized for the most nodes the transactions can make and cut to the nodes made at the end, so
-  // that making a node is a few stores. next has one slot more, written for the first node of each
-  // item, which no node links to.
+  // Sized for the most nodes the transactions can make, uninitialised, and cut to the nodes made
+  // at the end, so that making a node is a few stores. next has one slot more, written for the
+  // first node of each item, which no node links to.
   tree.count.resize(capacity);
   tree.item.resize(capacity);
   tree.parent.resize(capacity);
-  tree.next.assign(capacity + 1, kNoId);
+  tree.next.resize(capacity + 1);
   tree.count[0] = 0;
   tree.item[0] = ids.null_id;
   tree.parent[0] = kNoId;
+  tree.next[0] = kNoId;
   std::uint32_t made = 1;
   std::uint64_t* const count = tree.count.data();
   std::uint32_t* const item = tree.item.data();
@@ -97,6 +98,7 @@ tagIdTree fp_build_id_tree(const tagItemIds& ids) {
       item[node] = x;
       if (node != first) parent[node] = node - 1;
       next[last[x]] = node;
+      next[node] = kNoId;
       last[x] = node;
     }
   }

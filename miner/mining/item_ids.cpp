@@ -76,12 +76,25 @@ struct tagNameWords {
 // slots hold a name's words (tagNameWords) beside its id, so that a probe for a name of at most 16
 // bytes compares two words and reads neither the name list nor the bytes of the earlier
 // occurrence; a longer name compares its bytes once its words agree. It doubles when half full.
+// Each thread keeps one table from slice to slice, emptied by the slots it used.
 struct tagFirstIds {
   std::vector<tagNameWords> slots;
+  std::vector<std::uint32_t> used;  // the slots that hold a name
   std::size_t mask = 0;
   int shift = 0;
 
-  explicit tagFirstIds(std::size_t capacity) { resize(capacity); }
+  // Makes the table empty, of capacity slots.
+  void reset(std::size_t capacity) {
+    slots.clear();
+    used.clear();
+    resize(capacity);
+  }
+
+  // Empties the slots that hold names. Allocates nothing, so that it can run as a scope ends.
+  void clear() noexcept {
+    for (const std::uint32_t s : used) slots[s].id = kNoId;
+    used.clear();
+  }
 
   std::size_t slot_of(const tagNameWords& words) const {
     return static_cast<std::size_t>(words.hash() >> shift);
@@ -92,11 +105,13 @@ struct tagFirstIds {
     slots.assign(capacity, tagNameWords{});
     mask = capacity - 1;
     shift = 64 - std::countr_zero(capacity);
+    used.clear();
     for (const tagNameWords& slot : old) {
       if (slot.id == kNoId) continue;
       std::size_t s = slot_of(slot);
       while (slots[s].id != kNoId) s = (s + 1) & mask;
       slots[s] = slot;
+      used.push_back(static_cast<std::uint32_t>(s));
     }
   }
 
@@ -120,6 +135,7 @@ struct tagFirstIds {
       if (table[s].id == kNoId) {
         words.id = static_cast<std::uint32_t>(names.size());
         table[s] = words;
+        used.push_back(static_cast<std::uint32_t>(s));
         names.push_back(name);
         if (2 * names.size() > slots.size()) {
           resize(2 * slots.size());
@@ -149,8 +165,14 @@ tagItemIds intern_items(const tagSliceItems& transactions) {
 
   // First pass: ids in order of first appearance, later renumbered into item order.
   // A slice mostly holds a few hundred distinct names: with ten times the slots most lookups take
-  // one probe, where every further probe is a branch mispredicted.
-  tagFirstIds first_ids(kFirstSlots);
+  // one probe, where every further probe is a branch mispredicted. A table grown for a larger
+  // slice goes back to that size first.
+  thread_local tagFirstIds first_ids;
+  if (first_ids.slots.size() != kFirstSlots) first_ids.reset(kFirstSlots);
+  struct tagEmptyAfter {
+    tagFirstIds& table;
+    ~tagEmptyAfter() { table.clear(); }
+  } empty_after{first_ids};
   first_ids.intern(transactions.items, ids.items.data(), ids.names);
 
   // Sorted by their first 8 bytes as a big-endian number, then by length, which is the item order
