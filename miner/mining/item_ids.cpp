@@ -90,8 +90,15 @@ struct tagFirstIds {
     resize(capacity);
   }
 
-  // Empties the slots that hold names. Allocates nothing, so that it can run as a scope ends.
-  void clear() noexcept {
+  // Empties the slots that hold names; a table grown past capacity slots is given back whole
+  // instead, so that a slice of many names holds no memory beyond its interning. Allocates
+  // nothing, so that it can run as a scope ends.
+  void clear(std::size_t capacity) noexcept {
+    if (slots.size() > capacity) {
+      std::vector<tagNameWords>().swap(slots);
+      std::vector<std::uint32_t>().swap(used);
+      return;
+    }
     for (const std::uint32_t s : used) slots[s].id = kNoId;
     used.clear();
   }
@@ -165,13 +172,12 @@ tagItemIds intern_items(const tagSliceItems& transactions) {
 
   // First pass: ids in order of first appearance, later renumbered into item order.
   // A slice mostly holds a few hundred distinct names: with ten times the slots most lookups take
-  // one probe, where every further probe is a branch mispredicted. A table grown for a larger
-  // slice goes back to that size first.
+  // one probe, where every further probe is a branch mispredicted.
   thread_local tagFirstIds first_ids;
   if (first_ids.slots.size() != kFirstSlots) first_ids.reset(kFirstSlots);
   struct tagEmptyAfter {
     tagFirstIds& table;
-    ~tagEmptyAfter() { table.clear(); }
+    ~tagEmptyAfter() { table.clear(kFirstSlots); }
   } empty_after{first_ids};
   first_ids.intern(transactions.items, ids.items.data(), ids.names);
 
