@@ -47,7 +47,7 @@ profile() {
   rm -f "$data"
 }
 
-echo "machine: $(nproc) cores; load average $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "machine: $(nproc --all) cores; load average $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "1 thread:"
 profile 1
 echo "default threads (${OMP_NUM_THREADS:-$(nproc)}):"

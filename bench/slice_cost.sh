@@ -53,7 +53,7 @@ answers "$work/mine1" w1.csv ""
 export OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1
 mpirun=(mpirun -q -n 4 --bind-to core -x OMP_NUM_THREADS=1)
 
-echo "machine: $(nproc) cores; data: 10,000,000 lines, $bytes bytes; runs per figure: $runs (medians)"
+echo "machine: $(nproc --all) cores; data: 10,000,000 lines, $bytes bytes; runs per figure: $runs (medians)"
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
 # The ranks must print lodeminer's rules before any time counts.
 (cd "$work" && "$miner" <mine10000000 >expected.txt)

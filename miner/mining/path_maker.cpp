@@ -14,7 +14,7 @@ namespace ARL {
 namespace {
 
 // The bytes a member's pruning memos may take, whatever the number of items.
-constexpr std::size_t kMemoBytes = std::size_t{256} << 10;
+constexpr std::size_t kMemoBytes = std::size_t{16} << 10;
 constexpr std::size_t kMaxMemos = 64;
 constexpr std::uint8_t kStays = 1;
 constexpr std::uint8_t kLeaves = 2;
