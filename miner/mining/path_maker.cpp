@@ -64,9 +64,8 @@ tagSupportIndex index_supports(const tagItemIds& ids) {
         if (times > 1) list.push_back({tj, times});
       }
     }
-    std::uint64_t* column = &index.present[w];
     for (std::size_t x = 0; x < items; ++x) {
-      column[x * words] = block[x];
+      index.present[x * words + w] = block[x];
       block[x] = 0;
     }
   }
