@@ -20,18 +20,8 @@ else
   miner=$root/build/release/miner/lodeminer
 fi
 forge=${LODEFORGE:-$root/build/release/generator/lodeforge}
-if [[ -n ${BENCH_DIR:-} ]]; then
-  work=$BENCH_DIR
-  mkdir -p "$work"
-else
-  work=$(mktemp -d)
-  trap 'rm -rf "$work"' EXIT
-fi
-
-awk 'BEGIN { for (c = 0; c < 12; c++) printf "%sc%d:%d", (c ? "," : ""), c, c; print "" }' \
-  >"$work/classes.csv"
-awk 'BEGIN { for (e = 0; e < 300; e++) printf "%se%d:%d", (e ? "," : ""), e, e % 12; print "" }' \
-  >"$work/entities.csv"
+use_work_dir
+basket_lists "$work"
 [[ -f $work/p1000000.csv ]] || (cd "$work" && "$forge" --seed 42 1000000 p1000000.csv >/dev/null)
 
 # profile THREADS: the shares of one run on THREADS threads ("" for the default).

@@ -30,18 +30,8 @@ else
   mpi_miner=$root/build/release/miner/mpi/lodeminer-mpi
 fi
 forge=${LODEFORGE:-$root/build/release/generator/lodeforge}
-if [[ -n ${BENCH_DIR:-} ]]; then
-  work=$BENCH_DIR
-  mkdir -p "$work"
-else
-  work=$(mktemp -d)
-  trap 'rm -rf "$work"' EXIT
-fi
-
-awk 'BEGIN { for (c = 0; c < 12; c++) printf "%sc%d:%d", (c ? "," : ""), c, c; print "" }' \
-  >"$work/classes.csv"
-awk 'BEGIN { for (e = 0; e < 300; e++) printf "%se%d:%d", (e ? "," : ""), e, e % 12; print "" }' \
-  >"$work/entities.csv"
+use_work_dir
+basket_lists "$work"
 for size in 100000 10000000; do
   [[ -f $work/w$size.csv ]] || (cd "$work" && "$forge" --seed 42 "$size" "w$size.csv" >/dev/null)
   answers "$work/mine$size" "w$size.csv" ""
