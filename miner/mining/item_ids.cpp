@@ -21,17 +21,17 @@ constexpr std::size_t kShortName = 16;
 constexpr std::size_t kFirstSlots = 4096;
 
 // A name's length and two words of its bytes, loaded without reading past the name: a name of 8 to
-// 16 bytes as its first and its last 8 bytes (overlapping), one of 5 to 7 as its first 4 bytes
-// (twice) and its last 4, a shorter one byte by byte. With the length these
-// words are the name itself when it has at most 16 bytes; a longer one keeps its first 8 bytes and
-// the next 8 mixed with a hash of the rest, so equal words only say that the names may be equal.
+// 16 bytes as its first and its last 8 bytes (overlapping), one of 5 to 7 as its first and its
+// last 4 bytes, a shorter one byte by byte. With the length these words are the name itself when
+// it has at most 16 bytes; a longer one keeps its first 8 bytes and the next 8 mixed with a hash of
+// the rest, so equal words only say that the names may be equal.
 struct tagNameWords {
   std::uint64_t first = 0;
   std::uint64_t second = 0;
   // The length, exact up to kShortName; a longer name's bytes are compared in full.
   std::uint32_t size = 0;
   // The name's id once the words are in a slot of tagFirstIds; kNoId marks an empty slot. Kept
-  // here so that a slot is 24 bytes and the table of a slice fits the first-level cache.
+  // here so that a slot is 24 bytes.
   std::uint32_t id = kNoId;
 
   tagNameWords() = default;
