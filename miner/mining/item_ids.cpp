@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <exception>
 
 namespace {
 
@@ -95,12 +96,19 @@ struct tagFirstIds {
   // nothing, so that it can run as a scope ends.
   void clear(std::size_t capacity) noexcept {
     if (slots.size() > capacity) {
-      std::vector<tagNameWords>().swap(slots);
-      std::vector<std::uint32_t>().swap(used);
+      release();
       return;
     }
     for (const std::uint32_t s : used) slots[s].id = kNoId;
     used.clear();
+  }
+
+  // Gives the table's memory back; the next use makes it anew. After an interning that failed
+  // half-way (an allocation refused while growing), the slots and the list of used ones may
+  // disagree, so nothing of them is kept.
+  void release() noexcept {
+    std::vector<tagNameWords>().swap(slots);
+    std::vector<std::uint32_t>().swap(used);
   }
 
   std::size_t slot_of(const tagNameWords& words) const {
@@ -177,7 +185,14 @@ tagItemIds intern_items(const tagSliceItems& transactions) {
   if (first_ids.slots.size() != kFirstSlots) first_ids.reset(kFirstSlots);
   struct tagEmptyAfter {
     tagFirstIds& table;
-    ~tagEmptyAfter() { table.clear(kFirstSlots); }
+    int exceptions = std::uncaught_exceptions();
+    ~tagEmptyAfter() {
+      if (std::uncaught_exceptions() > exceptions) {
+        table.release();
+      } else {
+        table.clear(kFirstSlots);
+      }
+    }
   } empty_after{first_ids};
   first_ids.intern(transactions.items, ids.items.data(), ids.names);
 
