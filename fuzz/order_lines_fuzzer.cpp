@@ -58,7 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(whole.status.message == cut.status.message);
   FUZZ_CHECK(whole.rows == cut.rows);
   FUZZ_CHECK(whole.lines == cut.lines);
-  for (std::size_t i = 1; i < whole.lines.size(); ++i) FUZZ_CHECK(whole.lines[i - 1] < whole.lines[i]);
+  for (std::size_t i = 1; i < whole.lines.size(); ++i)
+    FUZZ_CHECK(whole.lines[i - 1] < whole.lines[i]);
   if (!whole.status.ok) return 0;
 
   // Field 1 is the key, field 2 the item and field 3 the class value, where a row has them.
