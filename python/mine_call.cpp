@@ -15,6 +15,7 @@
 #include "miner/orderlines/order_groups.h"
 #include "miner/output/rule_output.h"
 #include "miner/pipeline/stream_run.h"
+#include "miner/pipeline/whole_dataset_room.h"
 #include "python/frame_orders.h"
 #include "python/interruptible.h"
 #include "python/py_errors.h"
@@ -136,8 +137,8 @@ tagPyRun mine_call(const std::string& kind, const py::object& data, const py::ob
       run_interruptible([&] { return mine_source(source, class_list, stream, mined); }, stop);
   if (failure.error) throw std::move(*failure.error);
   if (!status.ok) {
-    // The whole dataset as one slice would need more memory than the process can have.
-    if (status.message.starts_with("--slice all needs about")) {
+    // --slice all beyond the memory the process can have, said before the mining starts.
+    if (ARL::fp_whole_dataset_refused(status)) {
       PyErr_SetString(PyExc_MemoryError, status.message.c_str());
       throw py::error_already_set();
     }
