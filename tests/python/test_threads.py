@@ -23,6 +23,8 @@ try:
     print("finished")
 except KeyboardInterrupt:
     print("KeyboardInterrupt")
+# A write that the run took just before it stopped may still be counted by its thread.
+time.sleep(0.2)
 taken = progress[0]
 time.sleep(0.3)
 print("still reading" if progress[0] != taken else "stopped")
