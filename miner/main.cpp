@@ -58,6 +58,7 @@ int run(const tagMinerOptions& options) {
   ARL::tagStreamOptions stream;
   stream.show_progress = !options.quiet && progress_wanted();
   stream.mining = options.mining;
+  stream.delimiter = options.delimiter;
   stream.measures = miner_needs_measures(options);
   stream.near_classes = !options.quiet;
   if (tagStatus read = ARL::fp_stream_mine_file(dataset_file, classes, stream, mined); !read.ok) {

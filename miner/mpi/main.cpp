@@ -195,6 +195,7 @@ tagStatus mine_slices(const tagJob& job, const tagMpiFile& file, const tagDatase
     ARL::tagStreamResult mined;
     ARL::tagStreamOptions stream;
     stream.mining = job.options.mining;
+    stream.delimiter = job.options.delimiter;
     stream.measures = miner_needs_measures(job.options);
     stream.near_classes = !job.options.quiet;
     tagStatus read =

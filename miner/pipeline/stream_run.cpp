@@ -140,9 +140,10 @@ struct tagRunContext {
 tagMinedSlice mine_slice(const tagSlice& slice, const tagRunContext& run, std::size_t threads) {
   tagMinedSlice mined;
   mined.line_count = slice.line_count;
-  if (!slice.is_split) mined.separators = count_separator_use(slice.text);
+  const char delimiter = run.options.delimiter;
+  if (!slice.is_split) mined.separators = count_separator_use(slice.text, delimiter);
   tagSliceItems items =
-      slice.is_split ? view_split_items(slice.split) : parse_slice_items(slice.text);
+      slice.is_split ? view_split_items(slice.split) : parse_slice_items(slice.text, delimiter);
   if (run.options.mining.slice_size == kWholeDataset) items = fp_sort_transactions(items);
   tagItemIds ids = intern_items(items);
   if (run.options.measures) mined.measures = fp_count_slice_measures(ids, run.index);

@@ -13,6 +13,7 @@
 #include "miner/mining/items.h"
 #include "miner/mining/mining_params.h"
 #include "miner/mining/near_classes.h"
+#include "miner/slicing/line_format.h"
 #include "miner/slicing/separator_use.h"
 #include "miner/slicing/split_items.h"
 
@@ -49,6 +50,8 @@ struct tagStreamOptions {
   bool show_progress = false;
   // The slice size and the support ratio.
   tagMiningParams mining;
+  // The byte between the items of a line (--delimiter); runs of it are one, as for commas.
+  char delimiter = lines::kItemSeparator;
   // Count in the same pass what fp_measure_rules needs (result.measures); off, the run costs
   // nothing for it.
   bool measures = false;
