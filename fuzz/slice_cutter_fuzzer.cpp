@@ -1,6 +1,7 @@
 // Cuts the input into slices, handed over in blocks of a size that its first byte picks, parses
 // every slice, and compares the whole with a plain model of the dataset format read at once: the
-// same bytes in order, the same transactions, slice boundaries and block ends wherever they fall.
+// same bytes in order (runs of commas cut to one), the same transactions, slice boundaries and
+// block ends wherever they fall.
 
 #include <cstdint>
 #include <string>
@@ -41,7 +42,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     line += slices[s].line_count;
     joined += slices[s].text;
   }
-  FUZZ_CHECK(joined == text);
+  // The slices hold the bytes in order, every run of commas cut to one.
+  std::string kept;
+  for (const char c : text) {
+    if (c != ',' || kept.empty() || kept.back() != ',') kept += c;
+  }
+  FUZZ_CHECK(joined == kept);
 
   const std::vector<std::string_view> lines = model_lines(text);
   FUZZ_CHECK(transactions.size() == lines.size());

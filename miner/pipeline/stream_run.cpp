@@ -237,7 +237,7 @@ tagStatus stream_mine(const BlockReader* read_block, const TransactionReader* re
                         .buffer = std::span(buffer.get(), buffer_size),
                         .rest = {},
                         .ended = false,
-                        .cutter = start_slicing(slice_lines),
+                        .cutter = start_slicing(slice_lines, 0, 0, options.delimiter),
                         .status = status_ok(),
                         .spare_texts = nullptr,
                         .cut_ahead = std::nullopt};

@@ -4,13 +4,14 @@
 #include <cstring>
 #include <utility>
 
-#include "miner/slicing/line_format.h"
+#include "miner/slicing/separator_runs.h"
 
 tagSliceCutter start_slicing(std::size_t slice_lines, std::uint64_t first_index,
-                             std::uint64_t first_line) {
+                             std::uint64_t first_line, char separator) {
   assert(slice_lines > 0);
   tagSliceCutter cutter;
   cutter.slice_lines = slice_lines;
+  cutter.separator = separator;
   cutter.open.index = first_index;
   cutter.open.first_line = first_line;
   return cutter;
@@ -39,7 +40,7 @@ bool fill_slice(tagSliceCutter& cutter, std::string_view& block) {
     // Slices of one dataset are alike in size, so one reservation usually serves the whole slice.
     if (text.empty() && cutter.last_bytes > taken)
       text.reserve(cutter.last_bytes + cutter.last_bytes / 8);
-    text.append(begin, taken);
+    append_cutting_runs(text, std::string_view(begin, taken), cutter.separator);
   }
   block.remove_prefix(taken);
   return complete;

@@ -7,12 +7,15 @@
 #include <string_view>
 #include <vector>
 
+#include "miner/slicing/line_format.h"
 #include "miner/slicing/split_items.h"
 
 // Cuts the bytes of a dataset, handed over block by block in data order, into slices of a fixed
 // number of lines. It reads nothing itself: any block size works, a line may run across any number
 // of blocks (it is carried over until its line feed comes), and a carriage return at the end of
-// one block stays in front of the line feed that starts the next.
+// one block stays in front of the line feed that starts the next. Every run of item separators is
+// kept as one separator (separator_runs.h): the slices' lines hold the data's items, and their
+// memory follows the items however many separators the data holds.
 
 // A run of consecutive lines of the dataset.
 struct tagSlice {
@@ -22,8 +25,8 @@ struct tagSlice {
   std::uint64_t first_line = 0;
   // How many lines it holds; a last line without a line feed counts.
   std::size_t line_count = 0;
-  // The lines' bytes as they stand in the data, each with its line feed, except a last line of
-  // the data that no line feed ends.
+  // The lines' bytes as they stand in the data, runs of separators cut to one, each line with its
+  // line feed, except a last line of the data that no line feed ends.
   std::string text;
   // Set when the slice's transactions came already split into items (see split_items.h); text
   // is then empty and line_count is the number of transactions.
@@ -34,6 +37,8 @@ struct tagSlice {
 // The state of the cutting between blocks: the slice being filled.
 struct tagSliceCutter {
   std::size_t slice_lines = 0;
+  // The byte between a line's items.
+  char separator = lines::kItemSeparator;
   // Line feeds met in the open slice.
   std::size_t line_feeds = 0;
   tagSlice open;
@@ -41,10 +46,11 @@ struct tagSliceCutter {
   std::size_t last_bytes = 0;
 };
 
-// Returns a cutter whose first slice has number first_index and starts at line first_line.
+// Returns a cutter whose first slice has number first_index and starts at line first_line, for
+// lines whose items separator separates.
 // REQUIRES: slice_lines > 0.
 tagSliceCutter start_slicing(std::size_t slice_lines, std::uint64_t first_index = 0,
-                             std::uint64_t first_line = 0);
+                             std::uint64_t first_line = 0, char separator = lines::kItemSeparator);
 
 // Moves bytes from the front of block into the open slice, up to and including the line feed of
 // its slice_lines-th line. Returns true when that line feed was found: the open slice is complete

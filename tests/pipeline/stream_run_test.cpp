@@ -108,12 +108,13 @@ struct tagStreamed {
 };
 
 tagStreamed stream(const std::string& text, const ItemList& classes, std::size_t block_size,
-                   std::size_t threads) {
+                   std::size_t threads, char delimiter = ',') {
   std::size_t at = 0;
   ARL::tagStreamResult result;
   ARL::tagStreamOptions options;
   options.block_size = block_size;
   options.threads = threads;
+  options.delimiter = delimiter;
   const tagStatus status = ARL::fp_stream_mine(memory_reader(text, at), classes, options, result);
   EXPECT_TRUE(status.ok) << status.message;
   return {result.transaction_count, ARL::fp_fold_rules(result.fold, classes)};
@@ -203,6 +204,26 @@ TEST(StreamRun, RandomDatasetsGiveTheRulesOfInMemoryMiningAtEveryBlockSizeAndThr
         EXPECT_EQ(got.transactions, transactions.size());
         expect_same_rules(got.rules, want);
       }
+    }
+  }
+}
+
+// The same datasets written with another delimiter (no name holds it) give the same rules when
+// the run is told of it.
+TEST(StreamRun, AnotherDelimiterGivesTheRulesOfCommas) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::mt19937 engine(c.seed);
+    const TransactionList transactions = make_transactions(engine, c.shape);
+    const ItemList classes = make_classes(engine, c.shape.vocabulary);
+    std::string text = render(transactions, engine, c.final_line_feed);
+    std::replace(text.begin(), text.end(), ',', '|');
+    const std::vector<tagFpRule> want = ARL::fp_growth(transactions, classes);
+    for (const std::size_t block : {std::size_t{1}, std::size_t{7}, std::size_t{4096}}) {
+      SCOPED_TRACE("block " + std::to_string(block));
+      const tagStreamed got = stream(text, classes, block, 3, '|');
+      EXPECT_EQ(got.transactions, transactions.size());
+      expect_same_rules(got.rules, want);
     }
   }
 }

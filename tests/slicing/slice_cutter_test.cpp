@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,9 +18,19 @@ std::size_t count_lines(std::string_view text) {
   return lines;
 }
 
+// text with every run of separator cut to one, byte by byte.
+std::string cut_runs(std::string_view text, char separator) {
+  std::string kept;
+  for (const char c : text) {
+    if (c != separator || kept.empty() || kept.back() != separator) kept += c;
+  }
+  return kept;
+}
+
 // Cuts text handed over in blocks of block_size bytes.
-std::vector<tagSlice> cut(std::string_view text, std::size_t block_size, std::size_t slice_lines) {
-  tagSliceCutter cutter = start_slicing(slice_lines, 5, 40);
+std::vector<tagSlice> cut(std::string_view text, std::size_t block_size, std::size_t slice_lines,
+                          char separator = ',') {
+  tagSliceCutter cutter = start_slicing(slice_lines, 5, 40, separator);
   std::vector<tagSlice> slices;
   for (std::size_t at = 0; at < text.size(); at += block_size) {
     cut_block(cutter, text.substr(at, block_size), slices);
@@ -44,34 +55,41 @@ const Case kCases[] = {
     {"long line between short ones", "x\n" + std::string(300, 'y') + "\nz\n"},
     {"seven lines", "1\n2\n3\n4\n5\n6\n7\n"},
     {"six lines and a last without line feed", "1\n2\n3\n4\n5\n6\n7"},
+    {"runs of separators", ",,,a,,,,b,\n,,,,,,,,,,,,,,,,,,\n,"},
+    {"runs between long items", "abcdefgh,,ijklmnopqrs,t,,,,,,,,,,,,,,,,,,,,u\r\n,,\r,,\n"},
 };
 
 // Every block size from one byte to past the whole text, so block ends fall on every byte (inside
-// CR LF too), and slice lengths that divide the line count and that do not.
+// CR LF and runs of separators too), and slice lengths that divide the line count and that do not;
+// the cases are written with commas and read with a blank as the separator too.
 TEST(SliceCutter, SlicesHoldTheDataInOrderWhateverTheBlockSize) {
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.name);
-    const std::size_t lines = count_lines(c.text);
-    for (std::size_t slice_lines = 1; slice_lines <= 4; ++slice_lines) {
-      for (std::size_t block = 1; block <= c.text.size() + 1; ++block) {
-        SCOPED_TRACE("slice lines " + std::to_string(slice_lines) + ", block " +
-                     std::to_string(block));
-        const std::vector<tagSlice> slices = cut(c.text, block, slice_lines);
-        ASSERT_EQ(slices.size(), (lines + slice_lines - 1) / slice_lines);
-        std::string joined;
-        std::uint64_t next_line = 40;
-        for (std::size_t s = 0; s < slices.size(); ++s) {
-          EXPECT_EQ(slices[s].index, 5 + s);
-          EXPECT_EQ(slices[s].first_line, next_line);
-          EXPECT_EQ(slices[s].line_count, count_lines(slices[s].text));
-          if (s + 1 < slices.size()) {
-            EXPECT_EQ(slices[s].line_count, slice_lines);
-            EXPECT_EQ(slices[s].text.back(), '\n');
+  for (const char separator : {',', ' '}) {
+    for (const Case& c : kCases) {
+      SCOPED_TRACE(std::string(c.name) + ", separator '" + separator + "'");
+      std::string text = c.text;
+      std::replace(text.begin(), text.end(), ',', separator);
+      const std::size_t lines = count_lines(text);
+      for (std::size_t slice_lines = 1; slice_lines <= 4; ++slice_lines) {
+        for (std::size_t block = 1; block <= text.size() + 1; ++block) {
+          SCOPED_TRACE("slice lines " + std::to_string(slice_lines) + ", block " +
+                       std::to_string(block));
+          const std::vector<tagSlice> slices = cut(text, block, slice_lines, separator);
+          ASSERT_EQ(slices.size(), (lines + slice_lines - 1) / slice_lines);
+          std::string joined;
+          std::uint64_t next_line = 40;
+          for (std::size_t s = 0; s < slices.size(); ++s) {
+            EXPECT_EQ(slices[s].index, 5 + s);
+            EXPECT_EQ(slices[s].first_line, next_line);
+            EXPECT_EQ(slices[s].line_count, count_lines(slices[s].text));
+            if (s + 1 < slices.size()) {
+              EXPECT_EQ(slices[s].line_count, slice_lines);
+              EXPECT_EQ(slices[s].text.back(), '\n');
+            }
+            next_line += slices[s].line_count;
+            joined += slices[s].text;
           }
-          next_line += slices[s].line_count;
-          joined += slices[s].text;
+          EXPECT_EQ(joined, cut_runs(text, separator));
         }
-        EXPECT_EQ(joined, c.text);
       }
     }
   }
@@ -104,6 +122,17 @@ TEST(SliceCutter, LineLongerThanManyBlocksStaysWhole) {
   ASSERT_EQ(slices.size(), 2u);
   EXPECT_EQ(slices[0].text, "a\n" + line + "\n");
   EXPECT_EQ(slices[1].text, "b\n");
+}
+
+// A line of nothing but separators, far longer than a block, keeps one of them: the slice's
+// memory does not grow with the run.
+TEST(SliceCutter, RunOfSeparatorsLongerThanManyBlocksKeepsOne) {
+  const std::string text = "a" + std::string(1 << 20, ';') + "b\n" + std::string(1 << 20, ';');
+  const std::vector<tagSlice> slices = cut(text, 4096, 1, ';');
+  ASSERT_EQ(slices.size(), 2u);
+  EXPECT_EQ(slices[0].text, "a;b\n");
+  EXPECT_EQ(slices[1].text, ";");
+  EXPECT_EQ(slices[1].line_count, 1u);
 }
 
 }  // namespace
