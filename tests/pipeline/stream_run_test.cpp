@@ -188,6 +188,7 @@ const Case kCases[] = {
      false},
 };
 
+// Also with another delimiter than the comma.
 TEST(StreamRun, RandomDatasetsGiveTheRulesOfInMemoryMiningAtEveryBlockSizeAndThreadCount) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -205,23 +206,12 @@ TEST(StreamRun, RandomDatasetsGiveTheRulesOfInMemoryMiningAtEveryBlockSizeAndThr
         expect_same_rules(got.rules, want);
       }
     }
-  }
-}
-
-// The same datasets written with another delimiter (no name holds it) give the same rules when
-// the run is told of it.
-TEST(StreamRun, AnotherDelimiterGivesTheRulesOfCommas) {
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.name);
-    std::mt19937 engine(c.seed);
-    const TransactionList transactions = make_transactions(engine, c.shape);
-    const ItemList classes = make_classes(engine, c.shape.vocabulary);
-    std::string text = render(transactions, engine, c.final_line_feed);
-    std::replace(text.begin(), text.end(), ',', '|');
-    const std::vector<tagFpRule> want = ARL::fp_growth(transactions, classes);
+    // Written with another delimiter (no name holds it), the run told of it gives the same.
+    std::string other = text;
+    std::replace(other.begin(), other.end(), ',', '|');
     for (const std::size_t block : {std::size_t{1}, std::size_t{7}, std::size_t{4096}}) {
-      SCOPED_TRACE("block " + std::to_string(block));
-      const tagStreamed got = stream(text, classes, block, 3, '|');
+      SCOPED_TRACE("delimiter '|', block " + std::to_string(block));
+      const tagStreamed got = stream(other, classes, block, 3, '|');
       EXPECT_EQ(got.transactions, transactions.size());
       expect_same_rules(got.rules, want);
     }
