@@ -1,9 +1,14 @@
 #include "miner/slicing/block_pool.h"
 
+#include <new>
 #include <utility>
 
+void tagBlockDelete::operator()(char* bytes) const {
+  ::operator delete[](bytes, std::align_val_t{kBlockAlignment});
+}
+
 tagFreshBlock take_block(tagBlockPool& pool) {
-  std::unique_ptr<char[]> block;
+  OwnedBlock block;
   {
     const std::lock_guard<std::mutex> lock(pool.mutex);
     if (!pool.free.empty()) {
@@ -11,7 +16,8 @@ tagFreshBlock take_block(tagBlockPool& pool) {
       pool.free.pop_back();
     } else {
       pool.free.reserve(pool.made + 1);
-      block = std::make_unique_for_overwrite<char[]>(pool.block_size);
+      block = OwnedBlock(
+          static_cast<char*>(::operator new[](pool.block_size, std::align_val_t{kBlockAlignment})));
       ++pool.made;
     }
   }
@@ -19,7 +25,7 @@ tagFreshBlock take_block(tagBlockPool& pool) {
   fresh.data = block.get();
   // The deleter owns nothing until the block comes back: it hands the bytes to the pool.
   fresh.shared = SharedBlock(block.release(), [&pool](const char* bytes) {
-    std::unique_ptr<char[]> back(const_cast<char*>(bytes));
+    OwnedBlock back(const_cast<char*>(bytes));
     const std::lock_guard<std::mutex> lock(pool.mutex);
     pool.free.push_back(std::move(back));
   });

@@ -13,11 +13,21 @@
 // A block read once and then only viewed.
 using SharedBlock = std::shared_ptr<const char[]>;
 
+// Blocks start on a page: the system copies a file's pages into them several times faster than
+// into memory that starts elsewhere in a page.
+inline constexpr std::size_t kBlockAlignment = 4096;
+
+// Frees a block made with kBlockAlignment.
+struct tagBlockDelete {
+  void operator()(char* bytes) const;
+};
+using OwnedBlock = std::unique_ptr<char[], tagBlockDelete>;
+
 // The free blocks of one size. It must outlive every block taken from it.
 struct tagBlockPool {
   std::size_t block_size = 0;
   std::mutex mutex;
-  std::vector<std::unique_ptr<char[]>> free;
+  std::vector<OwnedBlock> free;
   // Blocks made so far: free has room for all of them, so a block's return never allocates.
   std::size_t made = 0;
 };

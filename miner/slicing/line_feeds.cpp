@@ -40,16 +40,11 @@ std::uint64_t line_feed_mask(const char* at) {
 const char* pass_line_feeds(const char* at, const char* end, std::size_t& wanted) {
   assert(wanted > 0);
   for (; static_cast<std::size_t>(end - at) >= kStep; at += kStep) {
-    std::uint64_t mask = line_feed_mask(at);
-    const auto found = static_cast<std::size_t>(std::popcount(mask));
-    if (found < wanted) {
-      wanted -= found;
-      continue;
+    // One step per line feed found, lowest first: lines span several steps as a rule, so this
+    // costs less than a population count (a library call on a baseline x86-64).
+    for (std::uint64_t mask = line_feed_mask(at); mask != 0; mask &= mask - 1) {
+      if (--wanted == 0) return at + std::countr_zero(mask) + 1;
     }
-    // The wanted-th set bit: the ones below it cleared one by one.
-    for (std::size_t k = 1; k < wanted; ++k) mask &= mask - 1;
-    wanted = 0;
-    return at + std::countr_zero(mask) + 1;
   }
   for (; at != end; ++at) {
     if (*at == lines::kLineFeed && --wanted == 0) return at + 1;
