@@ -13,6 +13,8 @@
 #       default number of threads and on two (bench/measures.sh; target <= 1.3)
 #   S5  time of lodeminer on .zst and .gz / on the plain file, 1,000,000 transactions, on the
 #       default number of threads and on two (bench/compressed.sh; .zst target <= 1.5)
+#   O1  time of lodeminer / wc -l on 10,000,000 lines, and the reading stage's speed
+#       (bench/cut.sh; target <= 3)
 # and the time and RSS ratios on the real datasets of ../shared/data that are present (S6).
 #
 # The data is made with lodeforge from examples/classes.csv and examples/entities.csv; B4 uses a
@@ -118,3 +120,6 @@ bench/stream.sh "$runs" "$miner" "$reader" "$forge" "$gen"
 
 # S7 and S8: the memory of one long transaction, and of a team asked for 1000 threads.
 bench/slice_memory.sh "$runs" "$miner"
+
+# O1: 10,000,000 lines against wc -l, and the reading stage's own speed.
+bench/cut.sh "$runs" "$miner" "$(dirname "$miner")/../bench/slice_reader" "$forge"

@@ -92,7 +92,9 @@ struct tagStreamResult {
 // or the threads the system will start), each slice on one thread with no team of its own, at most
 // kSlicesPerThread slices per thread in flight; their results are folded in slice order as they
 // finish. Reading and cutting happen on one pipeline thread at a time, in order, and so does the
-// fold.
+// fold; the cut only finds where slices end, as the slices view the blocks read (block_pool.h)
+// and are put in one piece, parsed and mined on the mining threads. Memory stays flat in the
+// data's size: the slices in flight, and at most kViewedBlocks blocks per slice.
 //
 // On a failed read, returns that status; result is then incomplete. Allocation failures
 // propagate as std::bad_alloc.
