@@ -188,7 +188,8 @@ const Case kCases[] = {
      false},
 };
 
-// Also with another delimiter than the comma.
+// Every case at every block size and thread count, and read with another delimiter than the
+// comma on three threads.
 TEST(StreamRun, RandomDatasetsGiveTheRulesOfInMemoryMiningAtEveryBlockSizeAndThreadCount) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
