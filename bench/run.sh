@@ -11,8 +11,9 @@
 #       10,000,000 transactions, one thread against all (bench/stream.sh)
 #   A1  time of lodeminer --format tsv (and jsonl) / the text output, 1,000,000 transactions, on the
 #       default number of threads and on two (bench/measures.sh; target <= 1.3)
-#   S5  time of lodeminer on .zst and .gz / on the plain file, 1,000,000 transactions, on the
-#       default number of threads and on two (bench/compressed.sh; .zst target <= 1.5)
+#   S5  time of lodeminer on .zst and .gz / on the plain file, 1,000,000 and 10,000,000
+#       transactions, on the default number of threads and on two (bench/compressed.sh; .gz target
+#       <= 1.3, .zst <= 1.2)
 #   O1  time of lodeminer / wc -l on 10,000,000 lines, and the reading stage's speed
 #       (bench/cut.sh; target <= 3)
 # and the time and RSS ratios on the real datasets of ../shared/data that are present (S6).
@@ -109,8 +110,11 @@ for file in ../shared/data/*.csv; do
     "peak RSS $(ratio "$m_kb" "$r_kb") (${m_kb} KB / ${r_kb} KB)"
 done
 
-# S5: compressed datasets against the plain file, on the 1,000,000 transactions made above.
-bench/compressed.sh "$runs" "$miner" "$gen" t1m.csv
+# S5: compressed datasets against the plain file, on the 1,000,000 transactions made above and
+# 10,000,000 more.
+answers "$work/forge10m-s5" 10000000 t10m.csv ""
+(cd "$gen" && "$forge" <"$work/forge10m-s5" >/dev/null)
+bench/compressed.sh "$runs" "$miner" "$gen" t1m.csv t10m.csv
 
 # A1: the rules with their measures against the rule lines alone, on the same 1,000,000.
 bench/measures.sh "$runs" "$miner" "$gen" t1m.csv

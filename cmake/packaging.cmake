@@ -15,11 +15,14 @@ set(CPACK_PACKAGE_DESCRIPTION
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 # The run-time libraries the programs link: TBB, GCC's OpenMP and C++ runtimes, zlib, libzstd,
-# liblzma and libbz2.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.34), libstdc++6 (>= 12), libgcc-s1, libtbb12 (>= 2021.5), zlib1g (>= 1:1.2.13), libzstd1 (>= 1.5.4), liblzma5 (>= 5.4.1), libbz2-1.0 (>= 1.0.8)")
+# liblzma, libbz2 and libcsv; ISA-L when the build has it.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.34), libstdc++6 (>= 12), libgcc-s1, libtbb12 (>= 2021.5), zlib1g (>= 1:1.2.13), libzstd1 (>= 1.5.4), liblzma5 (>= 5.4.1), libbz2-1.0 (>= 1.0.8), libcsv3 (>= 3.0.3)")
+if(ISAL_FOUND)
+  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libisal2 (>= 2.30)")
+endif()
 
 # One package per component: lodeminer (both programs) and, when MPI was found, lodeminer-mpi,
-# which alone depends on the Open MPI runtime.
+# which alone depends on the Open MPI runtime; python3-lodeminer when the module was built.
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_ALL main)
 set(CPACK_DEBIAN_MAIN_PACKAGE_NAME lodeminer)
@@ -30,5 +33,18 @@ if(TARGET lodeminer-mpi)
       "lodeminer on a cluster: the same rules, mined by the ranks of an Open MPI job from one dataset on a shared file system.")
   set(CPACK_DEBIAN_MPI_PACKAGE_DEPENDS
       "${CPACK_DEBIAN_PACKAGE_DEPENDS}, libopenmpi3 (>= 4.1), openmpi-bin (>= 4.1)")
+endif()
+# The Python module, when it was built: python3-lodeminer, for the system's Python 3.
+if(TARGET _lodeminer)
+  list(APPEND CPACK_COMPONENTS_ALL python)
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_NAME python3-lodeminer)
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_SECTION python)
+  set(CPACK_COMPONENT_PYTHON_DESCRIPTION
+      "lodeminer from Python: the same rules mined from files, bytes, iterables of transactions or pandas DataFrames of order lines, with lodeforge's datasets.")
+  # An extension is built for one minor version of Python.
+  math(EXPR Python3_VERSION_MINOR_NEXT "${Python3_VERSION_MINOR} + 1")
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS
+      "${CPACK_DEBIAN_PACKAGE_DEPENDS}, python3 (>= ${Python3_VERSION_MAJOR}.${Python3_VERSION_MINOR}), python3 (<< ${Python3_VERSION_MAJOR}.${Python3_VERSION_MINOR_NEXT})")
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_RECOMMENDS "python3-pandas")
 endif()
 include(CPack)

@@ -6,9 +6,12 @@
 #include <new>
 #include <vector>
 
+#include "common/memory_room.h"
+
 int program_main(std::string_view program, int argc, char** argv,
                  const std::function<int(std::span<const std::string_view> args)>& body) {
   std::signal(SIGXFSZ, SIG_IGN);
+  fit_heap_to_address_limit();
   try {
     const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     return body(args);

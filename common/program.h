@@ -14,7 +14,8 @@
 // Runs body on the command line's arguments (those after the program's name) as the whole
 // program and returns the exit status that body returns. Before body runs, SIGXFSZ is ignored, so
 // that a write past the file size limit fails with EFBIG and is reported like any failed write
-// instead of the signal ending the program without a word. Memory that runs out inside body
+// instead of the signal ending the program without a word, and under an address-space limit the
+// heap keeps to few arenas (fit_heap_to_address_limit). Memory that runs out inside body
 // (std::bad_alloc) ends it with "out of memory" and exit status 1.
 int program_main(std::string_view program, int argc, char** argv,
                  const std::function<int(std::span<const std::string_view> args)>& body);

@@ -6,8 +6,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
+#include <random>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -77,23 +81,82 @@ mode_t new_file_mode() {
   return 0666 & ~mask;
 }
 
-// Creates the temporary file beside file.target with the given permission bits.
-int create_temp(tagOutputFile& file, mode_t mode) {
+// The directory part of file.target with its slash, empty for a name in the working directory.
+std::string target_directory(const tagOutputFile& file) {
   const std::size_t slash = file.target.rfind('/');
-  std::string temp =
-      (slash == std::string::npos ? std::string() : file.target.substr(0, slash + 1)) +
-      ".lodeforge-XXXXXX";
+  return slash == std::string::npos ? std::string() : file.target.substr(0, slash + 1);
+}
+
+// Makes path the temporary file that the signal handler removes; path fits temp_for_signals.
+void name_temp_for_signals(tagOutputFile& file, const std::string& path) {
+  std::memcpy(temp_for_signals, path.c_str(), path.size() + 1);
+  temp_is_set = 1;
+  file.temp_path = path;
+}
+
+// A hidden name beside the target that no file has yet, for the temporary file: ".lodeforge-"
+// and six random letters and digits, as mkostemp makes them.
+std::string hidden_name(const tagOutputFile& file, std::mt19937_64& random) {
+  constexpr std::string_view kLetters =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::string name = target_directory(file) + ".lodeforge-";
+  for (int k = 0; k < 6; ++k) name += kLetters[random() % kLetters.size()];
+  return name;
+}
+
+// Gives the temporary file the owner and group of the file it replaces, where the process may:
+// the owner and the group, else the group alone. A change of owner may clear the set-user-ID and
+// set-group-ID bits, so this comes before the permission bits are set.
+void keep_owner(int fd, const struct stat* replaced) {
+  if (replaced == nullptr) return;
+  if (::fchown(fd, replaced->st_uid, replaced->st_gid) == 0) return;
+  static_cast<void>(::fchown(fd, static_cast<uid_t>(-1), replaced->st_gid));
+}
+
+// Creates the temporary file beside file.target with the given permission bits, and the owner of
+// replaced when there is one: an unnamed file where the file system makes one, a hidden one
+// otherwise.
+int create_temp(tagOutputFile& file, mode_t mode, const struct stat* replaced = nullptr) {
+  const std::string directory = target_directory(file);
+  std::string temp = directory + ".lodeforge-XXXXXX";
   if (temp.size() >= sizeof temp_for_signals) return ENAMETOOLONG;
   const tagSignalsHeld held;
-  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return errno;
-  std::memcpy(temp_for_signals, temp.c_str(), temp.size() + 1);
-  temp_is_set = 1;
+  // Any refusal (a kernel or file system without O_TMPFILE: EOPNOTSUPP, EISDIR, EINVAL) falls
+  // back to the named file, whose own failure is then the one reported.
+  int fd =
+      ::open(directory.empty() ? "." : directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+  if (fd < 0) {
+    fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) return errno;
+    name_temp_for_signals(file, temp);
+  }
   file.fd = fd;
   file.replacing = true;
-  file.temp_path = temp;
+  keep_owner(fd, replaced);
   if (::fchmod(fd, mode) != 0) return errno;
   return 0;
+}
+
+// Gives file's unnamed temporary file a fresh hidden name beside the target, through its entry in
+// /proc/self/fd, or by the descriptor itself where /proc is not there (AT_EMPTY_PATH, which needs
+// the right to read any directory).
+int link_unnamed(tagOutputFile& file) {
+  // Names only need to differ from run to run; one that is taken is skipped.
+  std::mt19937_64 random(
+      static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+      (static_cast<std::uint64_t>(::getpid()) << 32));
+  const std::string fd_path = "/proc/self/fd/" + std::to_string(file.fd);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string name = hidden_name(file, random);
+    if (::linkat(AT_FDCWD, fd_path.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) != 0 &&
+        (errno != ENOENT || ::linkat(file.fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) != 0)) {
+      if (errno == EEXIST) continue;
+      return errno;
+    }
+    name_temp_for_signals(file, name);
+    return 0;
+  }
+  return EEXIST;
 }
 
 void forget_temp(tagOutputFile& file) {
@@ -151,7 +214,7 @@ tagStatus gen_open_output(const std::string& path, tagOutputFile& file) {
     // Replacing a file the user may not write would get round its permissions.
     error = errno;
   } else {
-    error = create_temp(file, info.st_mode & 07777);
+    error = create_temp(file, info.st_mode & 07777, &info);
   }
   if (error == 0) return status_ok();
   gen_discard_output(file);
@@ -179,6 +242,13 @@ tagStatus gen_write_output(tagOutputFile& file, std::string_view bytes) {
 
 tagStatus gen_commit_output(tagOutputFile& file) {
   if (file.is_standard_output) return status_ok();
+  if (file.replacing && file.temp_path.empty()) {
+    const tagSignalsHeld held;
+    if (const int error = link_unnamed(file); error != 0) {
+      gen_discard_output(file);
+      return cannot_write(file, error);
+    }
+  }
   const int fd = file.fd;
   file.fd = -1;
   // close reports what a file system noticed only at the end, a full disk on NFS for one.
@@ -203,6 +273,6 @@ void gen_discard_output(tagOutputFile& file) {
   file.fd = -1;
   if (!file.replacing) return;
   const tagSignalsHeld held;
-  ::unlink(file.temp_path.c_str());
+  if (!file.temp_path.empty()) ::unlink(file.temp_path.c_str());
   forget_temp(file);
 }

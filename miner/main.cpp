@@ -15,13 +15,16 @@
 #include "common/program.h"
 #include "common/status.h"
 #include "miner/cli/dialogue.h"
+#include "miner/cli/miner_run.h"
 #include "miner/cli/options.h"
+#include "miner/cli/order_options.h"
 #include "miner/cli/run_warnings.h"
 #include "miner/fold/measure_fold.h"
 #include "miner/fold/rule_filters.h"
 #include "miner/fold/share_fold.h"
 #include "miner/input/class_list.h"
 #include "miner/input/progress.h"
+#include "miner/orderlines/order_run.h"
 #include "miner/output/rule_output.h"
 #include "miner/output/rule_writers.h"
 #include "miner/pipeline/stream_run.h"
@@ -55,28 +58,18 @@ int run(const tagMinerOptions& options) {
   warn(options, class_list_warnings(classes, options.classes_file));
   // The dataset is mined as it is read; the counts need its end, so they follow the whole run.
   ARL::tagStreamResult mined;
-  ARL::tagStreamOptions stream;
+  ARL::tagStreamOptions stream = miner_stream_options(options);
   stream.show_progress = !options.quiet && progress_wanted();
-  stream.mining = options.mining;
-  stream.delimiter = options.delimiter;
-  stream.measures = miner_needs_measures(options);
-  stream.near_classes = !options.quiet;
-  if (tagStatus read = ARL::fp_stream_mine_file(dataset_file, classes, stream, mined); !read.ok) {
-    return fail(read.message);
-  }
+  const tagStatus read =
+      wants_order_lines(options.order)
+          ? ARL::fp_stream_mine_order_file(dataset_file, options.order, classes, stream, mined)
+          : ARL::fp_stream_mine_file(dataset_file, classes, stream, mined);
+  if (!read.ok) return fail(read.message);
 
   if (dialogue)
     dialogue_print_counts(dialogue_stream(options.format), classes.size(), mined.transaction_count);
   const std::vector<tagFpRule> rules = ARL::fp_fold_rules(mined.fold, classes);
-  if (!options.quiet) {
-    warn(options, run_warnings(classes, mined.fold,
-                               {.transactions = mined.transaction_count,
-                                .separators = mined.separators,
-                                .near_classes = std::move(mined.near_classes),
-                                .filters = options.filters,
-                                .filters_left_classes_alone = filters_left_classes_alone(
-                                    options.filters, rules, mined.measures)}));
-  }
+  warn(options, miner_run_warnings(options, classes, mined, rules));
   errno = 0;
   // A failed write leaves the stream failed; the flush below reports it.
   tagOutputTerms terms = miner_output_terms(options, dataset_file);

@@ -17,10 +17,11 @@ LAYERS = [
     ["miner/mining"],
     ["miner/input", "miner/slicing"],
     ["miner/fold"],
-    ["miner/pipeline", "miner/output"],
+    ["miner/pipeline", "miner/output", "miner/orderlines"],
     ["miner/cli"],
     ["miner/inmemory", "miner/mpi", "miner"],
     ["generator"],
+    ["python"],
     ["tests", "fuzz", "bench"],
 ]
 LEVEL = {folder: level for level, folders in enumerate(LAYERS) for folder in folders}
@@ -35,7 +36,7 @@ def folder_of(path: str) -> str:
 
 
 def sources():
-    for folder in ["common", "miner", "generator", "tests", "fuzz", "bench"]:
+    for folder in ["common", "miner", "generator", "python", "tests", "fuzz", "bench"]:
         for path in sorted((ROOT / folder).rglob("*")):
             if path.suffix in (".h", ".cpp") and "build" not in path.parts:
                 yield path.relative_to(ROOT).as_posix()

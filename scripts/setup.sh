@@ -6,14 +6,20 @@ set -euo pipefail
 packages=(cmake make g++ libtbb-dev libgtest-dev groff-base)
 # Compressed datasets: the libraries the miner links, the tools the tests compress with.
 packages+=(pkg-config zlib1g-dev libzstd-dev liblzma-dev libbz2-dev gzip zstd xz-utils bzip2)
+# Intel's ISA-L, which inflates gzip faster than zlib.
+packages+=(libisal-dev)
 # The formatting check (scripts/format.sh) and the check of the includes' layers.
 packages+=(clang-format python3)
 # lodeminer-mpi: Open MPI's compiler wrappers, headers, runtime and mpirun.
 packages+=(openmpi-bin libopenmpi-dev)
 # The miner's JSON Lines output; the tests check its SVG with xmllint and rsvg-convert.
 packages+=(nlohmann-json3-dev libxml2-utils librsvg2-bin)
+# Order-line input: RFC 4180 CSV read by libcsv.
+packages+=(libcsv-dev)
 # The README's recipes for analysts, which the tests run as written, in R and with pandas.
 packages+=(r-base-core python3-pandas)
+# The Python module: its headers and pybind11 for the build, pytest for its tests.
+packages+=(python3-dev pybind11-dev python3-pytest)
 if [[ $# -gt 0 ]]; then packages+=("$@"); fi
 
 missing=()

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "common/display_name.h"
+#include "miner/cli/order_options.h"
 
 namespace {
 
@@ -43,6 +44,8 @@ constexpr std::string_view kUsage =
     "                      ties go to the item earlier in the rule), after the filters\n"
     "  --delimiter C       the byte between items (default ,): one character such as ';' or\n"
     "                      '|', a blank, or tab (also written '\\t')\n"
+    "  --threads N         mine with at most N threads (N >= 1; default OMP_NUM_THREADS when\n"
+    "                      set, else every core the process may use); the rules do not change\n"
     "  -q, --quiet         no warnings and no progress line on standard error\n"
     "  -h, --help          this text\n"
     "  -V, --version       the program's version\n"
@@ -57,10 +60,27 @@ constexpr std::string_view kUsage =
     "               a pipe or FIFO (such as /dev/fd/3), or a device; gzip, zstd, xz and\n"
     "               bzip2 data is told by its first bytes, whatever the name\n"
     "\n"
+    "Order lines (one row per item bought, RFC 4180 CSV with a header line):\n"
+    "  --item-column COL   read DATASET as order lines; COL, a header name or a column number\n"
+    "                      (from 1), holds the item\n"
+    "  --transaction-column COL[,COL...]\n"
+    "                      the columns whose values together name a transaction (default:\n"
+    "                      each row is a transaction)\n"
+    "  --class-column COL  add to each transaction the distinct values of COL in its rows\n"
+    "  --no-header         the first row is data; columns are named by number\n"
+    "  --sorted            the rows of each transaction are adjacent: they stream through as\n"
+    "                      basket lines do, keeping only the keys (a few bytes each when the\n"
+    "                      file is sorted by its key); without it all rows are held in\n"
+    "                      memory, which grows with the data\n"
+    "  Fields are separated by --delimiter (default ,); quoted fields may hold it, doubled\n"
+    "  quotes and line ends. The rules are those of the basket file of the transactions.\n"
+    "\n"
     "Examples:\n"
     "  lodeminer baskets.csv\n"
     "  zcat log.gz | lodeminer --format tsv - > rules.tsv\n"
     "  lodeminer --min-lift 1.5 --top 5 baskets.csv\n"
+    "  lodeminer --item-column itemDescription --transaction-column Member_number,Date\n"
+    "            orders.csv\n"
     "  printf 'data.csv\\n\\n' | lodeminer\n"
     "\n"
     "Exit status: 0 when the rules were printed; 1 when a file cannot be read, no file name\n"
@@ -163,6 +183,7 @@ tagStatus bad_number(std::string_view option, std::string_view value, NumberRead
 }
 
 tagStatus take_value(std::string_view option, std::string_view value, tagMinerOptions& options) {
+  if (is_order_value_option(option)) return take_order_value(option, value, options.order);
   if (option == "--classes") {
     if (value.empty()) return bad_value(option, value, "a file name is needed");
     options.classes_file = std::string(value);
@@ -224,7 +245,7 @@ tagStatus take_value(std::string_view option, std::string_view value, tagMinerOp
     if (read != NumberRead::ok || n < 1) {
       return bad_number(option, value, read, "a whole number of at least 1 is needed");
     }
-    options.filters.top = n;
+    (option == "--top" ? options.filters.top : options.threads) = n;
   }
   return status_ok();
 }
@@ -233,11 +254,12 @@ bool takes_value(std::string_view option) {
   return option == "--classes" || option == "--support" || option == "--slice" ||
          option == "--format" || option == "--min-lift" || option == "--min-confidence" ||
          option == "--min-count" || option == "--min-slices" || option == "--top" ||
-         option == "--delimiter";
+         option == "--delimiter" || option == "--threads" || is_order_value_option(option);
 }
 
 bool is_flag(std::string_view option) {
-  return option == "--help" || option == "--version" || option == "--quiet";
+  return option == "--help" || option == "--version" || option == "--quiet" ||
+         is_order_flag(option);
 }
 
 // The long name of a flag's short name, or option as it is.
@@ -279,7 +301,11 @@ tagStatus parse_miner_options(std::span<const std::string_view> args, tagMinerOp
         options.version = true;
         return status_ok();
       }
-      options.quiet = true;
+      if (is_order_flag(flag)) {
+        take_order_flag(flag, options.order);
+      } else {
+        options.quiet = true;
+      }
       continue;
     }
     if (!takes_value(name)) return status_error("unknown option " + quoted_name(name));
@@ -293,7 +319,8 @@ tagStatus parse_miner_options(std::span<const std::string_view> args, tagMinerOp
     }
     if (tagStatus taken = take_value(name, value, options); !taken.ok) return taken;
   }
-  return status_ok();
+  options.order.delimiter = options.delimiter;
+  return check_order_columns(options.order);
 }
 
 bool miner_needs_measures(const tagMinerOptions& options) {

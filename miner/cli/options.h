@@ -10,6 +10,7 @@
 #include "common/status.h"
 #include "miner/fold/rule_filters.h"
 #include "miner/mining/mining_params.h"
+#include "miner/orderlines/order_columns.h"
 #include "miner/output/output_format.h"
 
 // What the command line of lodeminer asks for.
@@ -25,6 +26,10 @@ struct tagMinerOptions {
   ARL::tagRuleFilters filters;
   // --delimiter: the byte between the items of a line.
   char delimiter = ',';
+  // --threads: the most threads to mine with; 0 for the default (OMP_NUM_THREADS, the cores).
+  std::size_t threads = 0;
+  // Order-line input: --item-column and the options that go with it (order_options.h).
+  tagOrderColumns order;
   bool quiet = false;
 };
 

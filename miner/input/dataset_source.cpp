@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -28,6 +29,16 @@ bool starts_with(std::span<const char> head, std::string_view magic) {
 tagStatus read_file(tagDatasetInput& input, std::span<char> buffer, std::size_t& got) {
   got = 0;
   for (;;) {
+    if (input.wake.fd >= 0) {
+      // A stream decoded ahead: wait for its bytes, or for the reader to go away.
+      pollfd wanted[2] = {{.fd = input.file.fd, .events = POLLIN, .revents = 0},
+                          {.fd = input.wake.fd, .events = POLLIN, .revents = 0}};
+      if (::poll(wanted, 2, -1) < 0) {
+        if (errno == EINTR) continue;
+        return status_io_errno("read", input.name, errno);
+      }
+      if (wanted[1].revents != 0) return status_io_error("read", input.name, "reader gone");
+    }
     const ssize_t count = ::read(input.file.fd, buffer.data(), buffer.size());
     if (count >= 0) {
       got = static_cast<std::size_t>(count);
@@ -50,6 +61,17 @@ tagStatus read_some(tagDatasetInput& input, std::span<char> buffer, std::size_t&
   return read_file(input, buffer, got);
 }
 
+// Adds data, just read or decoded, to the input's live counts.
+void count_live(tagDatasetInput& input, std::span<const char> data) {
+  tagLiveCounts& live = input.live;
+  live.bytes.fetch_add(data.size(), std::memory_order_relaxed);
+  if (live.count_lines) {
+    live.line_feeds.fetch_add(
+        static_cast<std::uint64_t>(std::count(data.begin(), data.end(), '\n')),
+        std::memory_order_relaxed);
+  }
+}
+
 // Fills buffer with the file's bytes as they are.
 tagStatus read_plain(tagDatasetInput& input, std::span<char> buffer, std::size_t& got) {
   got = 0;
@@ -59,6 +81,7 @@ tagStatus read_plain(tagDatasetInput& input, std::span<char> buffer, std::size_t
       return status;
     }
     if (count == 0) break;
+    count_live(input, buffer.subspan(got, count));
     got += count;
   }
   return status_ok();
@@ -134,6 +157,7 @@ tagStatus read_compressed(tagDatasetInput& input, std::span<char> buffer, std::s
     std::size_t produced = 0;
     const DecodeStep step = decode(input, in, buffer.subspan(got), produced);
     input.begin = input.end - in.size();
+    count_live(input, buffer.subspan(got, produced));
     got += produced;
     const std::string word = dataset_codec_name(input.codec);
     switch (step) {
@@ -152,10 +176,40 @@ tagStatus read_compressed(tagDatasetInput& input, std::span<char> buffer, std::s
   return status_ok();
 }
 
-// Fills buffer from the read-ahead thread, started at the first call, which decodes the file.
+// Fills buffer with data the reading thread decodes itself.
+tagStatus decode_on_reader(tagDatasetSource& source, std::span<char> buffer, std::size_t& got) {
+  const tagStatus status = read_compressed(source.input, buffer, got);
+  source.bytes_read = source.input.bytes_read;
+  return status;
+}
+
+// Gives up the read-ahead thread for good, and fills buffer as decode_on_reader does.
+tagStatus fall_back_to_reader(tagDatasetSource& source, std::span<char> buffer, std::size_t& got) {
+  source.read_ahead.reset();
+  source.decode_here = true;
+  // The reader's own reads wait for the stream in read(), not for the event.
+  if (source.input.wake.fd >= 0) {
+    ::close(source.input.wake.fd);
+    source.input.wake.fd = -1;
+  }
+  return decode_on_reader(source, buffer, got);
+}
+
+// Fills buffer from the read-ahead thread, started at the first call, which decodes the data.
 tagStatus read_ahead_of(tagDatasetSource& source, std::span<char> buffer, std::size_t& got) {
   if (!source.read_ahead) {
     source.read_ahead = std::make_unique<tagReadAhead>();
+    if (source.is_stream) {
+      // A stream may make the thread wait for as long as its writer likes: the event ends that
+      // wait when the reader goes away. Without it, the reader decodes the stream itself.
+      source.input.wake.fd = ::eventfd(0, EFD_CLOEXEC);
+      if (source.input.wake.fd < 0) return fall_back_to_reader(source, buffer, got);
+      source.read_ahead->interrupt = [fd = source.input.wake.fd] {
+        const std::uint64_t one = 1;
+        // An eventfd's counter cannot overflow from a single write of 1.
+        [[maybe_unused]] const ssize_t written = ::write(fd, &one, sizeof one);
+      };
+    }
     try {
       read_ahead_start(*source.read_ahead,
                        [&input = source.input](std::span<char> block, std::size_t& filled,
@@ -165,11 +219,7 @@ tagStatus read_ahead_of(tagDatasetSource& source, std::span<char> buffer, std::s
                          return status;
                        });
     } catch (const std::system_error&) {
-      source.read_ahead.reset();
-      source.decode_here = true;
-      const tagStatus status = read_compressed(source.input, buffer, got);
-      source.bytes_read = source.input.bytes_read;
-      return status;
+      return fall_back_to_reader(source, buffer, got);
     }
   }
   std::uint64_t position = source.bytes_read;
@@ -297,11 +347,8 @@ tagStatus read_dataset_block(tagDatasetSource& source, std::span<char> buffer, s
   if (source.codec == DatasetCodec::plain) {
     status = read_plain(source.input, buffer, got);
     source.bytes_read = source.input.bytes_read;
-  } else if (source.is_stream || source.decode_here) {
-    // A stream may block for as long as its writer likes, and a read-ahead thread waiting on it
-    // could not be ended, so a compressed stream is decoded by the reader itself.
-    status = read_compressed(source.input, buffer, got);
-    source.bytes_read = source.input.bytes_read;
+  } else if (source.decode_here) {
+    status = decode_on_reader(source, buffer, got);
   } else {
     status = read_ahead_of(source, buffer, got);
   }

@@ -2,6 +2,7 @@
 #define LODE_MINER_INPUT_DATASET_SOURCE_H_
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -35,6 +36,16 @@ struct tagFileHandle {
   tagFileHandle& operator=(const tagFileHandle&) = delete;
 };
 
+// What a progress line shows of a read, kept as the bytes come (a read of a pipe at a time, a
+// decoded piece at a time) and readable from any thread: the bytes of data (after
+// decompression) and the line feeds among them, which are counted only when count_lines was set
+// before the first read.
+struct tagLiveCounts {
+  std::atomic<std::uint64_t> bytes{0};
+  std::atomic<std::uint64_t> line_feeds{0};
+  bool count_lines = false;
+};
+
 // The file of a dataset and the state of its decoder. Used by one thread at a time: the reading
 // thread, or the read-ahead thread while there is one.
 struct tagDatasetInput {
@@ -59,6 +70,10 @@ struct tagDatasetInput {
   std::unique_ptr<tagZstdDecoder, tagZstdDecoderFree> zstd;
   std::unique_ptr<tagXzDecoder, tagXzDecoderFree> xz;
   std::unique_ptr<tagBzip2Decoder, tagBzip2DecoderFree> bzip2;
+  tagLiveCounts live;
+  // An eventfd that the reader sets when it goes away while the read-ahead thread decodes a
+  // stream: every read of the file waits for bytes in poll() with it, and ends when it is set.
+  tagFileHandle wake;
 };
 
 // An opened dataset: a regular file, or a stream (pipe, FIFO, character device) read to its end,
@@ -78,12 +93,12 @@ struct tagDatasetSource {
   // Set once the end of the data has been handed out; every later read gives 0 bytes.
   bool at_end = false;
   tagDatasetInput input;
-  // A compressed regular file is decoded on a thread of its own, a few blocks ahead of the
-  // reader, from the first read on; null before it and for every other kind of dataset. Declared
-  // after input, so that the thread is ended before input goes away.
+  // Compressed data, of a regular file or a stream, is decoded on a thread of its own, a few
+  // blocks ahead of the reader, from the first read on; null before it and for plain data.
+  // Declared after input, so that the thread is ended before input goes away.
   std::unique_ptr<tagReadAhead> read_ahead;
   // The system refused the read-ahead thread (a process or memory limit): the reader decodes the
-  // file itself, as it does a compressed stream.
+  // data itself.
   bool decode_here = false;
 };
 

@@ -5,9 +5,24 @@
 #include <algorithm>
 #include <cassert>
 #include <climits>
+#include <cstdint>
+
+#if LODE_HAVE_ISAL
+#include <isa-l/igzip_lib.h>
+#endif
 
 struct tagGzipDecoder {
+  GzipInflater inflater = GzipInflater::zlib;
   z_stream stream{};
+#if LODE_HAVE_ISAL
+  // ISA-L keeps 64 KiB of history in its state, so the state lives on the heap.
+  std::unique_ptr<inflate_state> isal;
+  // The member's header as read so far: isal_inflate would start it anew at each call, and so
+  // lose a header's optional fields when they come in pieces.
+  isal_gzip_header header{};
+  // Bytes of the current member handed to ISA-L so far, to find the header's flags byte.
+  std::size_t member_taken = 0;
+#endif
   // Set from the first byte of a member until its trailer has been checked.
   bool in_member = false;
   // Set once a zero byte came where a member could start: only zero bytes may follow.
@@ -16,20 +31,130 @@ struct tagGzipDecoder {
 
 namespace {
 
-// zlib counts in unsigned int; larger spans are handed over in parts.
-uInt clamp_count(std::size_t count) {
-  return static_cast<uInt>(std::min<std::size_t>(count, UINT_MAX));
+// What one call of an inflater did with a member.
+enum class InflateStep { going, member_end, corrupt, no_memory };
+
+// Both libraries count in 32 bits; larger spans are handed over in parts.
+std::uint32_t clamp_count(std::size_t count) {
+  return static_cast<std::uint32_t>(std::min<std::size_t>(count, UINT_MAX));
+}
+
+// Inflates from the front of in into the front of out with zlib, taking the bytes used from both.
+InflateStep inflate_zlib(tagGzipDecoder& decoder, std::span<const char>& in, std::span<char>& out) {
+  z_stream& stream = decoder.stream;
+  const uInt in_count = clamp_count(in.size());
+  const uInt out_count = clamp_count(out.size());
+  // zlib never writes through next_in; its type predates const.
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+  stream.avail_in = in_count;
+  stream.next_out = reinterpret_cast<Bytef*>(out.data());
+  stream.avail_out = out_count;
+  const int result = inflate(&stream, Z_NO_FLUSH);
+  in = in.subspan(in_count - stream.avail_in);
+  out = out.subspan(out_count - stream.avail_out);
+  switch (result) {
+    case Z_STREAM_END:
+      // Another member may follow, as in files joined with cat.
+      inflateReset(&stream);
+      return InflateStep::member_end;
+    case Z_OK:
+    case Z_BUF_ERROR:
+      return InflateStep::going;
+    case Z_MEM_ERROR:
+      return InflateStep::no_memory;
+    default:
+      return InflateStep::corrupt;
+  }
+}
+
+#if LODE_HAVE_ISAL
+// The gzip header's flags byte: its offset in a member, and the bits no gzip defines, which
+// zlib refuses and ISA-L would skip.
+constexpr std::size_t kFlagsOffset = 3;
+constexpr unsigned char kReservedFlags = 0xe0;
+
+// Inflates from the front of in into the front of out with ISA-L, which also reads the member's
+// header and checks its trailer (CRC-32 and length), taking the bytes used from both. A header
+// field ISA-L skips by itself (reserved flags) is refused here, as zlib refuses it. ISA-L
+// stops at the end of the trailer: it returns any byte after it that it had looked at.
+InflateStep inflate_isal(tagGzipDecoder& decoder, std::span<const char>& in, std::span<char>& out) {
+  inflate_state& state = *decoder.isal;
+  if (decoder.member_taken <= kFlagsOffset && in.size() > kFlagsOffset - decoder.member_taken &&
+      (static_cast<unsigned char>(in[kFlagsOffset - decoder.member_taken]) & kReservedFlags) != 0) {
+    return InflateStep::corrupt;
+  }
+  const std::uint32_t in_count = clamp_count(in.size());
+  const std::uint32_t out_count = clamp_count(out.size());
+  // ISA-L never writes through next_in either.
+  state.next_in = reinterpret_cast<std::uint8_t*>(const_cast<char*>(in.data()));
+  state.avail_in = in_count;
+  state.next_out = reinterpret_cast<std::uint8_t*>(out.data());
+  state.avail_out = out_count;
+  // The header is read on its own until it is whole (wrapper_flag), then inflate takes over.
+  int result = ISAL_DECOMP_OK;
+  if (state.wrapper_flag == 0) {
+    result = isal_read_gzip_header(&state, &decoder.header);
+    if (result == ISAL_END_INPUT) result = ISAL_DECOMP_OK;
+  }
+  if (result == ISAL_DECOMP_OK && state.wrapper_flag != 0) result = isal_inflate(&state);
+  // Bytes handed back from an earlier call would put next_in before in; a gzip trailer is read
+  // whole from the bit buffer or the input, so none are.
+  assert(state.avail_in <= in_count);
+  const std::size_t taken = in_count - std::min(state.avail_in, in_count);
+  decoder.member_taken += taken;
+  in = in.subspan(taken);
+  out = out.subspan(out_count - state.avail_out);
+  if (result != ISAL_DECOMP_OK) return InflateStep::corrupt;
+  if (state.block_state == ISAL_BLOCK_FINISH) return InflateStep::member_end;
+  return InflateStep::going;
+}
+#endif
+
+// Readies the decoder's inflater for a member that starts with the next byte.
+void start_member(tagGzipDecoder& decoder) {
+#if LODE_HAVE_ISAL
+  if (decoder.inflater == GzipInflater::isal) {
+    isal_inflate_init(decoder.isal.get());
+    decoder.isal->crc_flag = ISAL_GZIP;
+    isal_gzip_header_init(&decoder.header);
+    decoder.member_taken = 0;
+  }
+#endif
+  decoder.in_member = true;
+}
+
+InflateStep inflate_some(tagGzipDecoder& decoder, std::span<const char>& in, std::span<char>& out) {
+#if LODE_HAVE_ISAL
+  if (decoder.inflater == GzipInflater::isal) return inflate_isal(decoder, in, out);
+#endif
+  return inflate_zlib(decoder, in, out);
 }
 
 }  // namespace
 
+bool gzip_inflater_available(GzipInflater inflater) {
+  return inflater == GzipInflater::zlib || LODE_HAVE_ISAL;
+}
+
+GzipInflater gzip_default_inflater() {
+  return LODE_HAVE_ISAL ? GzipInflater::isal : GzipInflater::zlib;
+}
+
 void tagGzipDecoderFree::operator()(tagGzipDecoder* decoder) const {
-  inflateEnd(&decoder->stream);
+  if (decoder->inflater == GzipInflater::zlib) inflateEnd(&decoder->stream);
   delete decoder;
 }
 
-std::unique_ptr<tagGzipDecoder, tagGzipDecoderFree> gzip_decoder_create() {
+std::unique_ptr<tagGzipDecoder, tagGzipDecoderFree> gzip_decoder_create(GzipInflater inflater) {
+  assert(gzip_inflater_available(inflater));
   std::unique_ptr<tagGzipDecoder, tagGzipDecoderFree> decoder(new tagGzipDecoder);
+  decoder->inflater = inflater;
+#if LODE_HAVE_ISAL
+  if (inflater == GzipInflater::isal) {
+    decoder->isal = std::make_unique<inflate_state>();
+    return decoder;
+  }
+#endif
   // 16 + MAX_WBITS: a gzip header and trailer around each member, nothing else accepted.
   if (inflateInit2(&decoder->stream, 16 + MAX_WBITS) != Z_OK) {
     // inflateEnd is safe on a stream whose init failed, so the deleter may run.
@@ -41,52 +166,45 @@ std::unique_ptr<tagGzipDecoder, tagGzipDecoderFree> gzip_decoder_create() {
 DecodeStep gzip_decode(tagGzipDecoder& decoder, std::span<const char>& in, std::span<char> out,
                        bool input_at_end, std::size_t& produced) {
   assert(!out.empty());
-  z_stream& stream = decoder.stream;
-  produced = 0;
-  for (;;) {
-    if (out.empty()) return DecodeStep::more;
-    if (!decoder.in_member) {
-      // Zero bytes after the last member are padding (a tape block's rest), as zcat reads them.
-      // A member starts with 0x1f, so a zero byte can only start the padding.
-      if (decoder.in_padding || (!in.empty() && in.front() == '\0')) {
-        decoder.in_padding = true;
-        const auto zeros = std::find_if(in.begin(), in.end(), [](char c) { return c != '\0'; });
-        if (zeros != in.end()) return DecodeStep::corrupt;
-        in = in.subspan(in.size());
-        return input_at_end ? DecodeStep::finished : DecodeStep::more;
+  const std::size_t out_size = out.size();
+  const DecodeStep step = [&] {
+    for (;;) {
+      if (out.empty()) return DecodeStep::more;
+      if (!decoder.in_member) {
+        // Zero bytes after the last member are padding (a tape block's rest), as zcat reads
+        // them. A member starts with 0x1f, so a zero byte can only start the padding.
+        if (decoder.in_padding || (!in.empty() && in.front() == '\0')) {
+          decoder.in_padding = true;
+          const auto zeros = std::find_if(in.begin(), in.end(), [](char c) { return c != '\0'; });
+          if (zeros != in.end()) return DecodeStep::corrupt;
+          in = in.subspan(in.size());
+          return input_at_end ? DecodeStep::finished : DecodeStep::more;
+        }
+        if (in.empty()) return input_at_end ? DecodeStep::finished : DecodeStep::more;
+        start_member(decoder);
       }
-      if (in.empty()) return input_at_end ? DecodeStep::finished : DecodeStep::more;
-      decoder.in_member = true;
+      const std::size_t in_before = in.size();
+      const std::size_t out_before = out.size();
+      switch (inflate_some(decoder, in, out)) {
+        case InflateStep::member_end:
+          decoder.in_member = false;
+          continue;
+        case InflateStep::going:
+          break;
+        case InflateStep::corrupt:
+          return DecodeStep::corrupt;
+        case InflateStep::no_memory:
+          return DecodeStep::no_memory;
+      }
+      // A call that moved nothing, with room left in out, has written all it can from the input
+      // it was given. One that moved something is called again: an inflater may hold output of
+      // earlier input in a window of its own. None stalls on input it was given.
+      if (in.size() == in_before && out.size() == out_before) {
+        if (!in.empty()) return DecodeStep::corrupt;
+        return input_at_end ? DecodeStep::truncated : DecodeStep::more;
+      }
     }
-    const uInt in_count = clamp_count(in.size());
-    const uInt out_count = clamp_count(out.size());
-    // zlib never writes through next_in; its type predates const.
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
-    stream.avail_in = in_count;
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = out_count;
-    const int result = inflate(&stream, Z_NO_FLUSH);
-    in = in.subspan(in_count - stream.avail_in);
-    const std::size_t written = out_count - stream.avail_out;
-    out = out.subspan(written);
-    produced += written;
-    switch (result) {
-      case Z_STREAM_END:
-        // Another member may follow, as in files joined with cat.
-        inflateReset(&stream);
-        decoder.in_member = false;
-        continue;
-      case Z_OK:
-      case Z_BUF_ERROR:
-        break;
-      case Z_MEM_ERROR:
-        return DecodeStep::no_memory;
-      default:
-        return DecodeStep::corrupt;
-    }
-    // Room left in out means inflate has written all it can from the input it was given.
-    if (!out.empty() && in.empty()) {
-      return input_at_end ? DecodeStep::truncated : DecodeStep::more;
-    }
-  }
+  }();
+  produced = out_size - out.size();
+  return step;
 }

@@ -7,7 +7,18 @@
 
 #include "miner/input/decode_step.h"
 
-// zlib's inflate state between blocks, for gzip data of one or more members (as gzip -c a b
+// The library that inflates the deflate data of a gzip member: zlib, or Intel's ISA-L, which
+// inflates two to three times as fast on x86. Both read the same members, padding and garbage
+// the same way and fail with the same steps.
+enum class GzipInflater { zlib, isal };
+
+// Whether this build can inflate with inflater (zlib always; ISA-L when it was found).
+bool gzip_inflater_available(GzipInflater inflater);
+
+// The inflater gzip_decoder_create uses unless told: ISA-L where the build has it, else zlib.
+GzipInflater gzip_default_inflater();
+
+// The inflater's state between blocks, for gzip data of one or more members (as gzip -c a b
 // writes them) read in pieces.
 struct tagGzipDecoder;
 
@@ -16,7 +27,9 @@ struct tagGzipDecoderFree {
 };
 
 // Returns a decoder at the start of the data, or null when memory ran out.
-std::unique_ptr<tagGzipDecoder, tagGzipDecoderFree> gzip_decoder_create();
+// REQUIRES: gzip_inflater_available(inflater).
+std::unique_ptr<tagGzipDecoder, tagGzipDecoderFree> gzip_decoder_create(
+    GzipInflater inflater = gzip_default_inflater());
 
 // Decodes from the front of in into the front of out: in loses the bytes taken, produced is the
 // number of bytes written to out. input_at_end says that no bytes follow in. Members follow each

@@ -65,6 +65,7 @@ tagReadAhead::~tagReadAhead() {
     stop = true;
   }
   changed.notify_all();
+  if (interrupt) interrupt();
   if (thread.joinable()) thread.join();
 }
 

@@ -41,6 +41,9 @@ struct tagReadAhead {
   tagStatus status;
   // The reader has gone away; the thread ends after the block it is filling.
   bool stop = false;
+  // Called once stop is set, when given, to wake a producer that waits on something other than
+  // the reader (the next bytes of a pipe), so that the thread can be ended at any time.
+  std::function<void()> interrupt;
   // The block the reader is taking bytes from, and how far it has got.
   tagFilledBlock current;
   std::size_t taken = 0;

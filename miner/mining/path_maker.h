@@ -80,6 +80,13 @@ tagPathMaker fp_make_path_maker(const tagSliceItems& transactions, const tagClas
 tagPathMaker fp_make_path_maker(tagItemIds ids, const tagClassIndex& classes,
                                 double support_ratio = kMinSupportRatio);
 
+// Returns about how many bytes fp_make_path_maker(ids, ...) and then fp_make_paths(maker,
+// threads, ...) take besides ids themselves: the support index (one bit per distinct item and
+// transaction, the most of it by far for many of both), the tree (a node per item at most), and
+// per member of the team working space of the size of the tree and of the transactions. So that
+// a caller can tell beforehand whether the mining fits in the memory it has.
+std::uint64_t fp_path_maker_bytes(const tagItemIds& ids, std::size_t threads);
+
 // Per-thread working space for making paths from one maker.
 struct tagPathScratch {
   std::vector<std::uint32_t> visited;  // node -> stamp of the walk that visited it

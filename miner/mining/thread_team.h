@@ -20,8 +20,9 @@ std::size_t fp_default_team();
 // Returns how many threads, the calling thread included, the process can have running at once
 // right now, up to wanted: the other threads are started, held until every one has been tried,
 // and ended again before this returns, and their places under the process limit are free again
-// then. For a thread pool that cannot take a refused thread (TBB ends the process then): sized by
-// this, it asks for no more threads than the system gave a moment before.
+// then. Each of them takes what a thread of the team takes at its start (a stack, and a heap
+// arena of its own by its first allocation), so a team sized by this asks for no more threads
+// than a memory limit left room for a moment before, and keeps that room for the work.
 // REQUIRES: wanted >= 1.
 std::size_t fp_available_threads(std::size_t wanted);
 
@@ -36,6 +37,31 @@ std::size_t fp_available_threads(std::size_t wanted);
 // have ended.
 // REQUIRES: wanted >= 1.
 std::size_t fp_run_team(std::size_t wanted, const std::function<void(std::size_t)>& work);
+
+// The three stages of an ordered pipeline: pieces of work are taken one at a time, worked on by
+// many threads at once, and handed on one at a time in the order they were taken. A piece lives
+// in a slot, an index below the pipeline's slot count, from its take until its put returns; the
+// caller keeps each slot's data, so the stages pass nothing but the slot.
+struct tagOrderedStages {
+  // Fills the slot with the next piece; false when there is none left (later takes are not
+  // called then). One call at a time.
+  std::function<bool(std::size_t slot)> take;
+  // Works on the piece in the slot; many calls at once, on distinct slots.
+  std::function<void(std::size_t slot)> work;
+  // Hands the worked piece in the slot on; one call at a time, in the order of the takes.
+  std::function<void(std::size_t slot)> put;
+};
+
+// Runs stages on a team of up to `wanted` threads (fp_run_team: the calling thread is member 0,
+// and a thread the system refuses makes the team smaller) with at most `slots` pieces in flight,
+// until take says there is no piece left and every taken piece has been put; returns the number
+// of members. Every member takes, works and puts: a member whose work ends while the piece taken
+// before it is still being worked on leaves its piece for the member of that one to put.
+//
+// An exception from a stage stops further takes and is rethrown here, the first one if several
+// throw, once all members have ended; pieces taken but not put are then left in their slots.
+// REQUIRES: wanted >= 1; slots >= 1.
+std::size_t fp_run_in_order(std::size_t wanted, std::size_t slots, const tagOrderedStages& stages);
 
 }  // namespace ARL
 

@@ -17,7 +17,9 @@
 #include "common/program.h"
 #include "common/status.h"
 #include "miner/cli/dialogue.h"
+#include "miner/cli/miner_run.h"
 #include "miner/cli/options.h"
+#include "miner/cli/order_options.h"
 #include "miner/cli/run_warnings.h"
 #include "miner/fold/share_fold.h"
 #include "miner/input/class_list.h"
@@ -172,7 +174,8 @@ struct tagRankRun {
 };
 
 // Mines this rank's slices: from its first slice to the next rank's first slice, through the
-// streaming run on this rank's threads, looking for near class names unless the run is quiet.
+// streaming run on this rank's threads (--threads caps them), looking for near class names
+// unless the run is quiet.
 tagStatus mine_slices(const tagJob& job, const tagMpiFile& file, const tagDatasetSplit& split,
                       const ItemList& classes, tagRankRun& result) {
   const ReadAt reader = mpi_file_reader(file);
@@ -193,11 +196,7 @@ tagStatus mine_slices(const tagJob& job, const tagMpiFile& file, const tagDatase
     }
     const std::uint64_t end = mpi_region_end(first_slices, job.rank, split.size);
     ARL::tagStreamResult mined;
-    ARL::tagStreamOptions stream;
-    stream.mining = job.options.mining;
-    stream.delimiter = job.options.delimiter;
-    stream.measures = miner_needs_measures(job.options);
-    stream.near_classes = !job.options.quiet;
+    const ARL::tagStreamOptions stream = miner_stream_options(job.options);
     tagStatus read =
         ARL::fp_stream_mine(mpi_region_reader(reader, start.offset, end), classes, stream, mined);
     result.fold = std::move(mined.fold);
@@ -293,6 +292,10 @@ int main(int argc, char** argv) {
       parsed = status_error(
           "the dataset cannot be standard input, which cannot be split into byte "
           "ranges; use lodeminer");
+    }
+    if (parsed.ok && wants_order_lines(job.options.order)) {
+      parsed =
+          status_error("order lines (--item-column) are not read by lodeminer-mpi; use lodeminer");
     }
     const bool speaks = first_rank_by_environment();
     if (!parsed.ok) return speaks ? program_usage_error(kProgram, parsed.message) : 0;

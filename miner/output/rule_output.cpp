@@ -40,3 +40,10 @@ bool write_rules_as(std::ostream& out, OutputFormat format, const tagOutputTerms
   }
   return write_rules_text(out, rules_of(measured), terms.on_terminal);
 }
+
+std::vector<tagFpRule> rules_as_written(const tagOutputTerms& terms,
+                                        const std::vector<tagFpRule>& rules,
+                                        const ARL::tagMeasureFold& counts) {
+  if (!ARL::fp_filters_drop(terms.filters)) return rules;
+  return rules_of(ARL::fp_filter_rules(ARL::fp_measure_rules(counts, rules), terms.filters));
+}

@@ -17,4 +17,10 @@
 bool write_rules_as(std::ostream& out, OutputFormat format, const tagOutputTerms& terms,
                     const std::vector<tagFpRule>& rules, const ARL::tagMeasureFold& counts);
 
+// Returns rules with each rule's items cut as write_rules_as cuts them for terms.filters: the
+// rules that the rule lines show. REQUIRES: as for write_rules_as in the text format.
+std::vector<tagFpRule> rules_as_written(const tagOutputTerms& terms,
+                                        const std::vector<tagFpRule>& rules,
+                                        const ARL::tagMeasureFold& counts);
+
 #endif  // LODE_MINER_OUTPUT_RULE_OUTPUT_H_

@@ -2,10 +2,9 @@
 
 #include <tbb/concurrent_queue.h>
 #include <tbb/info.h>
-#include <tbb/parallel_pipeline.h>
-#include <tbb/task_arena.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <limits>
 #include <memory>
@@ -21,6 +20,7 @@
 #include "miner/mining/class_shares.h"
 #include "miner/mining/slice_measures.h"
 #include "miner/mining/thread_team.h"
+#include "miner/pipeline/whole_dataset_room.h"
 #include "miner/slicing/slice_cutter.h"
 #include "miner/slicing/slice_parse.h"
 
@@ -34,6 +34,7 @@ struct tagSliceReader {
   const BlockReader* read_block = nullptr;
   const TransactionReader* read_batch = nullptr;
   const std::function<void(std::uint64_t lines)>& on_block;
+  const std::atomic<bool>* stop = nullptr;
   tagBlockPool* blocks = nullptr;
   // The last block read, and its bytes that are not cut yet.
   SharedBlock block;
@@ -49,10 +50,19 @@ struct tagSliceReader {
   std::optional<tagSlice> cut_ahead;
 };
 
+// Whether the run was asked to stop; the reader then ends with kStreamStopped.
+bool stopped(tagSliceReader& reader) {
+  if (reader.stop == nullptr || !reader.stop->load(std::memory_order_relaxed)) return false;
+  reader.status = status_error(std::string(kStreamStopped));
+  reader.ended = true;
+  return true;
+}
+
 // Reads the next block when every byte read so far is cut. Returns false on a failed read, with
 // the reader's status set.
 bool refill(tagSliceReader& reader) {
   if (!reader.rest.empty() || reader.ended) return reader.status.ok;
+  if (stopped(reader)) return false;
   std::size_t got = 0;
   // The block read before goes back to the pool unless a slice still views it.
   reader.block.reset();
@@ -77,7 +87,7 @@ bool refill(tagSliceReader& reader) {
 // Reads the next slice of split transactions into slice. Returns false when the data has no
 // more and on a failed read (the reader's status says which).
 bool next_split_slice(tagSliceReader& reader, tagSlice& slice) {
-  if (reader.ended) return false;
+  if (reader.ended || stopped(reader)) return false;
   tagSliceCutter& cutter = reader.cutter;
   slice = tagSlice{};
   slice.is_split = true;
@@ -142,10 +152,12 @@ struct tagRunContext {
   tagNearIndex near;
 };
 
-// threads: the team of the slice's mining (1 when the slices are mined side by side). The slice's
-// lines are put in one piece first, which may copy them.
-tagMinedSlice mine_slice(tagSlice& slice, const tagRunContext& run, std::size_t threads) {
-  tagMinedSlice mined;
+// Mines slice into mined. threads: the team of the slice's mining (1 when the slices are mined
+// side by side). The slice's lines are put in one piece first, which may copy them. With the whole
+// dataset as the slice, fails before its mining starts when that would not fit in the memory the
+// process can have (fp_check_whole_dataset_room); a slice of lines always succeeds.
+tagStatus mine_slice(tagSlice& slice, const tagRunContext& run, std::size_t threads,
+                     tagMinedSlice& mined) {
   mined.line_count = slice.line_count;
   const char delimiter = run.options.delimiter;
   tagSliceItems items;
@@ -156,15 +168,19 @@ tagMinedSlice mine_slice(tagSlice& slice, const tagRunContext& run, std::size_t 
     mined.separators = count_separator_use(text, delimiter);
     items = parse_slice_items(text, delimiter);
   }
-  if (run.options.mining.slice_size == kWholeDataset) items = fp_sort_transactions(items);
+  const bool whole = run.options.mining.slice_size == kWholeDataset;
+  if (whole) items = fp_sort_transactions(items);
   tagItemIds ids = intern_items(items);
+  if (whole) {
+    if (tagStatus room = fp_check_whole_dataset_room(ids, threads); !room.ok) return room;
+  }
   if (run.options.measures) mined.measures = fp_count_slice_measures(ids, run.index);
   if (run.options.near_classes) {
     mined.near_classes = fp_find_near_classes(ids, run.near, run.classes);
   }
   mined.shares =
       fp_mine_slice(std::move(ids), run.index, threads, run.options.mining.support_ratio);
-  return mined;
+  return status_ok();
 }
 
 // The fold stage, the one place where the slices' results meet: called once per slice, in slice
@@ -183,45 +199,45 @@ void fold_mined(tagStreamResult& result, tagMinedSlice mined, const tagRunContex
   fp_fold_slice(result.fold, std::move(mined.shares));
 }
 
-// The pipeline's three filters, one functor each. The first and the last run on one thread at a
-// time, in slice order; the middle one on every thread of the pipeline at once.
-
-// Reads and cuts: hands out the slice cut ahead to size the run, then the slices after it, and
-// stops the pipeline at the end of the data or on a failed read (the reader keeps its status).
-struct tagCutSlices {
+// The pipeline's three stages, each on a slot of its own: a slice is cut into its slot, mined
+// there, and its results folded from there. The first and the last run on one thread at a time,
+// in slice order; the middle one on every thread of the pipeline at once.
+struct tagSliceStages {
   tagSliceReader& reader;
-
-  tagSlice operator()(tbb::flow_control& control) const {
-    tagSlice slice;
-    if (reader.cut_ahead) {
-      slice = std::move(*reader.cut_ahead);
-      reader.cut_ahead.reset();
-    } else if (!next_slice(reader, slice)) {
-      control.stop();
-    }
-    return slice;
-  }
-};
-
-// Mines one slice on the calling thread alone and gives its text back to the reader for reuse.
-struct tagMineSlice {
-  const tagRunContext& run;
-  tbb::concurrent_queue<std::string>& spare_texts;
-
-  tagMinedSlice operator()(tagSlice slice) const {
-    tagMinedSlice mined = mine_slice(slice, run, 1);
-    if (!slice.is_split) spare_texts.push(std::move(slice.text));
-    return mined;
-  }
-};
-
-// Folds each slice's results into the run's, in slice order.
-struct tagFoldSlice {
   tagStreamResult& result;
   const tagRunContext& run;
-
-  void operator()(tagMinedSlice mined) const { fold_mined(result, std::move(mined), run); }
+  tbb::concurrent_queue<std::string>& spare_texts;
+  std::vector<tagSlice> slices;
+  std::vector<tagMinedSlice> mined;
 };
+
+// Cuts the next slice into its slot: first the slice cut ahead to size the run, then the slices
+// after it. False at the end of the data or on a failed read (the reader keeps its status).
+bool cut_into(tagSliceStages& stages, std::size_t slot) {
+  tagSliceReader& reader = stages.reader;
+  if (reader.cut_ahead) {
+    stages.slices[slot] = std::move(*reader.cut_ahead);
+    reader.cut_ahead.reset();
+    return true;
+  }
+  return next_slice(reader, stages.slices[slot]);
+}
+
+// Mines the slice in the slot on the calling thread alone and gives its text back to the reader
+// for reuse.
+void mine_in(tagSliceStages& stages, std::size_t slot) {
+  tagSlice& slice = stages.slices[slot];
+  const tagStatus mined = mine_slice(slice, stages.run, 1, stages.mined[slot]);
+  assert(mined.ok);
+  static_cast<void>(mined);
+  if (!slice.is_split) stages.spare_texts.push(std::move(slice.text));
+  slice = tagSlice{};
+}
+
+// Folds the slice's results in the slot into the run's.
+void fold_from(tagSliceStages& stages, std::size_t slot) {
+  fold_mined(stages.result, std::exchange(stages.mined[slot], tagMinedSlice{}), stages.run);
+}
 
 // The run of fp_stream_mine and fp_stream_mine_transactions, for the reader that one of them
 // sets.
@@ -247,6 +263,7 @@ tagStatus stream_mine(const BlockReader* read_block, const TransactionReader* re
   tagSliceReader reader{.read_block = read_block,
                         .read_batch = read_batch,
                         .on_block = options.on_block,
+                        .stop = options.stop,
                         .blocks = &blocks,
                         .block = {},
                         .rest = {},
@@ -261,7 +278,9 @@ tagStatus stream_mine(const BlockReader* read_block, const TransactionReader* re
   if (!reader.status.ok) return reader.status;
   if (!more) {
     // A single slice: the only parallel work is inside its mining, on a team of the run's threads.
-    fold_mined(result, mine_slice(first, run, wanted), run);
+    tagMinedSlice mined;
+    if (tagStatus status = mine_slice(first, run, wanted, mined); !status.ok) return status;
+    fold_mined(result, std::move(mined), run);
     return status_ok();
   }
 
@@ -272,29 +291,33 @@ tagStatus stream_mine(const BlockReader* read_block, const TransactionReader* re
         std::max<std::uint64_t>(2, (options.expected_bytes + per_slice - 1) / per_slice);
     threads = static_cast<std::size_t>(std::min<std::uint64_t>(threads, slices));
   }
-  // TBB runs an arena on no more threads than the cores the process may use, and says so on
-  // standard error when asked for more (OMP_NUM_THREADS=8 on two cores).
+  // No more threads than the cores the process may use (TBB's count of them: the affinity mask
+  // and the machine's limits): more would only take turns on them.
   threads =
       std::min(threads, static_cast<std::size_t>(std::max(1, tbb::info::default_concurrency())));
 
   // Several slices: the pipeline's threads mine one slice each, so a slice's mining starts no
-  // team of its own (a team per pipeline thread would put threads * threads on the cores).
+  // team of its own (a team per pipeline thread would put threads * threads on the cores). The
+  // pipeline runs on a team of the miner's own threads, where a thread the system refuses (a
+  // process or memory limit) makes the team smaller; a thread pool such as TBB's ends the process
+  // then.
   tbb::concurrent_queue<std::string> spare_texts;
   reader.spare_texts = &spare_texts;
   reader.cut_ahead = std::move(first);
-  // TBB ends the process when the system refuses it a worker: the pipeline asks for no more
-  // threads than the system will start.
-  const std::size_t pipeline_threads = fp_available_threads(threads);
-  tbb::task_arena arena(static_cast<int>(pipeline_threads));
-  arena.execute([&] {
-    tbb::parallel_pipeline(
-        pipeline_threads * kSlicesPerThread,
-        tbb::make_filter<void, tagSlice>(tbb::filter_mode::serial_in_order, tagCutSlices{reader}) &
-            tbb::make_filter<tagSlice, tagMinedSlice>(tbb::filter_mode::parallel,
-                                                      tagMineSlice{run, spare_texts}) &
-            tbb::make_filter<tagMinedSlice, void>(tbb::filter_mode::serial_in_order,
-                                                  tagFoldSlice{result, run}));
-  });
+  // Under a memory limit, each thread started takes room from the slices: the team is sized by
+  // the threads that fit a moment before.
+  threads = fp_available_threads(threads);
+  const std::size_t slots = threads * kSlicesPerThread;
+  tagSliceStages stages{.reader = reader,
+                        .result = result,
+                        .run = run,
+                        .spare_texts = spare_texts,
+                        .slices = std::vector<tagSlice>(slots),
+                        .mined = std::vector<tagMinedSlice>(slots)};
+  fp_run_in_order(threads, slots,
+                  {.take = [&stages](std::size_t slot) { return cut_into(stages, slot); },
+                   .work = [&stages](std::size_t slot) { mine_in(stages, slot); },
+                   .put = [&stages](std::size_t slot) { fold_from(stages, slot); }});
   return reader.status;
 }
 

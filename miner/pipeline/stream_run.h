@@ -1,11 +1,13 @@
 #ifndef LODE_MINER_PIPELINE_STREAM_RUN_H_
 #define LODE_MINER_PIPELINE_STREAM_RUN_H_
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "common/status.h"
 #include "miner/fold/measure_fold.h"
@@ -60,7 +62,14 @@ struct tagStreamOptions {
   // Called by the reading side after every block with the number of lines cut so far, one call
   // at a time.
   std::function<void(std::uint64_t lines)> on_block;
+  // When set, the run looks at it before every block or batch it reads and, once it is true,
+  // reads no more and ends with the failed status kStreamStopped; slices already in flight are
+  // mined and folded first. A whole dataset mined as one slice stops only before its mining.
+  const std::atomic<bool>* stop = nullptr;
 };
+
+// The message of a run that options.stop ended.
+inline constexpr std::string_view kStreamStopped = "the run was stopped";
 
 // What a streaming run gives: the dataset's size and the class shares of all its slices.
 struct tagStreamResult {
@@ -87,9 +96,11 @@ struct tagStreamResult {
 // kWholeDataset) is one mining call on a team of the run's threads; with kWholeDataset its
 // transactions are first put into the order of fp_sort_transactions, so that the rules do not
 // depend on the order of the lines. A longer one is cut into
-// slices of that many lines (the last one possibly shorter) that are parsed and mined on a TBB
+// slices of that many lines (the last one possibly shorter) that are parsed and mined on a
 // pipeline of the run's threads (no more than the expected number of slices, nor than the cores
-// or the threads the system will start), each slice on one thread with no team of its own, at most
+// or the threads the system will start; fewer where it refuses some later, see fp_run_in_order),
+// each slice on one thread with no
+// team of its own, at most
 // kSlicesPerThread slices per thread in flight; their results are folded in slice order as they
 // finish. Reading and cutting happen on one pipeline thread at a time, in order, and so does the
 // fold; the cut only finds where slices end, as the slices view the blocks read (block_pool.h)

@@ -4,7 +4,10 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#include "miner/cli/miner_run.h"
 
 namespace {
 
@@ -264,6 +267,12 @@ TEST(MinerOptions, BadArgumentsNameTheFirstFault) {
       {"top zero",
        {"--top", "0"},
        "invalid value '0' for --top: a whole number of at least 1 is needed"},
+      {"threads zero",
+       {"--threads", "0"},
+       "invalid value '0' for --threads: a whole number of at least 1 is needed"},
+      {"threads not a number",
+       {"--threads=all"},
+       "invalid value 'all' for --threads: a whole number of at least 1 is needed"},
       {"classes empty", {"--classes="}, "invalid value '' for --classes: a file name is needed"},
       {"short flag with a value", {"-q=yes"}, "option '-q' takes no value"},
       {"short options do not join", {"-qh"}, "unknown option '-qh'"},
@@ -396,10 +405,21 @@ TEST(MinerOptions, FiltersTakeTheirBounds) {
   }
 }
 
+TEST(MinerOptions, ThreadsAreTheRunsThreads) {
+  for (const auto& [args, threads] :
+       std::vector<std::pair<std::vector<std::string_view>, std::size_t>>{
+           {{"d"}, 0}, {{"--threads", "3", "d"}, 3}, {{"--threads=1"}, 1}}) {
+    tagMinerOptions options;
+    ASSERT_TRUE(parse_miner_options(args, options).ok);
+    EXPECT_EQ(options.threads, threads);
+    EXPECT_EQ(miner_stream_options(options).threads, threads);
+  }
+}
+
 TEST(MinerOptions, UsageListsEveryOption) {
-  for (const char* option :
-       {"--classes", "--support", "--slice", "--format", "--min-lift", "--min-confidence",
-        "--min-count", "--min-slices", "--top", "-q, --quiet", "-h, --help", "-V, --version"}) {
+  for (const char* option : {"--classes", "--support", "--slice", "--format", "--min-lift",
+                             "--min-confidence", "--min-count", "--min-slices", "--top",
+                             "--threads", "-q, --quiet", "-h, --help", "-V, --version"}) {
     SCOPED_TRACE(option);
     EXPECT_NE(miner_usage().find(option), std::string_view::npos);
   }

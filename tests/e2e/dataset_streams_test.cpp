@@ -8,11 +8,13 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <future>
 #include <random>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "tests/testutil/run_program.h"
 #include "tests/testutil/temp_dir.h"
@@ -34,6 +36,15 @@ std::string make_dataset() {
     data += t % 500 == 0 ? "\r\n" : "\n";
   }
   return data;
+}
+
+// Writes all of data to fd, as far as the reader takes it.
+void write_all(int fd, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t n = ::write(fd, data.data(), data.size());
+    if (n <= 0) return;
+    data.remove_prefix(static_cast<std::size_t>(n));
+  }
 }
 
 class DatasetStreamsTest : public ::testing::Test {
@@ -302,12 +313,7 @@ TEST_F(DatasetStreamsTest, FifoIsWaitedForUntilItsWriterComes) {
       }
       const int fd = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
       ASSERT_GE(fd, 0);
-      std::string_view rest = data;
-      while (!rest.empty()) {
-        const ssize_t n = ::write(fd, rest.data(), rest.size());
-        if (n <= 0) break;
-        rest.remove_prefix(static_cast<std::size_t>(n));
-      }
+      write_all(fd, data);
       ::close(fd);
     });
     const tagRunResult r = run_program(LODEMINER_EXE, "fifo\n\n", dir_.path, options);
@@ -323,6 +329,77 @@ TEST_F(DatasetStreamsTest, FifoIsWaitedForUntilItsWriterComes) {
       EXPECT_EQ(r.err, "");
     }
   }
+}
+
+// The lines drawn on a terminal: the text between carriage returns, each without the erase of the
+// rest of the line that ends it; the erases alone are left out.
+std::vector<std::string> drawn_lines(const std::string& err) {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  while ((at = err.find('\r', at)) != std::string::npos) {
+    const std::size_t end = err.find("\033[K", at);
+    if (end == std::string::npos) break;
+    if (end > at + 1) lines.push_back(err.substr(at + 1, end - at - 1));
+    at = end;
+  }
+  return lines;
+}
+
+// A FIFO that trickles its data in 30 pieces over about three seconds holds the reader in its
+// reads all the while: the line is redrawn by time and its counts move (at least two different
+// lines, where about a dozen are drawn), and on a terminal 24 columns wide no line drawn, of a
+// trickle or of a plain file's percent and rate, is wider than 23, so none wraps.
+TEST_F(DatasetStreamsTest, ProgressLineMovesOnASlowPipeAndFitsTheTerminal) {
+  const std::string data = make_dataset();
+  const std::filesystem::path fifo = dir_.path / "slow";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const unsigned short columns : {std::uint16_t{0}, std::uint16_t{24}}) {
+    SCOPED_TRACE("columns " + std::to_string(columns));
+    std::thread writer([&] {
+      const int fd = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+      ASSERT_GE(fd, 0);
+      constexpr std::size_t kPieces = 30;
+      const std::size_t piece = data.size() / kPieces + 1;
+      for (std::size_t at = 0; at < data.size(); at += piece) {
+        write_all(fd, std::string_view(data).substr(at, piece));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      }
+      ::close(fd);
+    });
+    tagRunOptions options;
+    options.env = {"LODE_TEST_PROGRESS_DELAY_MS=0"};
+    options.stderr_on_terminal = true;
+    options.terminal_columns = columns;
+    const tagRunResult r = run_program(LODEMINER_EXE, "slow\n\n", dir_.path, options);
+    writer.join();
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, plain_.out);
+    EXPECT_TRUE(r.err.ends_with("\r\033[K")) << r.err;
+    const std::vector<std::string> lines = drawn_lines(r.err);
+    ASSERT_GE(lines.size(), 2u) << r.err;
+    if (columns == 0) {
+      EXPECT_NE(lines.front(), lines.back()) << r.err;
+      EXPECT_NE(lines.back().find(" transactions, "), std::string::npos) << r.err;
+    }
+    for (const std::string& line : lines) {
+      EXPECT_TRUE(line.starts_with("lodeminer")) << line;
+      if (columns != 0) {
+        EXPECT_LT(line.size(), columns) << line;
+      }
+    }
+  }
+  std::string big;
+  for (int copy = 0; copy < 20; ++copy) big += data;
+  dir_.write("big.csv", big);
+  tagRunOptions options;
+  options.env = {"LODE_TEST_PROGRESS_DELAY_MS=0"};
+  options.stderr_on_terminal = true;
+  options.terminal_columns = 24;
+  const tagRunResult r = run_program(LODEMINER_EXE, "big.csv\n\n", dir_.path, options);
+  EXPECT_EQ(r.status, 0);
+  const std::vector<std::string> lines = drawn_lines(r.err);
+  ASSERT_FALSE(lines.empty()) << r.err;
+  for (const std::string& line : lines) EXPECT_EQ(line.size(), 23u) << line;
 }
 
 }  // namespace

@@ -171,27 +171,75 @@ TEST(LodeforgeOutput, AReadOnlyDirectoryKeepsItsFile) {
   EXPECT_EQ(snapshot_dir(work.dir.path / "locked"), before);
 }
 
-// The run is stopped once its temporary file holds a few mebibytes of a large dataset.
+// Waits until the child has written a few mebibytes to a file in dir that it holds open (its
+// temporary file, named or not), as its open descriptors show; false when that does not come
+// within a minute.
+bool wait_for_output(const tagChild& child, const fs::path& dir) {
+  const fs::path descriptors = "/proc/" + std::to_string(child.pid) + "/fd";
+  const std::string inside = fs::canonical(dir).string() + "/";
+  for (int wait = 0; wait < 6000; ++wait) {
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(descriptors, error)) {
+      std::error_code gone;
+      const fs::path file = fs::read_symlink(entry.path(), gone);
+      if (!gone && file.string().starts_with(inside) &&
+          fs::file_size(entry.path(), gone) > (4u << 20) && !gone) {
+        return true;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+// The run is stopped once its temporary file holds a few mebibytes of a large dataset. The
+// handled signals remove a named temporary file; SIGKILL, which no handler sees, leaves none
+// either, as the file has no name until the run ends (where the file system allows it, as the
+// test directory's does).
 TEST(LodeforgeOutput, ASignalPartWayThroughRemovesTheTemporaryFile) {
-  for (const int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+  for (const int signal_number : {SIGTERM, SIGINT, SIGHUP, SIGKILL}) {
     SCOPED_TRACE(strsignal(signal_number));
     tagWork work;
+    if (signal_number == SIGKILL) {
+      const int unnamed = ::open(work.dir.path.c_str(), O_TMPFILE | O_WRONLY, 0600);
+      if (unnamed < 0) GTEST_SKIP() << "the test directory's file system has no O_TMPFILE";
+      ::close(unnamed);
+    }
     const auto before = snapshot_dir(work.dir.path);
     tagChild child;
     start(child, work.dir.path, {"100000000", "out.csv"});
-    bool started = false;
-    for (int wait = 0; wait < 6000 && !started; ++wait) {
-      for (const auto& entry : fs::directory_iterator(work.dir.path)) {
-        std::error_code error;
-        started = started || (entry.path().filename().string().starts_with(".lodeforge-") &&
-                              fs::file_size(entry.path(), error) > (4u << 20));
-      }
-      if (!started) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    EXPECT_TRUE(started);
+    EXPECT_TRUE(wait_for_output(child, work.dir.path));
     ::kill(child.pid, signal_number);
     EXPECT_EQ(finish(child), 128 + signal_number);
     EXPECT_EQ(snapshot_dir(work.dir.path), before);
+  }
+}
+
+// Replaced by root, a file of another user keeps its owner, its group and its mode; so does a
+// file of root's replaced for the same group.
+TEST(LodeforgeOutput, AReplacedFileKeepsItsOwnerAndGroup) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
+  struct tagOwner {
+    uid_t uid;
+    gid_t gid;
+    mode_t mode;
+  };
+  for (const tagOwner owner :
+       {tagOwner{4321, 8765, 0640}, tagOwner{0, 8765, 06755}, tagOwner{65534, 0, 0600}}) {
+    SCOPED_TRACE(std::to_string(owner.uid) + ":" + std::to_string(owner.gid));
+    tagWork work;
+    const std::string out = (work.dir.path / "out.csv").string();
+    ASSERT_EQ(::chown(out.c_str(), owner.uid, owner.gid), 0);
+    ASSERT_EQ(::chmod(out.c_str(), owner.mode), 0);
+    tagChild child;
+    start(child, work.dir.path, {"--seed", "3", "10", "out.csv"});
+    EXPECT_EQ(finish(child), 0) << err_of(child);
+    struct stat info {};
+    ASSERT_EQ(::stat(out.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, owner.uid);
+    EXPECT_EQ(info.st_gid, owner.gid);
+    EXPECT_EQ(info.st_mode & 07777, owner.mode);
+    EXPECT_NE(work.dir.read("out.csv"), kOld);
   }
 }
 

@@ -322,4 +322,16 @@ TEST_F(LodeminerMpiTest, HelpAndVersionOnceFromRankZero) {
   }
 }
 
+// Order lines are lodeminer's alone: one line says so, before MPI starts, once.
+TEST_F(LodeminerMpiTest, OrderLinesAreRefused) {
+  dir_.write("orders.csv", "id,item\n1,a\n");
+  const tagRunResult r = run_mpi(
+      dir_.path, "", 3, 1, {"--item-column", "item", "--transaction-column", "id", "orders.csv"});
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err,
+            "lodeminer-mpi: order lines (--item-column) are not read by lodeminer-mpi; use "
+            "lodeminer\nTry 'lodeminer-mpi --help'.\n");
+  EXPECT_EQ(r.status, 2);
+}
+
 }  // namespace

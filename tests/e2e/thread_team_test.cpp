@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
-#include <random>
 #include <string>
 
+#include "tests/testutil/baskets.h"
 #include "tests/testutil/run_program.h"
 #include "tests/testutil/temp_dir.h"
 
@@ -22,19 +22,7 @@ constexpr unsigned kLoneUser = 61731;
 // Transactions over 2000 entities and a few classes: enough items for a slice's extraction to
 // want a full team. 1000 make one slice, mined on a team of its own; more make several, mined on
 // the slice pipeline's threads.
-std::string make_dataset(int lines) {
-  std::mt19937 engine(77);
-  std::uniform_int_distribution<int> klass(1, 5);
-  std::uniform_int_distribution<int> length(3, 25);
-  std::uniform_int_distribution<int> entity(0, 1999);
-  std::string data;
-  for (int i = 0; i < lines; ++i) {
-    data += "class" + std::to_string(klass(engine));
-    for (int k = length(engine); k > 0; --k) data += ",item" + std::to_string(entity(engine));
-    data += "\n";
-  }
-  return data;
-}
+std::string make_dataset(int lines) { return random_baskets(lines, 77); }
 
 class ThreadTeamTest : public ::testing::Test {
  protected:

@@ -29,9 +29,11 @@ TEST(GenOutputFile, ReplacesTheFileInOneStepAndLeavesNothingElse) {
   tagOutputFile file;
   ASSERT_TRUE(gen_open_output(path, file).ok);
   ASSERT_TRUE(gen_write_output(file, "a,b,").ok);
-  // Until the commit the old bytes stand; the new ones are in a file beside them.
+  // Until the commit the old bytes stand; the new ones are in a file beside them, which has no
+  // name (and so is not in the directory) where the file system allows it.
   EXPECT_EQ(read_file(path), "old line\nanother\n");
-  EXPECT_EQ(snapshot_dir(dir.path).size(), 2u);
+  EXPECT_TRUE(file.replacing);
+  EXPECT_EQ(snapshot_dir(dir.path).size(), file.temp_path.empty() ? 1u : 2u);
   ASSERT_TRUE(gen_write_output(file, "c").ok);
   ASSERT_TRUE(gen_commit_output(file).ok);
   EXPECT_EQ(read_file(path), "a,b,c");

@@ -18,23 +18,10 @@
 #include <thread>
 #include <vector>
 
+#include "tests/input/gzip_bytes.h"
 #include "tests/testutil/temp_dir.h"
 
 namespace {
-
-std::string gzip_bytes(std::string_view data) {
-  z_stream stream{};
-  EXPECT_EQ(deflateInit2(&stream, 6, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
-  std::string out(deflateBound(&stream, data.size()) + 32, '\0');
-  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-  stream.avail_in = static_cast<uInt>(data.size());
-  stream.next_out = reinterpret_cast<Bytef*>(out.data());
-  stream.avail_out = static_cast<uInt>(out.size());
-  EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
-  out.resize(stream.total_out);
-  deflateEnd(&stream);
-  return out;
-}
 
 std::string zstd_bytes(std::string_view data) {
   std::string out(ZSTD_compressBound(data.size()), '\0');
@@ -500,6 +487,48 @@ TEST(DatasetSource, StreamsFedByAWriterAreReadToTheirEnd) {
     EXPECT_EQ(data, c.data);
     EXPECT_EQ(source->bytes_read, c.content.size());
   }
+}
+
+// A compressed stream is decoded ahead on a thread that waits for the pipe's next bytes; a reader
+// that goes away while the writer still holds the pipe open ends that thread (closing the source
+// returns) instead of waiting for the writer. The bound of a minute only stops a broken build
+// from hanging: the close takes microseconds.
+TEST(DatasetSource, ACompressedStreamLeftEarlyEndsItsDecodingThread) {
+  const std::string big = random_lines(4'000'000);
+  const std::string gz = gzip_bytes(big);
+  int fds[2];
+  ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+  // Half the data (about 2 MB once decoded, less than the thread reads ahead) is written, then
+  // the writer holds the pipe open until it is released.
+  std::promise<void> written;
+  std::promise<void> release;
+  std::thread writer(
+      [fd = fds[1], half = gz.substr(0, gz.size() / 2), &written, released = release.get_future()] {
+        std::string_view rest = half;
+        while (!rest.empty()) {
+          const ssize_t n = ::write(fd, rest.data(), rest.size());
+          if (n <= 0) break;
+          rest.remove_prefix(static_cast<std::size_t>(n));
+        }
+        written.set_value();
+        released.wait();
+        ::close(fd);
+      });
+  std::unique_ptr<tagDatasetSource> source;
+  ASSERT_TRUE(open_dataset_source("/dev/fd/" + std::to_string(fds[0]), source).ok);
+  std::string block(4096, '\0');
+  std::size_t got = 0;
+  ASSERT_TRUE(read_dataset_block(*source, block, got).ok);
+  EXPECT_EQ(block, big.substr(0, block.size()));
+  // All but what the pipe holds has been taken: the thread waits for the rest.
+  written.get_future().wait();
+  auto closed = std::async(std::launch::async, [&] { source.reset(); });
+  const bool ended = closed.wait_for(std::chrono::minutes(1)) == std::future_status::ready;
+  release.set_value();
+  closed.wait();
+  writer.join();
+  ::close(fds[0]);
+  EXPECT_TRUE(ended);
 }
 
 TEST(DatasetSource, CodecFollowsTheFirstBytesOnly) {

@@ -41,9 +41,13 @@ for file in ./usr/bin/lodeminer ./usr/bin/lodeforge ./usr/share/man/man1/lodemin
   grep -q " $file\$" <<<"$contents" || fail "the package lacks $file"
 done
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libtbb12 zlib1g libzstd1 liblzma5 libbz2-1.0; do
+for library in libtbb12 zlib1g libzstd1 liblzma5 libbz2-1.0 libcsv3; do
   grep -q "$library" <<<"$depends" || fail "the package does not depend on $library"
 done
+# A build that inflates gzip with ISA-L declares its runtime library.
+if ldd "$root/bin/lodeminer" | grep -q libisal && ! grep -q libisal2 <<<"$depends"; then
+  fail "lodeminer links ISA-L but the package does not depend on libisal2"
+fi
 # The programs run no OpenMP runtime, so the package neither links nor declares one.
 if ldd "$root/bin/lodeminer" | grep -q libgomp || grep -q libgomp <<<"$depends"; then
   fail "lodeminer links or declares the OpenMP runtime"
@@ -65,5 +69,25 @@ if [[ -x "$build/miner/mpi/lodeminer-mpi" ]]; then
   grep -q "libopenmpi3" <<<"$(dpkg-deb -f "$mpi_deb" Depends)" ||
     fail "the lodeminer-mpi package does not depend on the Open MPI runtime"
   made="$made, $(basename "$mpi_deb")"
+fi
+# The Python module, when it was built: installed where Debian's python3 finds it, and a package of
+# its own that names python3 and recommends pandas.
+if compgen -G "$build/python/lodeminer/_lodeminer*.so" >/dev/null; then
+  site="$root/lib/python3/dist-packages"
+  for file in lodeminer/__init__.py lodeminer/__init__.pyi lodeminer/py.typed; do
+    [[ -f "$site/$file" ]] || fail "lib/python3/dist-packages/$file is not installed"
+  done
+  got=$(cd "$tmp/work" && PYTHONPATH="$site" /usr/bin/python3 -c \
+    'import lodeminer; print(lodeminer.mine("baskets.csv", "classes.csv", quiet=True).transactions)') ||
+    fail "the installed module failed"
+  [[ $got == 300 ]] || fail "the installed module read $got transactions, not 300"
+  py_deb=$(ls "$tmp"/package/python3-lodeminer_*.deb) || fail "no python3-lodeminer package"
+  grep -q " ./usr/lib/python3/dist-packages/lodeminer/__init__.py\$" <<<"$(dpkg-deb -c "$py_deb")" ||
+    fail "the python3-lodeminer package lacks the package lodeminer"
+  grep -q "python3 (>= 3" <<<"$(dpkg-deb -f "$py_deb" Depends)" ||
+    fail "the python3-lodeminer package does not depend on python3"
+  grep -q "python3-pandas" <<<"$(dpkg-deb -f "$py_deb" Recommends)" ||
+    fail "the python3-lodeminer package does not recommend python3-pandas"
+  made="$made, $(basename "$py_deb")"
 fi
 echo "install test: ok ($made)"

@@ -8,6 +8,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <atomic>
 #include <random>
 #include <string>
 #include <vector>
@@ -398,6 +399,50 @@ TEST(StreamRun, FailedReadStopsTheRunWithItsStatus) {
     const tagStatus status = ARL::fp_stream_mine(reader, {"a", "b"}, options, result);
     EXPECT_FALSE(status.ok);
     EXPECT_EQ(status.message, "cannot read 'd.csv': Input/output error");
+  }
+}
+
+// A run told to stop reads nothing more, lines or split transactions, and ends with
+// kStreamStopped.
+TEST(StreamRun, StopFlagEndsTheRunBeforeTheNextRead) {
+  std::string lines;
+  for (int j = 0; j < 5000; ++j) lines += "a,b\n";
+  for (const std::size_t stop_after : {std::size_t{1}, std::size_t{4}}) {
+    SCOPED_TRACE("stop after " + std::to_string(stop_after));
+    std::atomic<bool> stop{false};
+    std::size_t reads = 0;
+    std::size_t at = 0;
+    const ARL::BlockReader read_block = [&](std::span<char> buffer, std::size_t& got) {
+      if (++reads == stop_after) stop = true;
+      got = std::min(buffer.size(), lines.size() - at);
+      std::copy_n(lines.data() + at, got, buffer.data());
+      at += got;
+      return status_ok();
+    };
+    const ARL::TransactionReader read_batch = [&](std::size_t most, tagSplitItems& batch) {
+      if (++reads == stop_after) stop = true;
+      for (std::size_t i = 0; i < most; ++i) {
+        split_add_item(batch, "a");
+        split_end_transaction(batch);
+      }
+      return status_ok();
+    };
+    ARL::tagStreamOptions options;
+    options.block_size = 256;
+    options.threads = 2;
+    options.mining.slice_size = 100;
+    options.stop = &stop;
+    ARL::tagStreamResult result;
+    for (const bool split : {false, true}) {
+      reads = 0;
+      stop = false;
+      const tagStatus status =
+          split ? ARL::fp_stream_mine_transactions(read_batch, {"a", "b"}, options, result)
+                : ARL::fp_stream_mine(read_block, {"a", "b"}, options, result);
+      EXPECT_FALSE(status.ok);
+      EXPECT_EQ(status.message, ARL::kStreamStopped);
+      EXPECT_EQ(reads, stop_after);
+    }
   }
 }
 

@@ -25,15 +25,20 @@ void check(bool ok, const char* what) {
 }
 
 // Opens what the program writes to: a pipe, or with terminal a raw pseudo-terminal, so that
-// bytes pass unchanged. fds[0] is the test's side (the terminal's master), fds[1] the program's.
-void open_channel(int fds[2], bool terminal) {
+// bytes pass unchanged, columns wide (0: unset). fds[0] is the test's side (the terminal's
+// master), fds[1] the program's.
+void open_channel(int fds[2], bool terminal, unsigned short columns) {
   if (!terminal) {
     check(::pipe2(fds, O_CLOEXEC) == 0, "pipe failed");
     return;
   }
   termios raw{};
   ::cfmakeraw(&raw);
-  check(::openpty(&fds[0], &fds[1], nullptr, &raw, nullptr) == 0, "openpty failed");
+  winsize size{};
+  size.ws_row = 24;
+  size.ws_col = columns;
+  check(::openpty(&fds[0], &fds[1], nullptr, &raw, columns != 0 ? &size : nullptr) == 0,
+        "openpty failed");
   check(::fcntl(fds[0], F_SETFD, FD_CLOEXEC) == 0 && ::fcntl(fds[1], F_SETFD, FD_CLOEXEC) == 0,
         "fcntl failed");
 }
@@ -55,8 +60,8 @@ tagRunResult run_program(const std::filesystem::path& exe, const std::string& in
   int out_pipe[2];
   int err_pipe[2];
   check(::pipe2(in_pipe, O_CLOEXEC) == 0, "pipe failed");
-  open_channel(out_pipe, options.stdout_on_terminal);
-  open_channel(err_pipe, options.stderr_on_terminal);
+  open_channel(out_pipe, options.stdout_on_terminal, options.terminal_columns);
+  open_channel(err_pipe, options.stderr_on_terminal, options.terminal_columns);
   // A program that stops reading early must not kill the test with SIGPIPE.
   ::signal(SIGPIPE, SIG_IGN);
 

@@ -17,7 +17,8 @@ struct tagRunResult {
 // How to start a program besides its input: its arguments, entries ("NAME=value") set in its
 // environment on top of the test's own, whether it starts with no standard input at all (file
 // descriptor 0 closed), whether its standard output and its standard error are pseudo-terminals
-// (raw, so bytes pass unchanged; what the program wrote there is returned as out and err), the user
+// (raw, so bytes pass unchanged; what the program wrote there is returned as out and err), the
+// width in columns of such a terminal (0 leaves it unset, which the program reads as 0), the user
 // to run as (0 keeps the test's own), the most processes and threads that user may have at once
 // (RLIMIT_NPROC; 0 leaves the limit as it is; the limit binds only a user other than root), and a
 // function told of the standard error read so far each time more arrives while the program runs.
@@ -27,6 +28,7 @@ struct tagRunOptions {
   bool close_stdin = false;
   bool stdout_on_terminal = false;
   bool stderr_on_terminal = false;
+  unsigned short terminal_columns = 0;
   unsigned uid = 0;
   unsigned gid = 0;
   unsigned long max_processes = 0;

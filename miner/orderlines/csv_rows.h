@@ -1,0 +1,74 @@
+#ifndef LODE_MINER_ORDERLINES_CSV_ROWS_H_
+#define LODE_MINER_ORDERLINES_CSV_ROWS_H_
+
+#include <csv.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/status.h"
+
+// The rows of RFC 4180 CSV, read from its bytes in blocks of any size as they come, by libcsv:
+// fields between delimiters, a quoted field holding delimiters, doubled quotes and line ends; a
+// row ends at LF, CR LF or CR outside quotes. Fields keep their bytes (nothing is trimmed); a
+// UTF-8 byte order mark at the very start is dropped; a row with no field (a blank line) is
+// skipped. Quoting is strict: a quote inside a field that is not quoted whole, or a byte after a
+// closing quote other than a delimiter or a line end, is an error, as it leaves the fields
+// unclear.
+
+// One row: its fields, and the line of the data it starts on (1 for the first; a quoted line end
+// counts, so this is the line an editor shows). The views hold until the next row.
+struct tagCsvRow {
+  std::span<const std::string_view> fields;
+  std::uint64_t line = 0;
+};
+
+// Called for every row in order; a failed status stops the reading with it.
+using CsvRowSink = std::function<tagStatus(const tagCsvRow& row)>;
+
+struct tagCsvRows {
+  csv_parser parser{};
+  CsvRowSink sink;
+  tagStatus status;
+  // The bytes of the open row's fields back to back, and where each ends.
+  std::string field_bytes;
+  std::vector<std::size_t> field_ends;
+  std::vector<std::string_view> fields;
+  // Line feeds handed to the parser so far, before the current block, and within fields or
+  // ending rows (which together count every line feed the parser has taken).
+  std::uint64_t feeds_before_block = 0;
+  std::uint64_t feeds_seen = 0;
+  std::uint64_t row_line = 1;
+  // Bytes of the data seen so far, to drop a byte order mark split over blocks.
+  std::uint64_t bytes_seen = 0;
+  std::string head;
+  // Rows handed to the sink.
+  std::uint64_t rows = 0;
+  // An exception of the sink or of an allocation inside libcsv's callbacks, which must not
+  // unwind through libcsv's C frames: kept there and thrown again once libcsv has returned.
+  std::exception_ptr thrown;
+};
+
+// Makes rows ready to read CSV whose fields are separated by delimiter, handing each row to
+// sink. Throws std::bad_alloc when libcsv cannot get its memory; csv_rows_feed and
+// csv_rows_finish throw what the sink throws, and std::bad_alloc.
+void csv_rows_start(tagCsvRows& rows, char delimiter, CsvRowSink sink);
+
+// Reads the next bytes of the data. Returns the first failure: the sink's, or
+// "line N: a quote inside a field that is not quoted whole, or a byte after its closing quote".
+tagStatus csv_rows_feed(tagCsvRows& rows, std::string_view bytes);
+
+// Ends the data: hands out a last row without a line end. Fails on an unterminated quoted field
+// with "line N: a quoted field is not closed", N the line where it opens.
+tagStatus csv_rows_finish(tagCsvRows& rows);
+
+// Frees libcsv's memory; rows may be started again after.
+void csv_rows_free(tagCsvRows& rows);
+
+#endif  // LODE_MINER_ORDERLINES_CSV_ROWS_H_

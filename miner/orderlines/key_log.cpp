@@ -1,0 +1,122 @@
+#include "miner/orderlines/key_log.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstring>
+
+namespace {
+
+bool value_less(std::string_view a, std::string_view b) {
+  return a.size() != b.size() ? a.size() < b.size() : a < b;
+}
+
+// The next value of a key of several parts: its 8-byte length, then its bytes.
+std::string_view next_value(std::string_view& key) {
+  std::uint64_t size = 0;
+  std::memcpy(&size, key.data(), sizeof size);
+  const std::string_view value = key.substr(sizeof size, size);
+  key.remove_prefix(sizeof size + size);
+  return value;
+}
+
+void put_varint(std::string& out, std::size_t n) {
+  for (; n >= 0x80; n >>= 7) out += static_cast<char>((n & 0x7f) | 0x80);
+  out += static_cast<char>(n);
+}
+
+std::size_t get_varint(const std::string& in, std::size_t& at) {
+  std::size_t n = 0;
+  for (int shift = 0;; shift += 7) {
+    const auto byte = static_cast<unsigned char>(in[at++]);
+    n |= static_cast<std::size_t>(byte & 0x7f) << shift;
+    if (byte < 0x80) return n;
+  }
+}
+
+// Decodes the entry at (block, at) onto key (the key before it) and moves past it.
+void decode_entry(const tagKeyLog& log, std::size_t& block, std::size_t& at, std::string& key) {
+  if (at == log.blocks[block].size()) {
+    ++block;
+    at = 0;
+  }
+  const std::string& bytes = log.blocks[block];
+  const std::size_t shared = get_varint(bytes, at);
+  const std::size_t suffix = get_varint(bytes, at);
+  key.resize(shared);
+  key.append(bytes, at, suffix);
+  at += suffix;
+}
+
+}  // namespace
+
+bool key_less(std::string_view a, std::string_view b, std::size_t parts) {
+  if (parts == 1) return value_less(a, b);
+  for (std::size_t i = 0; i < parts; ++i) {
+    const std::string_view x = next_value(a);
+    const std::string_view y = next_value(b);
+    if (x != y) return value_less(x, y);
+  }
+  return false;
+}
+
+bool key_log_takes(const tagKeyLog& log, std::string_view key) {
+  return log.size == 0 || key_less(log.last, key, log.parts);
+}
+
+void key_log_append(tagKeyLog& log, std::string_view key) {
+  assert(key_log_takes(log, key));
+  const bool restart = log.size % kKeyLogRestart == 0;
+  std::size_t shared = 0;
+  if (!restart) {
+    const std::size_t most = std::min(key.size(), log.last.size());
+    while (shared < most && key[shared] == log.last[shared]) ++shared;
+  }
+  std::string entry;
+  put_varint(entry, shared);
+  put_varint(entry, key.size() - shared);
+  entry.append(key.substr(shared));
+  if (log.blocks.empty() || log.blocks.back().size() + entry.size() > kKeyLogBlock) {
+    log.blocks.emplace_back().reserve(std::max(kKeyLogBlock, entry.size()));
+  }
+  std::string& block = log.blocks.back();
+  if (restart) {
+    log.restarts.emplace_back(static_cast<std::uint32_t>(log.blocks.size() - 1),
+                              static_cast<std::uint32_t>(block.size()));
+  }
+  block += entry;
+  log.last.assign(key);
+  ++log.size;
+}
+
+bool key_log_contains(const tagKeyLog& log, std::string_view key) {
+  if (log.size == 0 || key_less(log.last, key, log.parts)) return false;
+  // The last restart whose key is not after key; a restart's entry shares nothing, so its key is
+  // read alone.
+  std::string probe;
+  const auto restart_key = [&](std::size_t r) {
+    std::size_t block = log.restarts[r].first;
+    std::size_t at = log.restarts[r].second;
+    probe.clear();
+    decode_entry(log, block, at, probe);
+    return probe;
+  };
+  std::size_t low = 0;
+  std::size_t high = log.restarts.size();
+  while (high - low > 1) {
+    const std::size_t mid = low + (high - low) / 2;
+    if (key_less(key, restart_key(mid), log.parts)) {
+      high = mid;
+    } else {
+      low = mid;
+    }
+  }
+  std::size_t block = log.restarts[low].first;
+  std::size_t at = log.restarts[low].second;
+  std::string current;
+  for (std::size_t n = low * kKeyLogRestart; n < log.size && n < (low + 1) * kKeyLogRestart; ++n) {
+    decode_entry(log, block, at, current);
+    if (current == key) return true;
+    if (key_less(key, current, log.parts)) return false;
+  }
+  return false;
+}

@@ -1,0 +1,42 @@
+#ifndef LODE_MINER_ORDERLINES_KEY_LOG_H_
+#define LODE_MINER_ORDERLINES_KEY_LOG_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Keys that come in ascending order (key_less), kept front-coded: each after the length of the
+// prefix it shares with the one before, so that the keys of a file sorted by key cost a few bytes
+// each (about 3 for the numbers 1 to 1,000,000) and a key that comes again is still found exactly.
+struct tagKeyLog {
+  // The keys of the transaction columns in each key (encode_key's parts).
+  std::size_t parts = 1;
+  // Entries in blocks of kKeyLogBlock bytes (one longer entry alone in its own), so that the
+  // log grows without copying itself.
+  std::vector<std::string> blocks;
+  // Where every kKeyLogRestart-th entry starts (block, offset): one that shares no prefix.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> restarts;
+  std::string last;
+  std::size_t size = 0;
+};
+
+inline constexpr std::size_t kKeyLogBlock = std::size_t{64} << 10;
+inline constexpr std::size_t kKeyLogRestart = 32;
+
+// Returns whether key a comes before key b, both encoded from parts values (encode_key): value
+// by value, the shorter value first and values of one length in byte order, so that numbers
+// written without leading zeros ascend as numbers do.
+bool key_less(std::string_view a, std::string_view b, std::size_t parts);
+
+// Returns whether key may be appended: the log is empty or key comes after its last key.
+bool key_log_takes(const tagKeyLog& log, std::string_view key);
+
+// Appends key. REQUIRES: key_log_takes(log, key).
+void key_log_append(tagKeyLog& log, std::string_view key);
+
+// Returns whether key is in the log.
+bool key_log_contains(const tagKeyLog& log, std::string_view key);
+
+#endif  // LODE_MINER_ORDERLINES_KEY_LOG_H_

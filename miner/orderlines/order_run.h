@@ -1,0 +1,32 @@
+#ifndef LODE_MINER_ORDERLINES_ORDER_RUN_H_
+#define LODE_MINER_ORDERLINES_ORDER_RUN_H_
+
+#include <string>
+
+#include "common/status.h"
+#include "miner/mining/items.h"
+#include "miner/orderlines/order_columns.h"
+#include "miner/pipeline/stream_run.h"
+
+namespace ARL {
+
+// Mines the order lines of the dataset called name (opened as open_dataset_source does: plain,
+// pipe, FIFO, compressed by its first bytes): RFC 4180 CSV (csv_rows.h) with fields separated
+// by columns.delimiter, a header first unless !columns.header, one row per item, gathered into
+// transactions by columns (order_groups.h). The run is fp_stream_mine_transactions over those
+// transactions, so its result is the one of a basket file holding them as lines.
+//
+// Memory: with columns.sorted, or without transaction columns, rows stream through the run and
+// only the keys seen are kept (to find one that comes back); otherwise every row is held until the
+// data has ended, as a transaction's rows may lie anywhere.
+//
+// The progress line, when options.show_progress, counts transactions while the data is read and is
+// erased before this returns. Fails with the source's read errors, the column and quoting errors of
+// resolve_columns, check_row_fields and csv_rows.h, and order_stream_row's for --sorted.
+tagStatus fp_stream_mine_order_file(const std::string& name, const tagOrderColumns& columns,
+                                    const ItemList& classes, const tagStreamOptions& options,
+                                    tagStreamResult& result);
+
+}  // namespace ARL
+
+#endif  // LODE_MINER_ORDERLINES_ORDER_RUN_H_

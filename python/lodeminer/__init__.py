@@ -1,0 +1,325 @@
+"""Class-centred association rules, mined as the ``lodeminer`` program mines them.
+
+``mine(data, classes)`` gives one rule per class after the first (the base class) of the
+class list: the items that occur with the class, with exact measures over the whole dataset.
+The data may be a file, bytes, a binary file object, an iterable of transactions or a pandas
+DataFrame of order lines; the mining runs on all cores with the GIL released and streams its
+input, so memory stays flat however long the data is.
+
+``forge(size, classes, entities, seed=...)`` makes the random test datasets of ``lodeforge``.
+
+>>> rules = lodeminer.mine("baskets.csv", "classes.csv", support=0.05)
+>>> rules.to_frame().sort_values("lift", ascending=False)
+"""
+
+import collections.abc
+import io
+import json
+import os
+import tempfile
+import typing
+import warnings
+
+from lodeminer import _lodeminer
+
+__all__ = ["mine", "forge", "Rule", "Rules", "LodeminerWarning"]
+
+
+class LodeminerWarning(UserWarning):
+    """A mistake that still let a run finish: the program's warning texts (a class that occurs
+    in no transaction, a class list that lists a class twice, lines that look separated by
+    another byte, ...). ``quiet=True`` silences them."""
+
+
+class Rule(typing.NamedTuple):
+    """One rule: a class and the items that occur with it, in rule order (the class among
+    them, as in the rule lines ``class => [ items ]``)."""
+
+    class_name: str
+    items: typing.Tuple[str, ...]
+
+
+# The tsv columns and their dtypes in to_frame().
+_FRAME_DTYPES = {
+    "class": object,
+    "item": object,
+    "count": "int64",
+    "support": "float64",
+    "confidence": "float64",
+    "lift": "float64",
+    "slices": "int64",
+    "slice_count": "int64",
+}
+_TSV_ESCAPES = {"t": "\t", "n": "\n", "r": "\r", "\\": "\\"}
+
+
+def _tsv_unescape(field: str) -> str:
+    """The name that a tsv field holds: \\t, \\n, \\r and \\\\ back to their bytes."""
+    if "\\" not in field:
+        return field
+    out = []
+    chars = iter(field)
+    for char in chars:
+        if char == "\\":
+            following = next(chars, "")
+            out.append(_TSV_ESCAPES.get(following, "\\" + following))
+        else:
+            out.append(char)
+    return "".join(out)
+
+
+class Rules(collections.abc.Sequence):
+    """The rules of a run: a sequence of ``Rule``, one per class after the first that occurs
+    in the data, in class-list order, each cut by the filters of the run.
+
+    ``transactions`` is the number of transactions mined. ``text()``, ``records()``,
+    ``to_frame()`` and ``svg()`` give the rules as the program's output formats do: the rule
+    lines, the jsonl records, the tsv table and the heatmap. In a notebook the heatmap is the
+    rules' picture.
+    """
+
+    def __init__(self, run):
+        self._run = run
+        self._rules = [Rule(name, items) for name, items in run.rules()]
+
+    @property
+    def transactions(self) -> int:
+        """The number of transactions that were mined."""
+        return self._run.transactions
+
+    def __len__(self) -> int:
+        return len(self._rules)
+
+    def __getitem__(self, index):
+        return self._rules[index]
+
+    def __repr__(self) -> str:
+        return f"<lodeminer.Rules: {len(self)} rules from {self.transactions} transactions>"
+
+    def text(self) -> str:
+        """The rule lines, exactly as ``lodeminer DATASET`` prints them for the same data and
+        arguments: ``class => [ items ]`` with a blank after each item, one line per rule."""
+        return self._run.write("text").decode("utf-8", "surrogateescape")
+
+    def records(self) -> typing.List[dict]:
+        """One dict per item of each rule with the jsonl fields: class, item, count, support,
+        confidence, lift, slices, slice_count."""
+        lines = self._run.write("jsonl").decode("utf-8").splitlines()
+        return [json.loads(line) for line in lines]
+
+    def to_frame(self):
+        """A pandas DataFrame with the tsv columns: class and item (str), count, slices and
+        slice_count (int64), support, confidence and lift (float64, the same doubles as the
+        program's). Needs pandas (Debian: python3-pandas)."""
+        try:
+            import pandas
+        except ImportError as error:
+            raise ImportError(
+                "Rules.to_frame() needs pandas: install python3-pandas (or pandas)"
+            ) from error
+        import csv
+
+        frame = pandas.read_csv(
+            io.BytesIO(self._run.write("tsv")),
+            sep="\t",
+            encoding="utf-8",
+            encoding_errors="surrogateescape",
+            dtype=_FRAME_DTYPES,
+            quoting=csv.QUOTE_NONE,
+            keep_default_na=False,
+            na_filter=False,
+            float_precision="round_trip",
+        )
+        for column in ("class", "item"):
+            frame[column] = frame[column].map(_tsv_unescape)
+        return frame
+
+    def svg(self) -> str:
+        """The heatmap of the rules' items by lift, as ``--format svg`` draws it."""
+        return self._run.write("svg").decode("utf-8", "replace")
+
+    def _repr_svg_(self) -> str:
+        return self.svg()
+
+
+def _is_frame(data) -> bool:
+    return type(data).__module__.startswith("pandas.") and type(data).__name__ == "DataFrame"
+
+
+def _option_value(name: str, value, kinds) -> str:
+    if isinstance(value, bool) or not isinstance(value, kinds):
+        wanted = " or ".join(kind.__name__ for kind in kinds)
+        raise TypeError(f"{name} must be {wanted}, not {type(value).__name__}")
+    return value if isinstance(value, str) else repr(value)
+
+
+def _options(**values) -> typing.List[str]:
+    """The program's options for mine()'s keyword arguments, in the program's own spelling, so
+    that the program's parser checks them and says what is wrong in its words."""
+    kinds = {
+        "support": (float, int, str),
+        "slice": (int, str),
+        "min_lift": (float, int, str),
+        "min_confidence": (float, int, str),
+        "min_count": (int,),
+        "min_slices": (int,),
+        "top": (int,),
+        "threads": (int,),
+    }
+    args = []
+    for name, value in values.items():
+        if value is None:
+            continue
+        args += ["--" + name.replace("_", "-"), _option_value(name, value, kinds[name])]
+    return args
+
+
+def _path_bytes(path) -> bytes:
+    return os.fsencode(os.fspath(path))
+
+
+def _column_values(column) -> list:
+    """A column's values as a list, a missing value as the empty string."""
+    if column.isna().any():
+        column = column.astype(object).where(column.notna(), "")
+    return column.tolist()
+
+
+def _frame_rows(frame, transaction, item, class_column, in_order: bool):
+    """The order lines of frame for the extension: (the key columns' values, the items, the
+    class values or None, whether a transaction's rows are adjacent)."""
+    if item is None:
+        raise TypeError("a DataFrame needs item=, the column of the items")
+    keys = [] if transaction is None else (
+        [transaction] if isinstance(transaction, str) else list(transaction))
+    for column in keys + [item] + ([] if class_column is None else [class_column]):
+        if column not in frame.columns:
+            raise ValueError(f"the DataFrame has no column {column!r}")
+    classes = None if class_column is None else _column_values(frame[class_column])
+    return ([_column_values(frame[key]) for key in keys], _column_values(frame[item]), classes,
+            bool(in_order))
+
+
+def mine(data, classes, *, support=0.06, slice=1000, min_lift=None, min_confidence=None,
+         min_count=None, min_slices=None, top=None, threads=None, transaction=None, item=None,
+         class_column=None, sorted=False, quiet=False) -> Rules:
+    """Mines data against a class list and returns its rules (``Rules``).
+
+    data is one of:
+      - a path (str or os.PathLike) of a basket file, one transaction per line, items
+        separated by commas; gzip, zstd, xz and bzip2 files are told by their first bytes;
+      - bytes (or bytearray, memoryview) holding a basket file;
+      - a binary file object, read to its end in blocks;
+        (compressed data is read from a path only: bytes or a file object that start as gzip,
+        zstd, xz or bzip2 data are a ValueError; gzip.open() gives a file object that reads
+        them decompressed);
+      - an iterable of transactions, each an iterable of str: consumed as it is iterated, so
+        a generator of millions of baskets never sits in memory;
+      - a pandas.DataFrame of order lines, one item per row: ``transaction=`` names the key
+        column (or a list of them), ``item=`` the item column and ``class_column=`` an optional
+        column of class values. Rows are grouped by key in the order of each key's first row;
+        a transaction holds its rows' items in row order, then the distinct non-empty class
+        values of its rows; an empty item adds nothing; without ``transaction=`` every row is
+        a transaction. ``sorted=True`` says that the rows of a transaction are adjacent: a new
+        transaction starts where the key changes.
+
+    classes is the path of a class list (its first line: comma-separated name:number entries)
+    or a sequence of class names; the first is the base class, which gets no rule.
+
+    The keyword arguments mean what the program's options of the same names mean: support
+    (0 < R <= 1, or a percentage string such as "6%"), slice (transactions per slice, or
+    "all"), min_lift, min_confidence, min_count, min_slices, top, threads. quiet=True silences
+    the warnings (LodeminerWarning).
+
+    Raises OSError (FileNotFoundError, PermissionError, ...) for a file that cannot be read,
+    ValueError or TypeError for a bad argument (with the program's message), MemoryError when
+    memory runs out, and KeyboardInterrupt on Ctrl-C, which stops the run within a second (with
+    slice="all" once the data is read: the one slice's mining then runs to its end). Warnings
+    come as LodeminerWarning, after the run.
+
+    The mining runs on its own thread with the GIL released, so other Python threads go on;
+    an iterable or a file object is read on it a slice at a time, with the GIL taken for each
+    slice. A DataFrame's rows are gathered with the GIL held before the run starts (with
+    sorted=True they are read a slice at a time instead).
+    """
+    args = _options(support=support, slice=slice, min_lift=min_lift,
+                    min_confidence=min_confidence, min_count=min_count, min_slices=min_slices,
+                    top=top, threads=threads)
+    if quiet:
+        args.append("--quiet")
+    if isinstance(classes, (str, os.PathLike)):
+        class_list = _path_bytes(classes)
+    elif isinstance(classes, collections.abc.Iterable) and not isinstance(classes, bytes):
+        class_list = list(classes)
+    else:
+        raise TypeError(f"classes must be a path or a sequence of str, not "
+                        f"{type(classes).__name__}")
+    if isinstance(data, (str, os.PathLike)):
+        kind, source, name = "path", _path_bytes(data), os.fsdecode(os.fspath(data))
+    elif isinstance(data, (bytes, bytearray, memoryview)):
+        kind, source, name = "bytes", bytes(data), "bytes"
+    elif _is_frame(data):
+        kind, name = "frame", "DataFrame"
+        source = _frame_rows(data, transaction, item, class_column, sorted)
+    elif hasattr(data, "read"):
+        kind, source, name = "file", data, str(getattr(data, "name", "file"))
+    elif isinstance(data, collections.abc.Iterable):
+        kind, source, name = "iterable", iter(data), "transactions"
+    else:
+        raise TypeError(f"data must be a path, bytes, a binary file object, an iterable of "
+                        f"transactions or a pandas.DataFrame, not {type(data).__name__}")
+    if kind != "frame" and (transaction, item, class_column) != (None, None, None):
+        raise TypeError("transaction=, item= and class_column= apply to a DataFrame only")
+    run = _lodeminer._mine(kind, source, class_list, args, name)
+    for message in run.warnings:
+        warnings.warn(message, LodeminerWarning, stacklevel=2)
+    return Rules(run)
+
+
+def _list_path(folder: str, name: str, entries) -> str:
+    """The path of a list given as a path, or of a list file written into folder from a
+    sequence of (name, id) pairs."""
+    if isinstance(entries, (str, os.PathLike)):
+        return os.fspath(entries)
+    path = os.path.join(folder, name)
+    with open(path, "w", encoding="utf-8", errors="surrogateescape") as out:
+        out.write(",".join(f"{entry}:{number}" for entry, number in entries) + "\n")
+    return path
+
+
+def forge(size: int, classes, entities, *, seed: int, path=None):
+    """Makes a random test dataset as ``lodeforge --seed SEED SIZE PATH`` does.
+
+    classes and entities are list files (their paths) or sequences of (name, id) pairs: class
+    ids 0, 1, 2, ... in order, each entity with its class's id. With path the dataset is
+    written there as lodeforge writes it (the same bytes for the same seed, lists and size; a
+    temporary file beside it takes its place when complete) and None is returned; without, it
+    is returned as a list of transactions, each a list of str.
+    """
+    if isinstance(seed, bool) or not isinstance(seed, int):
+        raise TypeError(f"seed must be int, not {type(seed).__name__}")
+    if not 0 <= seed <= 0xFFFFFFFF:
+        raise ValueError(f"seed must be from 0 to 4294967295, not {seed}")
+    if isinstance(size, bool) or not isinstance(size, int):
+        raise TypeError(f"size must be int, not {type(size).__name__}")
+    if size < 0:
+        raise ValueError(f"size must be at least 0, not {size}")
+    with tempfile.TemporaryDirectory(prefix="lodeforge-") as folder:
+        class_path = _list_path(folder, "classes.csv", classes)
+        entity_path = _list_path(folder, "entities.csv", entities)
+        out = os.fspath(path) if path is not None else os.path.join(folder, "dataset.csv")
+        try:
+            _lodeminer._forge(size, os.fsencode(class_path), os.fsencode(entity_path), seed,
+                              os.fsencode(out))
+        except ValueError as error:
+            # A list written here is named as the argument it came from.
+            message = str(error)
+            for path, given in ((class_path, "the classes given"),
+                                (entity_path, "the entities given")):
+                message = message.replace(repr(path), given)
+            raise ValueError(message) from None
+        if path is not None:
+            return None
+        with open(out, "rb") as dataset:
+            lines = dataset.read().decode("utf-8", "surrogateescape").splitlines()
+        return [line.split(",") if line else [] for line in lines]

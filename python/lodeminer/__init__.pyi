@@ -1,0 +1,59 @@
+# The type stub of lodeminer, for editors and type checkers; the docstrings are in __init__.py.
+import os
+from typing import (Any, BinaryIO, Dict, Iterable, List, Literal, NamedTuple, Optional,
+                    Sequence, Tuple, Union, overload)
+
+import pandas
+
+__all__ = ["mine", "forge", "Rule", "Rules", "LodeminerWarning"]
+
+_Path = Union[str, os.PathLike[str]]
+_Data = Union[_Path, bytes, bytearray, memoryview, BinaryIO, Iterable[Iterable[str]],
+              pandas.DataFrame]
+_Ratio = Union[float, int, str]
+_ListEntries = Union[_Path, Sequence[Tuple[str, int]]]
+
+class LodeminerWarning(UserWarning): ...
+
+class Rule(NamedTuple):
+    class_name: str
+    items: Tuple[str, ...]
+
+class Rules(Sequence[Rule]):
+    @property
+    def transactions(self) -> int: ...
+    def __len__(self) -> int: ...
+    @overload
+    def __getitem__(self, index: int) -> Rule: ...
+    @overload
+    def __getitem__(self, index: slice) -> List[Rule]: ...
+    def text(self) -> str: ...
+    def records(self) -> List[Dict[str, Any]]: ...
+    def to_frame(self) -> pandas.DataFrame: ...
+    def svg(self) -> str: ...
+    def _repr_svg_(self) -> str: ...
+
+def mine(
+    data: _Data,
+    classes: Union[_Path, Sequence[str]],
+    *,
+    support: _Ratio = ...,
+    slice: Union[int, Literal["all"]] = ...,
+    min_lift: Optional[_Ratio] = ...,
+    min_confidence: Optional[_Ratio] = ...,
+    min_count: Optional[int] = ...,
+    min_slices: Optional[int] = ...,
+    top: Optional[int] = ...,
+    threads: Optional[int] = ...,
+    transaction: Optional[Union[str, Sequence[str]]] = ...,
+    item: Optional[str] = ...,
+    class_column: Optional[str] = ...,
+    sorted: bool = ...,
+    quiet: bool = ...,
+) -> Rules: ...
+@overload
+def forge(size: int, classes: _ListEntries, entities: _ListEntries, *, seed: int,
+          path: None = ...) -> List[List[str]]: ...
+@overload
+def forge(size: int, classes: _ListEntries, entities: _ListEntries, *, seed: int,
+          path: _Path) -> None: ...

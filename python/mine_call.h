@@ -1,0 +1,46 @@
+#ifndef LODE_PYTHON_MINE_CALL_H_
+#define LODE_PYTHON_MINE_CALL_H_
+
+#include <pybind11/pybind11.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "miner/fold/measure_fold.h"
+#include "miner/mining/items.h"
+#include "miner/output/output_format.h"
+
+// lodeminer.mine() on the C++ side: the run as the program makes it, from the data that the
+// package hands over, and the rules written as the program writes them.
+
+// A finished run: the rules and what their outputs are written from.
+struct tagPyRun {
+  tagOutputTerms terms;
+  std::vector<tagFpRule> rules;
+  ARL::tagMeasureFold measures;
+  std::uint64_t transactions = 0;
+  std::vector<std::string> warnings;
+};
+
+// Mines data of kind against classes (the bytes of a class list's path, or a list of str) with
+// args, lodeminer's command-line options, and name as the dataset's name in the heatmap's title.
+// Kinds: "path" (data: the bytes of a path), "bytes" (a basket file), "file" (a binary file
+// object), "iterable" (an iterator of transactions, each an iterable of str), "frame" (a tuple:
+// the key columns' lists, the item list, the class list or None, whether a transaction's rows
+// are adjacent). The run goes on a thread of its own (run_interruptible), the measures counted
+// in the same pass. Raises what py_errors.h says for files, ValueError for a bad option with the
+// program's message, and what a Python reader raised. REQUIRES: the GIL is held.
+tagPyRun mine_call(const std::string& kind, const pybind11::object& data,
+                   const pybind11::object& classes, const std::vector<std::string>& args,
+                   const std::string& name);
+
+// Returns run's rules written in format ("text", "tsv", "jsonl", "svg"), as the program writes
+// them.
+pybind11::bytes write_run(const tagPyRun& run, const std::string& format);
+
+// Returns the rules as the rule lines show them, cut by the run's filters: a list of
+// (class, (items...)), names as str (py_names.h).
+pybind11::list rules_of(const tagPyRun& run);
+
+#endif  // LODE_PYTHON_MINE_CALL_H_

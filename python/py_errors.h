@@ -1,0 +1,18 @@
+#ifndef LODE_PYTHON_PY_ERRORS_H_
+#define LODE_PYTHON_PY_ERRORS_H_
+
+#include <string>
+
+// The module's failures as the Python exceptions a Python user expects. Each throws
+// pybind11::error_already_set with the exception set. REQUIRE: the GIL is held.
+
+// Raises the OSError subclass of errno value error (FileNotFoundError, PermissionError,
+// IsADirectoryError, ...) for the file path, with errno and filename set, when the file cannot
+// be opened for reading; returns otherwise. "-" (standard input) is not checked.
+void raise_if_unreadable(const std::string& path);
+
+// Raises OSError for a failure while path was read or written, with message (the program's text) as
+// its strerror, EIO as its errno and path as its filename; MemoryError when memory ran out.
+[[noreturn]] void raise_file_failure(const std::string& path, const std::string& message);
+
+#endif  // LODE_PYTHON_PY_ERRORS_H_

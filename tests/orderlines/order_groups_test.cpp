@@ -1,0 +1,195 @@
+// The grouping of order lines: rows anywhere or adjacent, composite keys, empty items, class
+// values, and transactions handed out a batch at a time.
+
+#include "miner/orderlines/order_groups.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "miner/orderlines/key_log.h"
+
+namespace {
+
+using Transactions = std::vector<std::vector<std::string>>;
+
+struct tagRow {
+  std::vector<std::string_view> key;
+  std::string_view item;
+  std::string_view class_value;
+};
+
+Transactions unpack(const tagSplitItems& split) {
+  Transactions out;
+  const tagSliceItems items = view_split_items(split);
+  for (std::size_t j = 0; j < items.transaction_count(); ++j) {
+    const auto t = items.transaction(j);
+    out.emplace_back(t.begin(), t.end());
+  }
+  return out;
+}
+
+Transactions grouped(const std::vector<tagRow>& rows, std::size_t batch_size) {
+  tagOrderGroups groups;
+  for (const tagRow& row : rows) order_add_row(groups, row.key, row.item, row.class_value);
+  const ARL::TransactionReader reader = order_group_reader(groups);
+  tagSplitItems all;
+  for (;;) {
+    tagSplitItems batch;
+    EXPECT_TRUE(reader(batch_size, batch).ok);
+    for (const auto& t : unpack(batch)) {
+      for (const std::string& item : t) split_add_item(all, item);
+      split_end_transaction(all);
+    }
+    if (batch.transaction_count() < batch_size) break;
+  }
+  return unpack(all);
+}
+
+Transactions streamed(const std::vector<tagRow>& rows, std::size_t batch_size) {
+  tagOrderStream stream;
+  tagSplitItems all;
+  std::uint64_t line = 2;
+  for (const tagRow& row : rows) {
+    EXPECT_TRUE(order_stream_row(stream, row.key, row.item, row.class_value, line++).ok);
+    while (order_stream_ready(stream) >= batch_size) order_stream_take(stream, batch_size, all);
+  }
+  order_stream_finish(stream);
+  while (order_stream_ready(stream) > 0) order_stream_take(stream, batch_size, all);
+  return unpack(all);
+}
+
+struct Case {
+  const char* name;
+  std::vector<tagRow> rows;
+  Transactions want;
+  bool adjacent;
+};
+
+const std::vector<Case>& cases() {
+  static const std::vector<Case> kCases = {
+      {"no rows", {}, {}, true},
+      {"each row its own transaction",
+       {{{}, "a", ""}, {{}, "", ""}, {{}, "a", "x"}},
+       {{"a"}, {}, {"a", "x"}},
+       true},
+      {"adjacent rows, an item twice, an empty item",
+       {{{"1"}, "a", ""}, {{"1"}, "b", ""}, {{"1"}, "a", ""}, {{"2"}, "", ""}, {{"3"}, "c", ""}},
+       {{"a", "b", "a"}, {}, {"c"}},
+       true},
+      {"scattered rows come in the order their key first appeared",
+       {{{"9"}, "a", ""}, {{"1"}, "b", ""}, {{"9"}, "c", ""}, {{"1"}, "d", ""}},
+       {{"a", "c"}, {"b", "d"}},
+       false},
+      {"composite keys keep their values apart",
+       {{{"a,b", "c"}, "x", ""}, {{"a", "b,c"}, "y", ""}, {{"a,b", "c"}, "z", ""}},
+       {{"x", "z"}, {"y"}},
+       false},
+      {"class values after the items, distinct, in first order",
+       {{{"1"}, "a", "UK"}, {{"1"}, "b", ""}, {{"1"}, "c", "FR"}, {{"1"}, "UK", "UK"}},
+       {{"a", "b", "c", "UK", "UK", "FR"}},
+       true},
+      {"names hold any byte",
+       {{{"1"}, "SET OF 3, \"TINS\"\r\n", ""}, {{"1"}, "b", ""}},
+       {{"SET OF 3, \"TINS\"\r\n", "b"}},
+       true},
+  };
+  return kCases;
+}
+
+TEST(OrderGroups, GroupsRowsByKeyAtEveryBatchSize) {
+  for (const Case& c : cases()) {
+    SCOPED_TRACE(c.name);
+    for (const std::size_t batch : {std::size_t{1}, std::size_t{2}, std::size_t{1000}}) {
+      EXPECT_EQ(grouped(c.rows, batch), c.want) << "batch " << batch;
+      if (c.adjacent) {
+        EXPECT_EQ(streamed(c.rows, batch), c.want) << "batch " << batch;
+      }
+    }
+  }
+}
+
+TEST(OrderGroups, StreamRefusesAKeyThatComesBack) {
+  tagOrderStream stream;
+  const std::vector<std::string_view> a = {"1808", "21-07-2015"};
+  const std::vector<std::string_view> b = {"1809", "21-07-2015"};
+  ASSERT_TRUE(order_stream_row(stream, a, "milk", "", 2).ok);
+  ASSERT_TRUE(order_stream_row(stream, a, "bread", "", 3).ok);
+  ASSERT_TRUE(order_stream_row(stream, b, "milk", "", 4).ok);
+  const tagStatus again = order_stream_row(stream, a, "eggs", "", 5);
+  EXPECT_FALSE(again.ok);
+  EXPECT_EQ(again.message,
+            "line 5: key '1808', '21-07-2015' comes again after its rows ended; rows of a "
+            "transaction must be adjacent with --sorted");
+}
+
+TEST(KeyIndex, NumbersKeysInFirstOrderThroughGrowth) {
+  tagKeyIndex index;
+  bool added = false;
+  for (std::uint32_t k = 0; k < 5000; ++k) {
+    EXPECT_EQ(key_index_find_or_add(index, "k" + std::to_string(k), added), k);
+    EXPECT_TRUE(added);
+  }
+  for (std::uint32_t k = 0; k < 5000; k += 7) {
+    EXPECT_EQ(key_index_find_or_add(index, "k" + std::to_string(k), added), k);
+    EXPECT_FALSE(added);
+    EXPECT_TRUE(key_index_contains(index, "k" + std::to_string(k)));
+  }
+  EXPECT_FALSE(key_index_contains(index, "k5000"));
+  EXPECT_FALSE(key_index_contains(index, ""));
+  EXPECT_EQ(key_index_key(index, 42), "k42");
+}
+
+TEST(KeyLog, FindsEveryAscendingKeyAndNoOther) {
+  tagKeyLog log;
+  for (int k = 1; k <= 5000; k += 2) {
+    const std::string key = std::to_string(k);
+    ASSERT_TRUE(key_log_takes(log, key));
+    key_log_append(log, key);
+  }
+  EXPECT_FALSE(key_log_takes(log, "4999"));
+  EXPECT_TRUE(key_log_takes(log, "5000"));
+  for (int k = 0; k <= 5000; ++k) {
+    EXPECT_EQ(key_log_contains(log, std::to_string(k)), k % 2 == 1) << k;
+  }
+  EXPECT_FALSE(key_log_contains(log, "01"));
+  EXPECT_FALSE(key_log_contains(log, ""));
+}
+
+TEST(KeyLog, OrdersValuesShortestFirstThenByBytes) {
+  const auto two = [](std::string_view a, std::string_view b) {
+    std::string key;
+    const std::vector<std::string_view> parts = {a, b};
+    encode_key(parts, key);
+    return key;
+  };
+  EXPECT_TRUE(key_less("9", "10", 1));
+  EXPECT_FALSE(key_less("10", "9", 1));
+  EXPECT_TRUE(key_less("ab", "ac", 1));
+  EXPECT_FALSE(key_less("ab", "ab", 1));
+  EXPECT_TRUE(key_less(two("9", "zz"), two("10", "a"), 2));
+  EXPECT_TRUE(key_less(two("10", "a"), two("10", "b"), 2));
+  EXPECT_FALSE(key_less(two("10", "b"), two("10", "b"), 2));
+}
+
+// A key that comes back is found whether the keys before it ascended, descended or neither.
+TEST(OrderGroups, StreamFindsAComingBackKeyInEveryOrder) {
+  const std::vector<std::vector<std::string>> orders = {{"1", "2", "10", "11", "2"},
+                                                        {"9", "8", "7", "8"},
+                                                        {"5", "1", "9", "3", "12", "1"},
+                                                        {"1", "2", "3", "1"}};
+  for (const auto& keys : orders) {
+    tagOrderStream stream;
+    std::uint64_t line = 2;
+    for (std::size_t i = 0; i + 1 < keys.size(); ++i) {
+      const std::vector<std::string_view> key = {keys[i]};
+      ASSERT_TRUE(order_stream_row(stream, key, "a", "", line++).ok);
+    }
+    const std::vector<std::string_view> again = {keys.back()};
+    EXPECT_FALSE(order_stream_row(stream, again, "a", "", line).ok) << keys.back();
+  }
+}
+
+}  // namespace

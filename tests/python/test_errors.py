@@ -1,0 +1,136 @@
+"""Failures are the Python exceptions a Python user expects, and warnings go through the
+warnings module with the program's texts."""
+
+import errno
+import io
+import os
+import warnings
+
+import pandas
+import pytest
+
+import lodeminer
+from conftest import CLASSES, run_lodeminer
+
+
+@pytest.mark.parametrize("where", ["data", "classes"])
+def test_a_file_that_cannot_be_read_is_the_right_os_error(tmp_path, where):
+    missing, folder = tmp_path / "missing.csv", tmp_path
+    cases = [(missing, FileNotFoundError, errno.ENOENT), (folder, IsADirectoryError, errno.EISDIR)]
+    for path, kind, number in cases:
+        args = (path, CLASSES) if where == "data" else ([["a"]], path)
+        with pytest.raises(kind) as raised:
+            lodeminer.mine(*args)
+        assert raised.value.errno == number and raised.value.filename == str(path)
+
+
+def test_corrupt_compressed_data_is_an_os_error_with_the_programs_text(tmp_path):
+    path = tmp_path / "cut.gz"
+    path.write_bytes(b"\x1f\x8b\x08\x00garbage")
+    message = run_lodeminer("--classes", CLASSES, path, check=False).stderr.decode()
+    with pytest.raises(OSError) as raised:
+        lodeminer.mine(path, CLASSES)
+    assert raised.value.filename == str(path)
+    assert message == f"lodeminer: {raised.value.strerror}\n"
+
+
+def test_compressed_data_in_memory_is_refused_for_its_path(tmp_path, forged):
+    import gzip
+    packed = gzip.compress(forged.read_bytes())
+    (tmp_path / "baskets.gz").write_bytes(packed)
+    expected = lodeminer.mine(forged, CLASSES).text()
+    assert lodeminer.mine(tmp_path / "baskets.gz", CLASSES).text() == expected
+    for data in (packed, io.BytesIO(packed)):
+        with pytest.raises(ValueError, match="the data is gzip data: give mine"):
+            lodeminer.mine(data, CLASSES)
+
+
+@pytest.mark.parametrize("kwargs,option,value", [
+    ({"support": 2}, "--support", "2"),
+    ({"support": "6 %"}, "--support", "6 %"),
+    ({"slice": 0}, "--slice", "0"),
+    ({"slice": "every"}, "--slice", "every"),
+    ({"min_confidence": 1.5}, "--min-confidence", "1.5"),
+    ({"min_count": -1}, "--min-count", "-1"),
+    ({"top": 0}, "--top", "0"),
+    ({"threads": 0}, "--threads", "0"),
+])
+def test_a_bad_value_is_a_value_error_with_the_programs_message(forged, kwargs, option, value):
+    stderr = run_lodeminer("--classes", CLASSES, f"{option}={value}", forged, check=False).stderr
+    with pytest.raises(ValueError) as raised:
+        lodeminer.mine(forged, CLASSES, **kwargs)
+    assert stderr.decode().startswith(f"lodeminer: {raised.value}\n")
+
+
+@pytest.mark.parametrize("call", [
+    lambda: lodeminer.mine([["a"]], ["b"], support=[0.1]),
+    lambda: lodeminer.mine([["a"]], ["b"], min_count=True),
+    lambda: lodeminer.mine([["a"]], ["b"], top=2.5),
+    lambda: lodeminer.mine(42, ["b"]),
+    lambda: lodeminer.mine([["a", 1]], ["b"]),
+    lambda: lodeminer.mine(["ab"], ["b"]),
+    lambda: lodeminer.mine([["a"]], ["b", 3]),
+    lambda: lodeminer.mine([["a"]], ["b"], item="x"),
+    lambda: lodeminer.mine(io.StringIO("a,b\n"), ["a", "b"]),
+])
+def test_a_wrong_type_is_a_type_error(call):
+    with pytest.raises(TypeError):
+        call()
+
+
+def test_what_the_iterable_raises_reaches_the_caller():
+    def transactions():
+        yield from [["a"]] * 1500
+        raise LookupError("from the data")
+
+    with pytest.raises(LookupError, match="from the data"):
+        lodeminer.mine(transactions(), ["a", "b"])
+
+
+def test_rows_given_as_sorted_that_are_not_are_the_programs_value_error(tmp_path):
+    orders = pandas.DataFrame({"order": [1, 1, 2, 1], "product": ["a", "b", "c", "d"]})
+    orders.to_csv(tmp_path / "orders.csv", index=False)
+    stderr = run_lodeminer("--classes", CLASSES, "--item-column", "product",
+                           "--transaction-column", "order", "--sorted", tmp_path / "orders.csv",
+                           check=False).stderr.decode()
+    with pytest.raises(ValueError) as raised:
+        lodeminer.mine(orders, CLASSES, transaction="order", item="product", sorted=True)
+    # The program counts the header as line 1; a frame's rows count from 1.
+    assert stderr.replace("line 5", "line 4") == f"lodeminer: {raised.value}\n"
+
+
+def test_warnings_are_the_programs(tmp_path, forged):
+    classes = tmp_path / "classes.csv"
+    classes.write_text("everyday:0,breakfest:1,baking:2,baking:3\n")
+    stderr = run_lodeminer("--classes", classes, forged).stderr.decode()
+    expected = [line.removeprefix("lodeminer: warning: ") for line in stderr.splitlines()]
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always")
+        lodeminer.mine(forged, classes)
+    assert [str(w.message) for w in caught] == expected and len(expected) >= 2
+    assert all(w.category is lodeminer.LodeminerWarning for w in caught)
+    assert all(w.filename == __file__ for w in caught)
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        lodeminer.mine(forged, classes, quiet=True)
+
+
+def test_running_out_of_memory_is_a_memory_error(tmp_path):
+    # A child with its address space capped mines a dataset whose whole-slice run needs more: the
+    # cap is below what reading and interning the lines take, so memory runs out before the run
+    # can weigh the whole slice's need (which it refuses with a RuntimeError instead).
+    script = tmp_path / "child.py"
+    script.write_text(
+        "import resource, lodeminer\n"
+        "data = b''.join(b'a%d,b%d,c%d\\n' % (i, i, i) for i in range(2_000_000))\n"
+        "soft, hard = resource.getrlimit(resource.RLIMIT_AS)\n"
+        "resource.setrlimit(resource.RLIMIT_AS, (800 << 20, hard))\n"
+        "try:\n"
+        "    lodeminer.mine(data, ['a1', 'b1'], slice='all', threads=1, quiet=True)\n"
+        "except MemoryError:\n"
+        "    print('MemoryError')\n")
+    import subprocess
+    import sys
+    child = subprocess.run([sys.executable, str(script)], capture_output=True, env=os.environ,
+                           timeout=120)
+    assert child.stdout.decode() == "MemoryError\n", child.stderr.decode()[-2000:]

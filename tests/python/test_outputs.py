@@ -1,0 +1,91 @@
+"""The records, the frame and the heatmap hold what the program's jsonl, tsv and svg hold."""
+
+import json
+import subprocess
+import sys
+
+import pytest
+
+import lodeminer
+from conftest import CLASSES, run_lodeminer
+
+TSV_ESCAPES = {"t": "\t", "n": "\n", "r": "\r", "\\": "\\"}
+
+
+def tsv_name(field):
+    out, chars = [], iter(field)
+    for char in chars:
+        out.append(TSV_ESCAPES[next(chars)] if char == "\\" else char)
+    return "".join(out)
+
+
+def tsv_rows(text):
+    """The program's tsv as rows of values: names unescaped, counts int, ratios float."""
+    lines = text.split("\n")[:-1]
+    header = lines[0].split("\t")
+    kinds = [tsv_name, tsv_name, int, float, float, float, int, int]
+    rows = [[kind(value) for kind, value in zip(kinds, line.split("\t"))] for line in lines[1:]]
+    return header, rows
+
+
+CASES = [("forged", []), ("forged", ["--min-lift", "2", "--top", "4"]), ("odd", [])]
+
+
+def dataset(case, forged, odd_names):
+    return (forged, CLASSES) if case == "forged" else odd_names
+
+
+def kwargs_of(args):
+    return {args[i][2:].replace("-", "_"): float(args[i + 1]) if "lift" in args[i]
+            else int(args[i + 1]) for i in range(0, len(args), 2)}
+
+
+@pytest.mark.parametrize("case,args", CASES)
+def test_frame_is_the_programs_tsv_value_for_value(forged, odd_names, case, args):
+    path, classes = dataset(case, forged, odd_names)
+    tsv = run_lodeminer("--quiet", "--format", "tsv", "--classes", classes, *args, path).stdout
+    header, rows = tsv_rows(tsv.decode("utf-8", "surrogateescape"))
+    frame = lodeminer.mine(path, classes, quiet=True, **kwargs_of(args)).to_frame()
+    assert list(frame.columns) == header
+    assert [str(dtype) for dtype in frame.dtypes] == [
+        "object", "object", "int64", "float64", "float64", "float64", "int64", "int64"]
+    assert frame.values.tolist() == rows and len(rows) > 0
+
+
+@pytest.mark.parametrize("case,args", CASES)
+def test_records_are_the_programs_jsonl(forged, odd_names, case, args):
+    path, classes = dataset(case, forged, odd_names)
+    jsonl = run_lodeminer("--quiet", "--format", "jsonl", "--classes", classes, *args, path).stdout
+    expected = [json.loads(line) for line in jsonl.decode().splitlines()]
+    assert lodeminer.mine(path, classes, quiet=True, **kwargs_of(args)).records() == expected
+
+
+def test_heatmap_is_the_programs_svg(forged):
+    svg = run_lodeminer("--quiet", "--format", "svg", "--classes", CLASSES, forged).stdout
+    rules = lodeminer.mine(forged, CLASSES, quiet=True)
+    assert rules.svg().encode() == svg and rules._repr_svg_() == rules.svg()
+
+
+def test_a_run_without_rules_gives_empty_outputs():
+    rules = lodeminer.mine([["a"], ["b"]], ["base", "absent"], quiet=True)
+    assert (len(rules), rules.text(), rules.records()) == (0, "", [])
+    frame = rules.to_frame()
+    assert len(frame) == 0 and str(frame["lift"].dtype) == "float64"
+
+
+def test_pandas_is_imported_by_to_frame_alone():
+    script = (
+        "import sys\n"
+        "import lodeminer\n"
+        "rules = lodeminer.mine([['a', 'b'], ['b']], ['a', 'b'], quiet=True)\n"
+        "rules.text(), rules.records(), rules.svg()\n"
+        "print('pandas' in sys.modules)\n"
+        "sys.modules['pandas'] = None\n"
+        "try:\n"
+        "    rules.to_frame()\n"
+        "except ImportError as error:\n"
+        "    print(error)\n")
+    child = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True,
+                           timeout=60)
+    assert child.stdout.splitlines()[0] == "False", child.stderr
+    assert "python3-pandas" in child.stdout.splitlines()[1]

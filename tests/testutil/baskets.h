@@ -1,0 +1,10 @@
+#ifndef LODE_TESTS_TESTUTIL_BASKETS_H_
+#define LODE_TESTS_TESTUTIL_BASKETS_H_
+
+#include <string>
+
+// Returns lines random transactions, the same for the same seed: each a class "class1" to
+// "class5" followed by 3 to 25 items "item0" to "item1999".
+std::string random_baskets(int lines, unsigned seed);
+
+#endif  // LODE_TESTS_TESTUTIL_BASKETS_H_
