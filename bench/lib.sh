@@ -52,3 +52,25 @@ make_example_dataset() {
   answers "$dir/forge" "$size" "$name" ""
   (cd "$dir" && "$root/build/release/generator/lodeforge" <forge >/dev/null)
 }
+
+# use_work_dir: sets work to $BENCH_DIR (made when missing, kept at the end) or to a fresh
+# temporary directory, removed at the end.
+use_work_dir() {
+  if [[ -n ${BENCH_DIR:-} ]]; then
+    work=$BENCH_DIR
+    mkdir -p "$work"
+  else
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"' EXIT
+  fi
+}
+
+# basket_lists DIR: writes the lists of the generated baskets of bench/slice_cost.sh and
+# bench/profile.sh to DIR: 12 classes c0 to c11 of 25 entities each, e0 to e299, so that lodeforge
+# draws about 30 names a line, about 150 bytes.
+basket_lists() {
+  awk 'BEGIN { for (c = 0; c < 12; c++) printf "%sc%d:%d", (c ? "," : ""), c, c; print "" }' \
+    >"$1/classes.csv"
+  awk 'BEGIN { for (e = 0; e < 300; e++) printf "%se%d:%d", (e ? "," : ""), e, e % 12; print "" }' \
+    >"$1/entities.csv"
+}

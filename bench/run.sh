@@ -16,6 +16,8 @@
 #       <= 1.3, .zst <= 1.2)
 #   O1  time of lodeminer / wc -l on 10,000,000 lines, and the reading stage's speed
 #       (bench/cut.sh; target <= 3)
+#   O2, O4, O5  one thread against wc -l, the peak RSS at 10,000,000 lines, lodeminer-mpi on four
+#       cores against one thread (bench/slice_cost.sh; run when lodeminer-mpi was built)
 # and the time and RSS ratios on the real datasets of ../shared/data that are present (S6).
 #
 # The data is made with lodeforge from examples/classes.csv and examples/entities.csv; B4 uses a
@@ -127,3 +129,7 @@ bench/slice_memory.sh "$runs" "$miner"
 
 # O1: 10,000,000 lines against wc -l, and the reading stage's own speed.
 bench/cut.sh "$runs" "$miner" "$(dirname "$miner")/../bench/slice_reader" "$forge"
+# O2, O4 and O5: a slice's mining against wc -l, its memory, and lodeminer-mpi on four cores.
+if [[ -x $root/build/release/miner/mpi/lodeminer-mpi ]]; then
+  bench/slice_cost.sh "$runs" "$miner" "$root/build/release/miner/mpi/lodeminer-mpi"
+fi

@@ -15,6 +15,7 @@
 #include "miner/orderlines/order_groups.h"
 #include "miner/output/rule_output.h"
 #include "miner/pipeline/stream_run.h"
+#include "miner/pipeline/whole_dataset_room.h"
 #include "python/frame_orders.h"
 #include "python/interruptible.h"
 #include "python/py_errors.h"
@@ -136,6 +137,11 @@ tagPyRun mine_call(const std::string& kind, const py::object& data, const py::ob
       run_interruptible([&] { return mine_source(source, class_list, stream, mined); }, stop);
   if (failure.error) throw std::move(*failure.error);
   if (!status.ok) {
+    // --slice all beyond the memory the process can have, said before the mining starts.
+    if (ARL::fp_whole_dataset_refused(status)) {
+      PyErr_SetString(PyExc_MemoryError, status.message.c_str());
+      throw py::error_already_set();
+    }
     if (kind == "path") raise_file_failure(source.path, status.message);
     // The rows of a frame given as sorted that are not.
     if (kind == "frame") throw py::value_error(status.message);

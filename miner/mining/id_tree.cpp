@@ -32,56 +32,81 @@ struct tagTrieKeyHash {
 tagIdTree fp_build_id_tree(const tagItemIds& ids) {
   tagIdTree tree;
   const std::size_t capacity = ids.items.size() + 1;
-  tree.count.reserve(capacity);
-  tree.item.reserve(capacity);
-  tree.parent.reserve(capacity);
-  tree.count.push_back(0);
-  tree.item.push_back(ids.null_id);
-  tree.parent.push_back(kNoId);
+  // Sized for the most nodes the transactions can make, uninitialised, and cut to the nodes made
+  // at the end, so that making a node is a few stores. next has one slot more, written for the
+  // first node of each item, which no node links to.
+  tree.count.resize(capacity);
+  tree.item.resize(capacity);
+  tree.parent.resize(capacity);
+  tree.next.resize(capacity + 1);
+  tree.count[0] = 0;
+  tree.item[0] = ids.null_id;
+  tree.parent[0] = kNoId;
+  tree.next[0] = kNoId;
+  std::uint32_t made = 1;
+  std::uint64_t* const count = tree.count.data();
+  std::uint32_t* const item = tree.item.data();
+  std::uint32_t* const parent = tree.parent.data();
+  std::uint32_t* const next = tree.next.data();
+  // The last node made of each item; nodes are made in index order, so each links from there.
+  const auto unlinked = static_cast<std::uint32_t>(capacity);
+  std::vector<std::uint32_t> last(ids.names.size(), unlinked);
+  if (ids.null_id != kNoId) last[ids.null_id] = 0;
 
   // Mostly the first new node of each transaction goes into the map (see above), so it starts with
   // room for one entry per transaction and grows when branching needs more.
   tagFlatMap<std::uint64_t, tagTrieKeyHash> child(ids.transaction_count());
-  const auto key = [](std::uint32_t trie, std::uint32_t item) {
-    return (std::uint64_t{trie} << 32) | item;
+  const auto key = [](std::uint32_t trie, std::uint32_t x) {
+    return (std::uint64_t{trie} << 32) | x;
   };
 
   for (std::size_t j = 0; j < ids.transaction_count(); ++j) {
     const std::span<const std::uint32_t> t = ids.transaction(j);
     std::size_t depth = 0;
     std::uint32_t trie = 0;
+    std::uint32_t top = 0;  // the first node matched
+    // The count goes up the tree from the transaction's last node to the root. The new nodes are
+    // that path's bottom, each counted once. Above them a tree parent is the trie parent except
+    // for a node hung under the root after "null", so the matched nodes are counted on the way
+    // down, and the first of them, that "null" node, is given its count back when the next node
+    // hangs under the root or the transaction's match ends at it.
     while (depth < t.size()) {
       std::uint32_t found = trie + 1;
-      if (found >= tree.count.size() || tree.parent[found] != trie ||
-          tree.item[found] != t[depth]) {
+      if (found >= made || parent[found] != trie || item[found] != t[depth]) {
         found = child.find(key(trie, t[depth]));
         if (found == decltype(child)::kEmpty) break;
       }
+      ++count[found];
+      if (depth == 0) top = found;
+      if (depth == 1 && parent[found] == 0) --count[top];
       trie = found;
       ++depth;
     }
-    std::uint32_t n = trie;
-    if (depth == 1 && t[0] == ids.null_id) n = 0;
+    const bool under_null = depth == 1 && t[0] == ids.null_id;
+    if (under_null) --count[top];
+    std::uint32_t n = under_null ? 0 : trie;
+    if (depth == t.size()) continue;
+    // The first new node may need a map entry; each later one is the child made right after its
+    // parent, which needs none.
+    const std::uint32_t first = made;
+    if (first != trie + 1 || n != trie) child.try_emplace(key(trie, t[depth]), first);
+    parent[first] = n;
     for (std::size_t k = depth; k < t.size(); ++k) {
-      const auto node = static_cast<std::uint32_t>(tree.count.size());
-      tree.count.push_back(0);
-      tree.item.push_back(t[k]);
-      tree.parent.push_back(n);
-      if (node != trie + 1 || n != trie) child.try_emplace(key(trie, t[k]), node);
-      n = node;
-      trie = node;
+      const std::uint32_t node = made++;
+      const std::uint32_t x = t[k];
+      count[node] = 1;
+      item[node] = x;
+      if (node != first) parent[node] = node - 1;
+      next[last[x]] = node;
+      next[node] = kNoId;
+      last[x] = node;
     }
-    for (; n != 0; n = tree.parent[n]) ++tree.count[n];
   }
 
-  tree.next.assign(tree.count.size(), kNoId);
-  std::vector<std::uint32_t> last(ids.names.size(), kNoId);
-  for (std::size_t i = tree.count.size(); i-- > 0;) {
-    const std::uint32_t x = tree.item[i];
-    if (x == kNoId) continue;
-    tree.next[i] = last[x];
-    last[x] = static_cast<std::uint32_t>(i);
-  }
+  tree.count.resize(made);
+  tree.item.resize(made);
+  tree.parent.resize(made);
+  tree.next.resize(made);
   return tree;
 }
 

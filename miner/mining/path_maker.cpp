@@ -13,6 +13,12 @@
 namespace ARL {
 namespace {
 
+// The bytes a member's pruning memos may take, whatever the number of items.
+constexpr std::size_t kMemoBytes = std::size_t{16} << 10;
+constexpr std::size_t kMaxMemos = 64;
+constexpr std::uint8_t kStays = 1;
+constexpr std::uint8_t kLeaves = 2;
+
 // A team gets one thread per this many records at most: below it the paths take less time than
 // starting a thread, and every thread costs working space of the size of the tree.
 constexpr std::size_t kRecordsPerThread = 128;
@@ -30,24 +36,37 @@ tagSupportIndex index_supports(const tagItemIds& ids) {
   index.holding.assign(ids.names.size(), 0);
   index.last_word_mask = n % 64 == 0 ? ~std::uint64_t{0} : (std::uint64_t{1} << (n % 64)) - 1;
 
-  std::vector<std::uint32_t> seen_in(ids.names.size(), kNoId);
-  std::vector<std::uint32_t> times(ids.names.size(), 0);
-  std::vector<std::uint32_t> touched;
-  for (std::size_t j = 0; j < n; ++j) {
-    const auto tj = static_cast<std::uint32_t>(j);
-    touched.clear();
-    for (const std::uint32_t x : ids.transaction(j)) {
-      if (seen_in[x] != tj) {
-        seen_in[x] = tj;
-        times[x] = 0;
-        touched.push_back(x);
-        ++index.holding[x];
-        index.present[x * index.words + j / 64] |= std::uint64_t{1} << (j % 64);
+  // The bits of 64 transactions at a time are gathered in one word per item, a small array that
+  // stays in the first-level cache, and then stored into the items' rows. A bit already set is a
+  // repeat: rare, so the occurrences of a transaction that has one are counted afterwards.
+  const std::size_t items = ids.names.size();
+  const std::size_t words = index.words;
+  std::vector<std::uint64_t> block(items, 0);
+  std::uint64_t* const bits = block.data();
+  std::uint32_t* const holding = index.holding.data();
+  for (std::size_t w = 0; w < words; ++w) {
+    for (std::size_t j = w * 64; j < std::min(n, w * 64 + 64); ++j) {
+      const auto tj = static_cast<std::uint32_t>(j);
+      const std::span<const std::uint32_t> t = ids.transaction(j);
+      const std::uint64_t bit = std::uint64_t{1} << (j % 64);
+      std::uint64_t repeat = 0;
+      for (const std::uint32_t x : t) {
+        const std::uint64_t had = bits[x] & bit;
+        repeat |= had;
+        bits[x] |= bit;
+        holding[x] += had == 0 ? 1 : 0;
       }
-      ++times[x];
+      if (repeat == 0) continue;
+      for (const std::uint32_t x : t) {
+        std::vector<tagRepeat>& list = index.repeats[x];
+        if (!list.empty() && list.back().transaction == tj) continue;
+        const auto times = static_cast<std::uint32_t>(std::count(t.begin(), t.end(), x));
+        if (times > 1) list.push_back({tj, times});
+      }
     }
-    for (const std::uint32_t x : touched) {
-      if (times[x] > 1) index.repeats[x].push_back({tj, times[x]});
+    for (std::size_t x = 0; x < items; ++x) {
+      index.present[x * words + w] = block[x];
+      block[x] = 0;
     }
   }
   return index;
@@ -73,15 +92,68 @@ void walk_up(const tagIdTree& tree, std::uint32_t null_id, std::uint32_t start,
 }
 
 // Removes from path the non-class items whose candidate (the path's classes followed by the item)
-// is contained in no more than bound transactions.
-void prune_path(std::vector<std::uint32_t>& path, const std::vector<char>& is_class,
-                const tagSupportIndex& index, double bound, tagPathScratch& scratch) {
+// is contained in no more than bound transactions. Always inlined into the two entries below, so
+// that each is compiled with its own instruction set.
+[[gnu::always_inline]] inline void prune_path_inline(std::vector<std::uint32_t>& path,
+                                                     const std::vector<char>& is_class,
+                                                     const tagSupportIndex& index, double bound,
+                                                     tagPathScratch& scratch) {
   auto& common = scratch.common;
   auto& others = scratch.others;
   common.clear();
   others.clear();
   for (const std::uint32_t x : path) (is_class[x] != 0 ? common : others).push_back(x);
   if (others.empty()) return;
+
+  // A failing item is marked with the stamp of the walk that made the path, so that the path can
+  // be cut in one pass without sorting its items first.
+  const std::uint32_t stamp = scratch.stamp;
+  auto& failed = scratch.failed;
+  bool any_failed = false;
+  const auto fail = [&](std::uint32_t x) {
+    failed[x] = stamp;
+    any_failed = true;
+  };
+  const auto cut = [&] {
+    if (!any_failed) return;
+    std::erase_if(path, [&failed, stamp](std::uint32_t x) { return failed[x] == stamp; });
+  };
+
+  // The items that an earlier path with the same classes decided need no test.
+  auto& class_set = scratch.class_set;
+  class_set.assign(common.begin(), common.end());
+  std::sort(class_set.begin(), class_set.end());
+  tagPruneMemo* memo = nullptr;
+  // Compared element by element: the sets hold a class or two, too few for a library call.
+  const auto same_set = [&class_set](const std::vector<std::uint32_t>& classes) {
+    if (classes.size() != class_set.size()) return false;
+    for (std::size_t i = 0; i < classes.size(); ++i) {
+      if (classes[i] != class_set[i]) return false;
+    }
+    return true;
+  };
+  for (tagPruneMemo& m : scratch.memos) {
+    if (same_set(m.classes)) {
+      memo = &m;
+      break;
+    }
+  }
+  if (memo == nullptr && scratch.memos.size() < scratch.memo_limit) {
+    memo = &scratch.memos.emplace_back();
+    memo->classes = class_set;
+    memo->outcome.assign(is_class.size(), 0);
+  }
+  auto& untested = scratch.untested;
+  untested.clear();
+  for (const std::uint32_t x : others) {
+    const std::uint8_t known = memo != nullptr ? memo->outcome[x] : 0;
+    if (known == kLeaves) fail(x);
+    if (known == 0) untested.push_back(x);
+  }
+  if (untested.empty()) {
+    cut();
+    return;
+  }
 
   const std::size_t words = index.words;
   const std::uint32_t need = static_cast<std::uint32_t>(common.size()) + 1;
@@ -132,31 +204,26 @@ void prune_path(std::vector<std::uint32_t>& path, const std::vector<char>& is_cl
     return h;
   };
 
-  // A failing item is marked with the stamp of the walk that made the path, so that the path can
-  // be cut in one pass without sorting its items first.
-  const std::uint32_t stamp = scratch.stamp;
-  auto& failed = scratch.failed;
-  bool any_failed = false;
-  const auto fail = [&](std::uint32_t x) {
-    failed[x] = stamp;
-    any_failed = true;
+  const auto decide = [&](std::uint32_t x, bool leaves) {
+    if (leaves) fail(x);
+    if (memo != nullptr) memo->outcome[x] = leaves ? kLeaves : kStays;
   };
-  for (const std::uint32_t x : others) {
+  for (const std::uint32_t x : untested) {
     // Without a repeated class only transactions that hold x can count, so an item held by too
     // few fails at once: the common case of the many rare items of long transactions.
     if (classes_once && static_cast<double>(index.holding[x]) <= bound) {
-      fail(x);
+      decide(x, true);
       continue;
     }
     const std::uint64_t* bits = &index.present[x * words];
     // Once each: the transactions one short that hold x, and those already complete without it.
     std::int64_t support = 0;
     for (std::size_t w = 0; w < words; ++w) {
-      support += std::popcount(scratch.one_short[w] & bits[w]);
+      support += __builtin_popcountll(scratch.one_short[w] & bits[w]);
     }
     if (!classes_once) {
       for (std::size_t w = 0; w < words; ++w) {
-        support += std::popcount(scratch.complete[w] & ~bits[w]);
+        support += __builtin_popcountll(scratch.complete[w] & ~bits[w]);
       }
     }
     // A transaction holding x several times was counted as holding it once.
@@ -164,11 +231,42 @@ void prune_path(std::vector<std::uint32_t>& path, const std::vector<char>& is_cl
       const std::uint32_t h = held_of(r.transaction);
       support += (h + r.times == need ? 1 : 0) - (h + 1 == need ? 1 : 0);
     }
-    if (static_cast<double>(support) <= bound) fail(x);
+    decide(x, static_cast<double>(support) <= bound);
   }
+  cut();
+}
 
-  if (!any_failed) return;
-  std::erase_if(path, [&failed, stamp](std::uint32_t x) { return failed[x] == stamp; });
+// The pruning on the x86-64 baseline, where a popcount is a library call, and with the popcount
+// instruction; prune_path picks one by what the processor has.
+void prune_path_baseline(std::vector<std::uint32_t>& path, const std::vector<char>& is_class,
+                         const tagSupportIndex& index, double bound, tagPathScratch& scratch) {
+  prune_path_inline(path, is_class, index, bound, scratch);
+}
+
+#if defined(__x86_64__) && !defined(__POPCNT__)
+[[gnu::target("popcnt")]] void prune_path_popcnt(std::vector<std::uint32_t>& path,
+                                                 const std::vector<char>& is_class,
+                                                 const tagSupportIndex& index, double bound,
+                                                 tagPathScratch& scratch) {
+  prune_path_inline(path, is_class, index, bound, scratch);
+}
+
+bool has_popcnt() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("popcnt") != 0;
+}
+#endif
+
+void prune_path(std::vector<std::uint32_t>& path, const std::vector<char>& is_class,
+                const tagSupportIndex& index, double bound, tagPathScratch& scratch) {
+#if defined(__x86_64__) && !defined(__POPCNT__)
+  static const bool popcnt = has_popcnt();
+  if (popcnt) {
+    prune_path_popcnt(path, is_class, index, bound, scratch);
+    return;
+  }
+#endif
+  prune_path_baseline(path, is_class, index, bound, scratch);
 }
 
 }  // namespace
@@ -219,12 +317,12 @@ tagPathMaker fp_make_path_maker(tagItemIds ids, const tagClassIndex& classes,
   const tagIdTree& tree = maker.tree;
   maker.strongest.assign(items, 0);
   std::vector<std::uint64_t> strongest_count(items, 0);
+  // Without a branch: which node wins is data, and a branch on it is mispredicted half the time.
   for (std::uint32_t n = 1; n < tree.count.size(); ++n) {
     const std::uint32_t x = tree.item[n];
-    if (tree.count[n] > strongest_count[x]) {
-      maker.strongest[x] = n;
-      strongest_count[x] = tree.count[n];
-    }
+    const std::uint64_t take = std::uint64_t{0} - (tree.count[n] > strongest_count[x] ? 1 : 0);
+    strongest_count[x] ^= (strongest_count[x] ^ tree.count[n]) & take;
+    maker.strongest[x] ^= (maker.strongest[x] ^ n) & static_cast<std::uint32_t>(take);
   }
   maker.names = std::move(ids.names);
   return maker;
@@ -253,6 +351,8 @@ tagPathScratch fp_make_path_scratch(const tagPathMaker& maker) {
   scratch.held.assign(maker.transactions, 0);
   scratch.one_short.assign(maker.index.words, 0);
   scratch.complete.assign(maker.index.words, 0);
+  scratch.memo_limit =
+      std::min(kMaxMemos, kMemoBytes / std::max<std::size_t>(1, maker.names.size()));
   return scratch;
 }
 

@@ -87,6 +87,13 @@ tagPathMaker fp_make_path_maker(tagItemIds ids, const tagClassIndex& classes,
 // a caller can tell beforehand whether the mining fits in the memory it has.
 std::uint64_t fp_path_maker_bytes(const tagItemIds& ids, std::size_t threads);
 
+// The outcomes of the pruning test under one set of path classes: whether an item stays on a path
+// depends only on the item and on that set, and many paths share their classes.
+struct tagPruneMemo {
+  std::vector<std::uint32_t> classes;  // ascending
+  std::vector<std::uint8_t> outcome;   // id -> 0 not tested yet, kStays or kLeaves
+};
+
 // Per-thread working space for making paths from one maker.
 struct tagPathScratch {
   std::vector<std::uint32_t> visited;  // node -> stamp of the walk that visited it
@@ -101,6 +108,11 @@ struct tagPathScratch {
   std::vector<std::uint32_t> others;
   // After fp_make_path: the pruned path of the record.
   std::vector<std::uint32_t> path;
+  // Known outcomes, at most memo_limit sets of classes (a set's outcomes take a byte per item).
+  std::vector<tagPruneMemo> memos;
+  std::size_t memo_limit = 0;
+  std::vector<std::uint32_t> class_set;  // the path's classes, ascending
+  std::vector<std::uint32_t> untested;   // the path's items that no memo decides
 };
 
 // Returns working space sized for maker.

@@ -1,6 +1,7 @@
 #include "miner/mining/slice_measures.h"
 
 #include <algorithm>
+#include <span>
 
 #include "miner/mining/item_ids.h"
 
@@ -30,23 +31,35 @@ tagSliceMeasures fp_count_slice_measures(const tagItemIds& ids, const tagClassIn
   std::vector<std::uint64_t> counts(row_class.size() * items, 0);
 
   // Each transaction once per item: its distinct ids, then one count per class and item of them.
+  // Without a branch per item: an item seen before in the transaction is written past the end of
+  // the lists and not counted.
   std::vector<std::uint32_t> seen_in(items, kNoId);
   std::vector<std::uint32_t> distinct;
   std::vector<std::uint32_t> rows;
+  std::uint32_t* const seen = seen_in.data();
+  std::uint64_t* const holding = measures.holding.data();
+  const std::uint32_t* const row_at = row_of.data();
   for (std::size_t j = 0; j < ids.transaction_count(); ++j) {
     const auto tj = static_cast<std::uint32_t>(j);
-    distinct.clear();
-    rows.clear();
-    for (const std::uint32_t x : ids.transaction(j)) {
-      if (seen_in[x] == tj) continue;
-      seen_in[x] = tj;
-      distinct.push_back(x);
-      ++measures.holding[x];
-      if (row_of[x] != kNoId) rows.push_back(row_of[x]);
+    const std::span<const std::uint32_t> t = ids.transaction(j);
+    if (distinct.size() < t.size()) {
+      distinct.resize(t.size());
+      rows.resize(t.size());
     }
-    for (const std::uint32_t r : rows) {
-      std::uint64_t* row = &counts[r * items];
-      for (const std::uint32_t x : distinct) ++row[x];
+    std::size_t distinct_count = 0;
+    std::size_t row_count = 0;
+    for (const std::uint32_t x : t) {
+      const std::size_t fresh = seen[x] != tj ? 1 : 0;
+      seen[x] = tj;
+      distinct[distinct_count] = x;
+      distinct_count += fresh;
+      holding[x] += fresh;
+      rows[row_count] = row_at[x];
+      row_count += row_at[x] != kNoId ? fresh : 0;
+    }
+    for (std::size_t r = 0; r < row_count; ++r) {
+      std::uint64_t* row = &counts[rows[r] * items];
+      for (std::size_t k = 0; k < distinct_count; ++k) ++row[distinct[k]];
     }
   }
   // Rows in class order: ids sort like their items, and so do the classes' ids.

@@ -1,6 +1,7 @@
 #include "miner/mining/support.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <string_view>
 #include <unordered_map>
@@ -129,6 +130,44 @@ void reorder_by_records(ItemList& t, const SupportList& supports) {
   return true;
 }
 
+// A sort by rank for transactions without repeats when the ranks are few: one bit per rank, set
+// for each item and read back in ascending order, in place of comparing the items. With every id
+// ranked and no repeat, sorting by rank is what the swap walk leaves (see reorder_by_rank).
+struct tagRankMarks {
+  std::vector<std::uint64_t> words;
+
+  explicit tagRankMarks(std::size_t ranks) : words((ranks + 63) / 64, 0) {}
+
+  // Reading the bits back costs a pass over every word, a sort about log2(size) steps an item.
+  bool cheaper_than_sort(std::size_t size) const { return words.size() <= 2 * size; }
+
+  // Puts t into ascending rank and returns true; when t repeats an item, leaves it as it is and
+  // returns false.
+  bool sort(std::span<std::uint32_t> t, const std::vector<std::uint32_t>& rank,
+            const std::vector<std::uint32_t>& id_at) {
+    // A bit found set is a repeat; noted without a branch, since the test rides on the same read.
+    std::uint64_t repeat = 0;
+    for (const std::uint32_t x : t) {
+      const std::uint32_t r = rank[x];
+      const std::uint64_t bit = std::uint64_t{1} << (r % 64);
+      repeat |= words[r / 64] & bit;
+      words[r / 64] |= bit;
+    }
+    if (repeat != 0) {
+      std::fill(words.begin(), words.end(), 0);
+      return false;
+    }
+    std::uint32_t* out = t.data();
+    for (std::size_t w = 0; w < words.size(); ++w) {
+      for (std::uint64_t word = words[w]; word != 0; word &= word - 1) {
+        *out++ = id_at[w * 64 + static_cast<std::size_t>(std::countr_zero(word))];
+      }
+      words[w] = 0;
+    }
+    return true;
+  }
+};
+
 }  // namespace
 
 SupportList fp_get_supp_count(ItemList items, const TransactionList& transactions) {
@@ -233,10 +272,16 @@ tagIdOrder fp_order_ids(const std::vector<std::uint64_t>& counts,
 
 void fp_order_stream(tagItemIds& ids, const std::vector<std::uint32_t>& rank) {
   assert(ranks_are_distinct(rank, ids.names.size()));
+  const std::size_t n = ids.names.size();
+  std::vector<std::uint32_t> id_at(n);
+  for (std::uint32_t id = 0; id < n; ++id) id_at[rank[id]] = id;
+  tagRankMarks marks(n);
   tagReorderScratch<std::uint32_t> scratch;
   for (std::size_t j = 0; j < ids.transaction_count(); ++j) {
+    const std::span<std::uint32_t> t = ids.transaction(j);
+    if (marks.cheaper_than_sort(t.size()) && marks.sort(t, rank, id_at)) continue;
     reorder_by_rank(
-        ids.transaction(j), [&rank](std::uint32_t x) { return rank[x]; }, scratch);
+        t, [&rank](std::uint32_t x) { return rank[x]; }, scratch);
   }
 }
 

@@ -48,7 +48,7 @@ inline constexpr std::uint32_t kNoRow = ~std::uint32_t{0};
 
 // Adds one row: key = the values of the transaction columns (empty span: the row is a
 // transaction of its own), item (empty adds nothing), class_value (empty adds nothing). Throws
-// std::length_error past 2^32 - 2 transactions, items or class values.
+// std::length_error past 2^32 - 1 transactions, items or class values.
 void order_add_row(tagOrderGroups& groups, std::span<const std::string_view> key,
                    std::string_view item, std::string_view class_value);
 

@@ -17,6 +17,11 @@ namespace ARL {
 // lines a slice of which would fit whatever items it holds.
 [[nodiscard]] tagStatus fp_check_whole_dataset_room(const tagItemIds& ids, std::size_t threads);
 
+// Whether status is the refusal of fp_check_whole_dataset_room, a want of memory said before
+// the mining starts (a caller that reports running out of memory in a way of its own reports
+// this so too).
+bool fp_whole_dataset_refused(const tagStatus& status);
+
 // The same with the need and the room given: the message, or ok when need <= room.
 [[nodiscard]] tagStatus fp_whole_dataset_verdict(std::uint64_t need, std::uint64_t room,
                                                  std::uint64_t transactions, std::uint64_t items);

@@ -28,6 +28,24 @@ TEST(ItemIds, IdsFollowItemOrderAndKeepEveryOccurrence) {
        {"10", "9", "Z", "a", "ab", "abc"},
        {{5, 1, 2}, {3, 0, 4}},
        kNoId},
+      // Names are told apart by their words: lengths around 4, 8 and 16 bytes, the same first
+      // and last bytes, and long names that differ only past their 16th byte.
+      {"names of every length class",
+       {{"abcdefghijklmnopq", "abcdefghijklmnopr", "abcdefgh", "abcdXfgh", "abc"},
+        {"abcdefghijklmnopr", "abcdefghijklmnop", "abcdefghijklmnopq", "abcd", "abcde", "abc"}},
+       {"abc", "abcd", "abcdXfgh", "abcde", "abcdefgh", "abcdefghijklmnop", "abcdefghijklmnopq",
+        "abcdefghijklmnopr"},
+       {{6, 7, 4, 2, 0}, {7, 5, 6, 1, 3, 0}},
+       kNoId},
+      // Names alike in their first 8 bytes, zero bytes within them included, still sort byte
+      // by byte: a proper prefix first.
+      {"names alike in their first bytes",
+       {{"abcdefghij", std::string("a\0", 2), "abcdefgh"},
+        {"abcdefghi", "a", std::string("abcdefgh\0", 9)}},
+       {"a", std::string("a\0", 2), "abcdefgh", std::string("abcdefgh\0", 9), "abcdefghi",
+        "abcdefghij"},
+       {{5, 1, 2}, {4, 0, 3}},
+       kNoId},
       {"repeats and null",
        {{"x", "null", "x"}, {}, {"null"}},
        {"null", "x"},

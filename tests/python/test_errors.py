@@ -116,15 +116,13 @@ def test_warnings_are_the_programs(tmp_path, forged):
 
 
 def test_running_out_of_memory_is_a_memory_error(tmp_path):
-    # A child with its address space capped mines a dataset whose whole-slice run needs more: the
-    # cap is below what reading and interning the lines take, so memory runs out before the run
-    # can weigh the whole slice's need (which it refuses with a RuntimeError instead).
+    # A child with its address space capped mines a dataset whose whole-slice run needs more.
     script = tmp_path / "child.py"
     script.write_text(
         "import resource, lodeminer\n"
         "data = b''.join(b'a%d,b%d,c%d\\n' % (i, i, i) for i in range(2_000_000))\n"
         "soft, hard = resource.getrlimit(resource.RLIMIT_AS)\n"
-        "resource.setrlimit(resource.RLIMIT_AS, (800 << 20, hard))\n"
+        "resource.setrlimit(resource.RLIMIT_AS, (1 << 30, hard))\n"
         "try:\n"
         "    lodeminer.mine(data, ['a1', 'b1'], slice='all', threads=1, quiet=True)\n"
         "except MemoryError:\n"
