@@ -14,6 +14,8 @@
 #   S5  time of lodeminer on .zst and .gz / on the plain file, 1,000,000 and 10,000,000
 #       transactions, on the default number of threads and on two (bench/compressed.sh; .gz target
 #       <= 1.3, .zst <= 1.2)
+#   O1  time of lodeminer / wc -l on 10,000,000 lines, and the reading stage's speed
+#       (bench/cut.sh; target <= 3)
 #   O2, O4, O5  one thread against wc -l, the peak RSS at 10,000,000 lines, lodeminer-mpi on four
 #       cores against one thread (bench/slice_cost.sh; run when lodeminer-mpi was built)
 # and the time and RSS ratios on the real datasets of ../shared/data that are present (S6).
@@ -125,6 +127,8 @@ bench/stream.sh "$runs" "$miner" "$reader" "$forge" "$gen"
 # S7 and S8: the memory of one long transaction, and of a team asked for 1000 threads.
 bench/slice_memory.sh "$runs" "$miner"
 
+# O1: 10,000,000 lines against wc -l, and the reading stage's own speed.
+bench/cut.sh "$runs" "$miner" "$(dirname "$miner")/../bench/slice_reader" "$forge"
 # O2, O4 and O5: a slice's mining against wc -l, its memory, and lodeminer-mpi on four cores.
 if [[ -x $root/build/release/miner/mpi/lodeminer-mpi ]]; then
   bench/slice_cost.sh "$runs" "$miner" "$root/build/release/miner/mpi/lodeminer-mpi"

@@ -7,6 +7,9 @@
 #       15 items out of 300 (target <= 2); and, when run as root, the same file under a limit of
 #       2 processes (prlimit --nproc) as a user of its own: the rules must be printed as without
 #       the limit, exit status 0, nothing on standard error
+#   S9  peak RSS of lodeminer on a zstd file of one line holding 1 GB of commas between three
+#       items / on the same with 10 MB of commas (target <= 1.1: runs of separators cost no
+#       memory, whatever their length); an empty file's is shown too
 # Each figure is run on the default number of threads and on two (OMP_NUM_THREADS=2), except the
 # S8 run with 1000 threads. Each round runs every variant once, one after the other, so that they
 # share the machine's load; the figures are medians over the rounds.
@@ -51,7 +54,17 @@ awk 'BEGIN {
     print ""
   }
 }' >"$dir/narrow.csv"
-for data in wide20000 wide40000 narrow; do answers "$dir/mine-$data" "$data.csv" ""; done
+# commas N: one line of three items with N commas between the second and the third, compressed.
+commas() {
+  { printf 'class1,item1'; head -c "$1" /dev/zero | tr '\0' ,; printf 'item2\n'; } |
+    zstd -q -c >"$dir/commas$1.csv"
+}
+commas 1000000000
+commas 10000000
+: >"$dir/empty.csv"
+for data in wide20000 wide40000 narrow commas1000000000 commas10000000 empty; do
+  answers "$dir/mine-$data" "$data.csv" ""
+done
 chmod 644 "$dir"/*
 
 # sample NAME DATA THREADS: one run of the miner on DATA with OMP_NUM_THREADS=THREADS (default:
@@ -68,6 +81,9 @@ for _ in $(seq "$runs"); do
     sample "s8-$threads" narrow "$threads"
   done
   sample s8-1000 narrow 1000
+  sample s9-1g commas1000000000 default
+  sample s9-10m commas10000000 default
+  sample s9-empty empty default
 done
 med() { cut -d' ' -f"$2" "$dir/$1" | median; }
 mb() { awk -v k="$1" 'BEGIN { printf "%.1f MB", k / 1024 }'; }
@@ -84,6 +100,9 @@ echo "S8 peak RSS OMP_NUM_THREADS=1000 / default threads, 1000 transactions of 3
   "$(ratio "$(med s8-1000 2)" "$(med s8-default 2)")" \
   "($(mb "$(med s8-1000 2)") / $(mb "$(med s8-default 2)"); target <= 2;" \
   "OMP_NUM_THREADS=2: $(mb "$(med s8-2 2)"))"
+echo "S9 peak RSS 1 GB of commas / 10 MB of commas: $(ratio "$(med s9-1g 2)" "$(med s9-10m 2)")" \
+  "($(mb "$(med s9-1g 2)") / $(mb "$(med s9-10m 2)"); target <= 1.1; an empty file:" \
+  "$(mb "$(med s9-empty 2)"))"
 
 if [[ $(id -u) -ne 0 ]]; then
   echo "S8 process limit: skipped (needs root to run the miner as another user)"

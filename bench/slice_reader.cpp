@@ -9,6 +9,7 @@
 #include "miner/inmemory/rule_mining.h"
 #include "miner/input/dataset_source.h"
 #include "miner/pipeline/stream_run.h"
+#include "miner/slicing/block_pool.h"
 #include "miner/slicing/slice_cutter.h"
 
 int main(int argc, char** argv) {
@@ -18,15 +19,18 @@ int main(int argc, char** argv) {
   }
   std::unique_ptr<tagDatasetSource> source;
   tagStatus status = open_dataset_source(argv[1], source);
-  const auto buffer = std::make_unique_for_overwrite<char[]>(ARL::kStreamBlockSize);
+  // Blocks from a pool, viewed by the slices, as the run's reading stage has them.
+  tagBlockPool blocks;
+  blocks.block_size = ARL::kStreamBlockSize;
   tagSliceCutter cutter = start_slicing(ARL::kSliceSize);
   std::uint64_t lines = 0;
   while (status.ok) {
     std::size_t got = 0;
-    status = read_dataset_block(*source, std::span(buffer.get(), ARL::kStreamBlockSize), got);
+    tagFreshBlock fresh = take_block(blocks);
+    status = read_dataset_block(*source, std::span(fresh.data, blocks.block_size), got);
     if (!status.ok || got == 0) break;
-    std::string_view block(buffer.get(), got);
-    while (fill_slice(cutter, block)) lines += take_slice(cutter).line_count;
+    std::string_view block(fresh.data, got);
+    while (fill_slice(cutter, block, fresh.shared)) lines += take_slice(cutter).line_count;
   }
   if (!status.ok) {
     std::cerr << "slice_reader: " << status.message << '\n';

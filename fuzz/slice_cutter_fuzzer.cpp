@@ -1,8 +1,11 @@
 // Cuts the input into slices, handed over in blocks of a size that its first byte picks, parses
 // every slice, and compares the whole with a plain model of the dataset format read at once: the
-// same bytes in order, the same transactions, slice boundaries and block ends wherever they fall.
+// same bytes in order (runs of commas cut to one), the same transactions, slice boundaries and
+// block ends wherever they fall.
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,11 +19,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t block_size = std::size_t{1} + (data[0] & 0x3f);
   const std::size_t slice_lines = std::size_t{1} + (data[0] >> 6);
   const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
+  // Inputs of an even length are cut from shared blocks, which the slices view.
+  const bool shared = size % 2 == 0;
 
   tagSliceCutter cutter = start_slicing(slice_lines);
+  // Shared, the blocks are pieces of one copy of text, which every slice's views keep.
+  std::shared_ptr<char[]> copy;
+  if (shared) {
+    copy = std::make_shared_for_overwrite<char[]>(text.size());
+    std::copy(text.begin(), text.end(), copy.get());
+  }
+  const std::string_view bytes = shared ? std::string_view(copy.get(), text.size()) : text;
   std::vector<tagSlice> slices;
   for (std::size_t at = 0; at < text.size(); at += block_size) {
-    cut_block(cutter, text.substr(at, block_size), slices);
+    cut_block(cutter, bytes.substr(at, block_size), slices, copy);
   }
   tagSlice last;
   if (finish_slicing(cutter, last)) slices.push_back(std::move(last));
@@ -32,16 +44,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(slices[s].index == s);
     FUZZ_CHECK(slices[s].first_line == line);
     FUZZ_CHECK(s + 1 == slices.size() || slices[s].line_count == slice_lines);
-    const tagSliceItems items = parse_slice_items(slices[s].text);
+    FUZZ_CHECK(slices[s].views.size() <= kViewedBlocks);
+    const std::string_view lines_text = slice_text(slices[s], ',');
+    const tagSliceItems items = parse_slice_items(lines_text);
     FUZZ_CHECK(items.transaction_count() == slices[s].line_count);
     for (std::size_t j = 0; j < items.transaction_count(); ++j) {
       auto& t = transactions.emplace_back();
       for (const std::string_view item : items.transaction(j)) t.emplace_back(item);
     }
     line += slices[s].line_count;
-    joined += slices[s].text;
+    joined += lines_text;
   }
-  FUZZ_CHECK(joined == text);
+  // The slices hold the bytes in order, every run of commas cut to one where they were copied.
+  const auto cut_runs = [](std::string_view all) {
+    std::string kept;
+    for (const char c : all) {
+      if (c != ',' || kept.empty() || kept.back() != ',') kept += c;
+    }
+    return kept;
+  };
+  FUZZ_CHECK((shared ? cut_runs(joined) : joined) == cut_runs(text));
 
   const std::vector<std::string_view> lines = model_lines(text);
   FUZZ_CHECK(transactions.size() == lines.size());

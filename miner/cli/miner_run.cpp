@@ -6,6 +6,7 @@ ARL::tagStreamOptions miner_stream_options(const tagMinerOptions& options) {
   ARL::tagStreamOptions stream;
   stream.mining = options.mining;
   stream.threads = options.threads;
+  stream.delimiter = options.delimiter;
   stream.measures = miner_needs_measures(options);
   stream.near_classes = !options.quiet;
   return stream;

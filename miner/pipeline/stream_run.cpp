@@ -27,16 +27,17 @@
 namespace ARL {
 namespace {
 
-// The input side of a run: blocks read into one buffer and cut into slices, or transactions
-// read already split, a slice at a time.
+// The input side of a run: blocks read into shared blocks of a pool and cut into slices that view
+// them, or transactions read already split, a slice at a time.
 struct tagSliceReader {
   // Exactly one of the two is set.
   const BlockReader* read_block = nullptr;
   const TransactionReader* read_batch = nullptr;
   const std::function<void(std::uint64_t lines)>& on_block;
   const std::atomic<bool>* stop = nullptr;
-  std::span<char> buffer;
-  // The bytes of the last block that are not cut yet.
+  tagBlockPool* blocks = nullptr;
+  // The last block read, and its bytes that are not cut yet.
+  SharedBlock block;
   std::string_view rest;
   // The reader has given its last block, or failed.
   bool ended = false;
@@ -63,14 +64,19 @@ bool refill(tagSliceReader& reader) {
   if (!reader.rest.empty() || reader.ended) return reader.status.ok;
   if (stopped(reader)) return false;
   std::size_t got = 0;
-  tagStatus read = (*reader.read_block)(reader.buffer, got);
+  // The block read before goes back to the pool unless a slice still views it.
+  reader.block.reset();
+  tagFreshBlock fresh = take_block(*reader.blocks);
+  tagStatus read =
+      (*reader.read_block)(std::span<char>(fresh.data, reader.blocks->block_size), got);
   if (!read.ok) {
     reader.status = std::move(read);
     reader.ended = true;
     return false;
   }
-  assert(got <= reader.buffer.size());
-  reader.rest = std::string_view(reader.buffer.data(), got);
+  assert(got <= reader.blocks->block_size);
+  reader.block = std::move(fresh.shared);
+  reader.rest = std::string_view(fresh.data, got);
   reader.ended = got == 0;
   if (reader.on_block) {
     reader.on_block(reader.cutter.open.first_line + reader.cutter.line_feeds);
@@ -115,7 +121,7 @@ bool next_slice(tagSliceReader& reader, tagSlice& slice) {
   for (;;) {
     if (!refill(reader)) return false;
     if (reader.rest.empty()) return finish_slicing(reader.cutter, slice);
-    if (fill_slice(reader.cutter, reader.rest)) {
+    if (fill_slice(reader.cutter, reader.rest, reader.block)) {
       slice = take_slice(reader.cutter);
       return true;
     }
@@ -147,15 +153,21 @@ struct tagRunContext {
 };
 
 // Mines slice into mined. threads: the team of the slice's mining (1 when the slices are mined
-// side by side). With the whole dataset as the slice, fails before its mining starts when that
-// would not fit in the memory the process can have (fp_check_whole_dataset_room); a slice of
-// lines always succeeds.
-tagStatus mine_slice(const tagSlice& slice, const tagRunContext& run, std::size_t threads,
+// side by side). The slice's lines are put in one piece first, which may copy them. With the whole
+// dataset as the slice, fails before its mining starts when that would not fit in the memory the
+// process can have (fp_check_whole_dataset_room); a slice of lines always succeeds.
+tagStatus mine_slice(tagSlice& slice, const tagRunContext& run, std::size_t threads,
                      tagMinedSlice& mined) {
   mined.line_count = slice.line_count;
-  if (!slice.is_split) mined.separators = count_separator_use(slice.text);
-  tagSliceItems items =
-      slice.is_split ? view_split_items(slice.split) : parse_slice_items(slice.text);
+  const char delimiter = run.options.delimiter;
+  tagSliceItems items;
+  if (slice.is_split) {
+    items = view_split_items(slice.split);
+  } else {
+    const std::string_view text = slice_text(slice, delimiter);
+    mined.separators = count_separator_use(text, delimiter);
+    items = parse_slice_items(text, delimiter);
+  }
   const bool whole = run.options.mining.slice_size == kWholeDataset;
   if (whole) items = fp_sort_transactions(items);
   tagItemIds ids = intern_items(items);
@@ -245,16 +257,18 @@ tagStatus stream_mine(const BlockReader* read_block, const TransactionReader* re
                                       ? std::numeric_limits<std::size_t>::max()
                                       : options.mining.slice_size;
 
-  const std::size_t buffer_size = read_block != nullptr ? options.block_size : 0;
-  const auto buffer = std::make_unique_for_overwrite<char[]>(buffer_size);
+  // Declared before the reader and the slices, so that it outlives every block they view.
+  tagBlockPool blocks;
+  blocks.block_size = options.block_size;
   tagSliceReader reader{.read_block = read_block,
                         .read_batch = read_batch,
                         .on_block = options.on_block,
                         .stop = options.stop,
-                        .buffer = std::span(buffer.get(), buffer_size),
+                        .blocks = &blocks,
+                        .block = {},
                         .rest = {},
                         .ended = false,
-                        .cutter = start_slicing(slice_lines),
+                        .cutter = start_slicing(slice_lines, 0, 0, options.delimiter),
                         .status = status_ok(),
                         .spare_texts = nullptr,
                         .cut_ahead = std::nullopt};
@@ -272,7 +286,7 @@ tagStatus stream_mine(const BlockReader* read_block, const TransactionReader* re
 
   std::size_t threads = wanted;
   if (read_block != nullptr && options.expected_bytes > 0) {
-    const std::uint64_t per_slice = std::max<std::uint64_t>(first.text.size(), 1);
+    const std::uint64_t per_slice = std::max<std::uint64_t>(slice_bytes(first), 1);
     const std::uint64_t slices =
         std::max<std::uint64_t>(2, (options.expected_bytes + per_slice - 1) / per_slice);
     threads = static_cast<std::size_t>(std::min<std::uint64_t>(threads, slices));

@@ -15,6 +15,7 @@
 #include "miner/mining/items.h"
 #include "miner/mining/mining_params.h"
 #include "miner/mining/near_classes.h"
+#include "miner/slicing/line_format.h"
 #include "miner/slicing/separator_use.h"
 #include "miner/slicing/split_items.h"
 
@@ -51,6 +52,8 @@ struct tagStreamOptions {
   bool show_progress = false;
   // The slice size and the support ratio.
   tagMiningParams mining;
+  // The byte between the items of a line (--delimiter); runs of it are one, as for commas.
+  char delimiter = lines::kItemSeparator;
   // Count in the same pass what fp_measure_rules needs (result.measures); off, the run costs
   // nothing for it.
   bool measures = false;
@@ -100,7 +103,9 @@ struct tagStreamResult {
 // team of its own, at most
 // kSlicesPerThread slices per thread in flight; their results are folded in slice order as they
 // finish. Reading and cutting happen on one pipeline thread at a time, in order, and so does the
-// fold.
+// fold; the cut only finds where slices end, as the slices view the blocks read (block_pool.h)
+// and are put in one piece, parsed and mined on the mining threads. Memory stays flat in the
+// data's size: the slices in flight, and at most kViewedBlocks blocks per slice.
 //
 // On a failed read, returns that status; result is then incomplete. Allocation failures
 // propagate as std::bad_alloc.

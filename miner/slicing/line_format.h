@@ -13,14 +13,16 @@
 //   n + 1 when its last byte is not a line feed; an empty file holds none.
 // - A carriage return just before a line feed belongs to the line end, not to the line's last
 //   item; anywhere else it is a byte of an item, a last line without a line feed included.
-// - Items are the pieces of a line between commas. A run of commas is one separator and commas at
-//   either end of a line are ignored, so no item is empty; a line without items is an empty
-//   transaction. Blanks and tabs belong to the items.
+// - Items are the pieces of a line between item separators: commas, or the one byte that
+//   --delimiter names (a semicolon, a tab, a blank, ...). A run of separators is one separator and
+//   separators at either end of a line are ignored, so no item is empty; a line without items is
+//   an empty transaction. Blanks and tabs that are not the separator belong to the items.
 
 namespace lines {
 
 inline constexpr char kLineFeed = '\n';
 inline constexpr char kCarriageReturn = '\r';
+// The item separator of a dataset that names none.
 inline constexpr char kItemSeparator = ',';
 
 // Returns the number of lines of data that holds line_feeds line feeds and whose last byte is not
@@ -38,15 +40,16 @@ constexpr std::string_view line_body(std::string_view line, bool ended_by_line_f
   return line;
 }
 
-// Calls fn(item) for every item of body (a line without its line end, see line_body), in order.
+// Calls fn(item) for every item of body (a line without its line end, see line_body), in order,
+// with separator between the items.
 template <typename Fn>
-void for_each_item(std::string_view body, Fn&& fn) {
+void for_each_item(std::string_view body, Fn&& fn, char separator = kItemSeparator) {
   std::size_t pos = 0;
   const std::size_t size = body.size();
   while (pos < size) {
-    while (pos < size && body[pos] == kItemSeparator) ++pos;
+    while (pos < size && body[pos] == separator) ++pos;
     if (pos == size) break;
-    std::size_t end = body.find(kItemSeparator, pos);
+    std::size_t end = body.find(separator, pos);
     if (end == std::string_view::npos) end = size;
     fn(body.substr(pos, end - pos));
     pos = end;

@@ -2,11 +2,9 @@
 
 #include <algorithm>
 
-#include "miner/slicing/line_format.h"
-
-tagSeparatorUse count_separator_use(std::string_view text) {
+tagSeparatorUse count_separator_use(std::string_view text, char separator) {
   tagSeparatorUse use;
-  if (text.find(lines::kItemSeparator) != std::string_view::npos) {
+  if (text.find(separator) != std::string_view::npos) {
     use.item_separator = true;
     return use;
   }

@@ -4,21 +4,25 @@
 #include <cstdint>
 #include <string_view>
 
+#include "miner/slicing/line_format.h"
+
 // Whether a dataset's lines use the item separator at all, and how often they hold the bytes
 // that other files separate items by: a file separated by blanks, tabs or semicolons reads as
 // one item per line, which the miner warns of.
 struct tagSeparatorUse {
   // Some line holds the item separator.
   bool item_separator = false;
-  // Blanks, tabs and semicolons met, counted only while no item separator has been met.
+  // Blanks, tabs and semicolons met, counted only while no item separator has been met; the one
+  // that is the item separator itself is never counted.
   std::uint64_t blanks = 0;
   std::uint64_t tabs = 0;
   std::uint64_t semicolons = 0;
 };
 
-// Returns the use of text, the bytes of whole lines. Called from several threads at once, on
-// distinct texts; a text that holds the item separator costs one search for it.
-tagSeparatorUse count_separator_use(std::string_view text);
+// Returns the use of text, the bytes of whole lines whose items separator separates. Called from
+// several threads at once, on distinct texts; a text that holds the item separator costs one
+// search for it.
+tagSeparatorUse count_separator_use(std::string_view text, char separator = lines::kItemSeparator);
 
 // Adds later, the use of the lines after those of use, to use.
 void fold_separator_use(tagSeparatorUse& use, const tagSeparatorUse& later);

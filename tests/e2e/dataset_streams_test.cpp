@@ -149,6 +149,47 @@ TEST_F(DatasetStreamsTest, CompressedStandardInputGivesThePlainFilesOutput) {
   }
 }
 
+// Runs of separators hold no item and cost no memory: 200 MB of them, in one line or spread over
+// several slices, compressed to a few kilobytes, are mined under an address space limit far below
+// their size, with the rules of the same lines without the runs. Two threads, so that the limit
+// does not depend on the machine's cores.
+TEST_F(DatasetStreamsTest, RunsOfSeparatorsCostNoMemory) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer needs more address space than the limit leaves";
+#else
+  struct Case {
+    const char* name;
+    const char* make;
+    const char* run;
+    const char* small;
+  };
+  const Case cases[] = {
+      {"one line of commas",
+       "{ printf 'class1,item1'; head -c 200000000 /dev/zero | tr '\\0' ,; printf 'item2\\n'; } "
+       "| zstd -q -c > runs.zst",
+       "", "class1,item1,item2\n"},
+      {"blanks read with a blank delimiter, in three slices",
+       "yes \"$(head -c 65536 /dev/zero | tr '\\0' ' ')class2 item3  \" | head -n 3000 "
+       "| zstd -q -c > runs.zst",
+       "--delimiter ' '", "class2 item3\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(shell(c.make).status, 0);
+    const std::string run = std::string("\"$LODEMINER\" -q ") + c.run;
+    dir_.write("small.csv", c.small);
+    const tagRunResult want = shell("exec " + run + " small.csv");
+    ASSERT_EQ(want.status, 0);
+    ASSERT_NE(want.out, "");
+    const tagRunResult r =
+        shell("OMP_NUM_THREADS=2 exec prlimit --as=104857600 " + run + " runs.zst");
+    EXPECT_EQ(r.out, want.out);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+  }
+#endif
+}
+
 TEST_F(DatasetStreamsTest, CorruptCompressedFilesStopTheRunBeforeAnyRule) {
   struct Case {
     const char* name;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -155,11 +156,16 @@ TEST_F(LodeminerMpiTest, LodeminersOptionsGiveLodeminersRules) {
        "data.csv\n\n"},
       // Only the bytes say that a file is compressed: a plain one under a gzip name is split.
       {"a plain file under a gzip name", {"--slice=300", "plain.gz"}, ""},
+      // The ranks cut the lines into items by the delimiter given.
+      {"another delimiter", {"--delimiter", "|", "--slice=300", "bars.csv"}, ""},
   };
   dir_.write("classes.csv", "c0:0,c1:1,c2:2\n");
   dir_.write("other.csv", "c3:0,c2:1,c1:2\n");
   dir_.write("data.csv", make_dataset(2500, "\n", true));
   dir_.write("plain.gz", make_dataset(2500, "\n", true));
+  std::string bars = make_dataset(2500, "\n", true);
+  std::replace(bars.begin(), bars.end(), ',', '|');
+  dir_.write("bars.csv", bars);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     expect_like_lodeminer(dir_.path, c.input, c.args);

@@ -618,6 +618,7 @@ TEST(Options, OtherSeparatorsAreWarnedOf) {
     const char* name;
     std::string data;
     std::string warnings;
+    std::vector<std::string> args = {};
   };
   const Case cases[] = {
       {"blanks", "39 12 7\n12 7\n",
@@ -629,22 +630,76 @@ TEST(Options, OtherSeparatorsAreWarnedOf) {
       {"one line", "39 12 7\n", ""},
       {"a comma somewhere", "39 12 7\n12,7\n", ""},
       {"one item a line", "39\n12\n", ""},
+      // With --delimiter, that byte is the item separator: blanks read with a blank are no sign,
+      // tabs read with semicolons are.
+      {"blanks read with a blank delimiter", "39 12 7\n12 7\n", "", {"--delimiter", " "}},
+      {"tabs read with a semicolon delimiter",
+       "39\t12\n12\t7 x\n",
+       "every transaction is one item: is the file separated by tabs?",
+       {"--delimiter", ";"}},
+      {"semicolons read with a tab delimiter",
+       "a;b;c\r\nb;c\r\n",
+       "every transaction is one item: is the file separated by semicolons?",
+       {"--delimiter=tab"}},
   };
   tagTempDir dir;
   dir.write("classes.csv", "7:0,12:1\n");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     dir.write("data.csv", c.data);
+    std::vector<std::string> args = c.args;
+    args.push_back("data.csv");
     // Each case's classes are absent unless the lines are cut into items.
-    const tagRunResult loud = mine(dir, {"data.csv"});
+    const tagRunResult loud = mine(dir, args);
     if (!c.warnings.empty()) {
       EXPECT_TRUE(loud.err.ends_with("lodeminer: warning: " + c.warnings + "\n")) << loud.err;
     } else {
       EXPECT_EQ(loud.err.find("every transaction is one item"), std::string::npos) << loud.err;
     }
-    EXPECT_EQ(mine(dir, {"--quiet", "data.csv"}).err, "");
+    args.insert(args.begin(), "--quiet");
+    EXPECT_EQ(mine(dir, args).err, "");
     EXPECT_EQ(loud.status, 0);
   }
+}
+
+// A file written with another delimiter gives the comma file's bytes when --delimiter names it:
+// runs of it are one, it is ignored at either end of a line, and a comma is then an item's byte
+// like any other. Several slices, CR LF line ends and every output format.
+TEST(Options, DelimiterReadsAsCommasDo) {
+  std::string data;
+  for (int j = 0; j < 2500; ++j) {
+    data += j % 7 == 0 ? ",,m,,a," : (j % 3 == 0 ? "m,b" : "a,c,m");
+    data += j % 5 == 0 ? "\r\n" : "\n";
+  }
+  data += "x,m";
+  tagTempDir dir;
+  dir.write("classes.csv", "z:0,m:1,a:2\n");
+  dir.write("data.csv", data);
+  struct Case {
+    const char* name;
+    char byte;
+  };
+  const Case cases[] = {{";", ';'}, {"tab", '\t'}, {" ", ' '}, {"|", '|'}};
+  for (const char* format : {"text", "tsv"}) {
+    const tagRunResult want = mine(dir, {"--format", format, "data.csv"});
+    ASSERT_EQ(want.status, 0);
+    ASSERT_NE(want.out, "");
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(format) + ", delimiter '" + c.name + "'");
+      std::string other = data;
+      std::replace(other.begin(), other.end(), ',', c.byte);
+      dir.write("other.csv", other);
+      const tagRunResult r = mine(dir, {"--format", format, "--delimiter", c.name, "other.csv"});
+      EXPECT_EQ(r.out, want.out);
+      EXPECT_EQ(r.err, want.err);
+      EXPECT_EQ(r.status, 0);
+    }
+  }
+  // A comma is an item's byte under another delimiter: "m,a" is one item, so m has no rule items.
+  dir.write("semi.csv", "m,a;m\nm,a\n");
+  const tagRunResult r = mine(dir, {"--delimiter", ";", "-q", "semi.csv"});
+  EXPECT_EQ(r.out, "m => [ m m,a  ]\n");
+  EXPECT_EQ(r.status, 0);
 }
 
 }  // namespace

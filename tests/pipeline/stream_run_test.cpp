@@ -109,12 +109,13 @@ struct tagStreamed {
 };
 
 tagStreamed stream(const std::string& text, const ItemList& classes, std::size_t block_size,
-                   std::size_t threads) {
+                   std::size_t threads, char delimiter = ',') {
   std::size_t at = 0;
   ARL::tagStreamResult result;
   ARL::tagStreamOptions options;
   options.block_size = block_size;
   options.threads = threads;
+  options.delimiter = delimiter;
   const tagStatus status = ARL::fp_stream_mine(memory_reader(text, at), classes, options, result);
   EXPECT_TRUE(status.ok) << status.message;
   return {result.transaction_count, ARL::fp_fold_rules(result.fold, classes)};
@@ -188,6 +189,8 @@ const Case kCases[] = {
      false},
 };
 
+// Every case at every block size and thread count, and read with another delimiter than the
+// comma on three threads.
 TEST(StreamRun, RandomDatasetsGiveTheRulesOfInMemoryMiningAtEveryBlockSizeAndThreadCount) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -204,6 +207,15 @@ TEST(StreamRun, RandomDatasetsGiveTheRulesOfInMemoryMiningAtEveryBlockSizeAndThr
         EXPECT_EQ(got.transactions, transactions.size());
         expect_same_rules(got.rules, want);
       }
+    }
+    // Written with another delimiter (no name holds it), the run told of it gives the same.
+    std::string other = text;
+    std::replace(other.begin(), other.end(), ',', '|');
+    for (const std::size_t block : {std::size_t{1}, std::size_t{7}, std::size_t{4096}}) {
+      SCOPED_TRACE("delimiter '|', block " + std::to_string(block));
+      const tagStreamed got = stream(other, classes, block, 3, '|');
+      EXPECT_EQ(got.transactions, transactions.size());
+      expect_same_rules(got.rules, want);
     }
   }
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -9,8 +10,8 @@ namespace {
 
 using Transactions = std::vector<std::vector<std::string>>;
 
-Transactions parse(std::string_view text) {
-  const tagSliceItems slice = parse_slice_items(text);
+Transactions parse(std::string_view text, char separator = ',') {
+  const tagSliceItems slice = parse_slice_items(text, separator);
   Transactions result;
   for (std::size_t j = 0; j < slice.transaction_count(); ++j) {
     auto& t = result.emplace_back();
@@ -44,6 +45,28 @@ TEST(SliceParse, LinesBecomeTransactionsAsTheDatasetFormatSays) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(parse(c.text), c.expected);
+  }
+}
+
+// Every delimiter reads as commas do: the cases are written with '%' for it, and a comma is then
+// an item's byte. Items longer than eight bytes cross the word-wise search's steps.
+TEST(SliceParse, AnyDelimiterSeparatesAsCommasDo) {
+  const Case cases[] = {
+      {"runs and both ends", "%%a%b%%%c%\n", {{"a", "b", "c"}}},
+      {"a line of delimiters only", "x\n%%%%\n%", {{"x"}, {}, {}}},
+      {"carriage return before line feed", "a%b%\r\n\r\n", {{"a", "b"}, {}}},
+      {"a comma is an item's byte", "a,b%,%c\n", {{"a,b", ",", "c"}}},
+      {"long items",
+       "abcdefghijkl%mnopqrstuvwxyz0123%%4\n",
+       {{"abcdefghijkl", "mnopqrstuvwxyz0123", "4"}}},
+  };
+  for (const char delimiter : {';', '\t', ' ', '|'}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + ", delimiter '" + delimiter + "'");
+      std::string text = c.text;
+      std::replace(text.begin(), text.end(), '%', delimiter);
+      EXPECT_EQ(parse(text, delimiter), c.expected);
+    }
   }
 }
 

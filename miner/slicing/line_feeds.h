@@ -1,0 +1,12 @@
+#ifndef LODE_MINER_SLICING_LINE_FEEDS_H_
+#define LODE_MINER_SLICING_LINE_FEEDS_H_
+
+#include <cstddef>
+
+// Returns the byte after the wanted-th line feed of [at, end) and sets wanted to 0, or, when the
+// bytes hold fewer, returns end and takes the number they hold from wanted. Line feeds are
+// looked for 64 bytes at a time, so long lines cost about the same per byte as short ones.
+// REQUIRES: wanted > 0.
+const char* pass_line_feeds(const char* at, const char* end, std::size_t& wanted);
+
+#endif  // LODE_MINER_SLICING_LINE_FEEDS_H_
