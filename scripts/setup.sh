@@ -10,6 +10,8 @@ packages+=(pkg-config zlib1g-dev libzstd-dev liblzma-dev libbz2-dev gzip zstd xz
 packages+=(clang-format python3)
 # lodeminer-mpi: Open MPI's compiler wrappers, headers, runtime and mpirun.
 packages+=(openmpi-bin libopenmpi-dev)
+# Its multi-host test: hosts as network namespaces (ip), each with its own hostname (unshare).
+packages+=(iproute2 util-linux)
 # The miner's JSON Lines output; the tests check its SVG with xmllint and rsvg-convert.
 packages+=(nlohmann-json3-dev libxml2-utils librsvg2-bin)
 # The README's recipes for analysts, which the tests run as written, in R and with pandas.

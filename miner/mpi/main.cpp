@@ -24,6 +24,7 @@
 #include "miner/mpi/dataset_check.h"
 #include "miner/mpi/exchange.h"
 #include "miner/mpi/job_options.h"
+#include "miner/mpi/launcher_output.h"
 #include "miner/mpi/mpi_file.h"
 #include "miner/mpi/peers.h"
 #include "miner/mpi/rank_range.h"
@@ -369,6 +370,10 @@ int main(int argc, char** argv) {
   return program_main(kProgram, argc, argv, [&](std::span<const std::string_view> args) {
     // Every rank parses the same command line to the same options; rank 0 alone answers --help,
     // --version and a bad command line, before MPI starts, so they also work without mpirun.
+    const bool speaks = first_rank_by_environment();
+    // Rank 0 writes mpirun's own standard output where it can, so that a failed write of the
+    // rules shows in the exit status.
+    if (speaks) mpi_take_launcher_output();
     tagJob job;
     std::vector<std::string_view> miner_args;
     double timeout = kDefaultTimeout;
@@ -379,7 +384,6 @@ int main(int argc, char** argv) {
           "the dataset cannot be standard input, which cannot be split into byte "
           "ranges; use lodeminer");
     }
-    const bool speaks = first_rank_by_environment();
     if (!parsed.ok) return speaks ? program_usage_error(kProgram, parsed.message) : 0;
     if (job.options.help || job.options.version) {
       if (!speaks) return 0;

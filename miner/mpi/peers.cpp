@@ -74,6 +74,9 @@ std::string seconds_text(double seconds) {
                                                     (host.empty() ? "unknown" : host) +
                                                     ") did not answer within " +
                                                     seconds_text(peers.timeout) + " s"));
+  // A rank cut off from the job's runtime may wait in MPI_Abort for an answer that cannot come;
+  // it then ends by the alarm.
+  ::alarm(10);
   MPI_Abort(peers.comm, 1);
   std::_Exit(1);
 }
@@ -197,8 +200,8 @@ std::string mpi_send_from_first(tagPeers& peers, std::string message, tagWait wa
   std::vector<std::string> got(static_cast<std::size_t>(peers.ranks));
   const std::vector<int> to = peers.rank == 0 ? others(peers) : std::vector<int>{};
   std::vector<MPI_Request> sends = send_all(peers, message, to, tag);
-  wait_step(peers, tag, sends, to, peers.rank == 0 ? std::vector<int>{} : std::vector<int>{0},
-            got, wait);
+  wait_step(peers, tag, sends, to, peers.rank == 0 ? std::vector<int>{} : std::vector<int>{0}, got,
+            wait);
   return peers.rank == 0 ? message : std::move(got[0]);
 }
 
@@ -212,14 +215,12 @@ std::vector<std::string> mpi_send_to_all(tagPeers& peers, const std::string& min
   return got;
 }
 
-std::vector<std::string> mpi_send_to_first(tagPeers& peers, const std::string& mine,
-                                           tagWait wait) {
+std::vector<std::string> mpi_send_to_first(tagPeers& peers, const std::string& mine, tagWait wait) {
   const int tag = next_tag(peers);
   std::vector<std::string> got(peers.rank == 0 ? static_cast<std::size_t>(peers.ranks) : 0);
   const std::vector<int> to = peers.rank == 0 ? std::vector<int>{} : std::vector<int>{0};
   std::vector<MPI_Request> sends = send_all(peers, mine, to, tag);
-  wait_step(peers, tag, sends, to, peers.rank == 0 ? others(peers) : std::vector<int>{}, got,
-            wait);
+  wait_step(peers, tag, sends, to, peers.rank == 0 ? others(peers) : std::vector<int>{}, got, wait);
   if (peers.rank == 0) got[0] = mine;
   return got;
 }

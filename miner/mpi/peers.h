@@ -59,13 +59,11 @@ enum class tagWait { deadline, patient };
 std::string mpi_send_from_first(tagPeers& peers, std::string message, tagWait wait);
 
 // Every rank sends mine to every other rank; returns every rank's message by rank.
-std::vector<std::string> mpi_send_to_all(tagPeers& peers, const std::string& mine,
-                                         tagWait wait);
+std::vector<std::string> mpi_send_to_all(tagPeers& peers, const std::string& mine, tagWait wait);
 
 // Every rank sends mine to rank 0; returns, on rank 0, every rank's message by rank, and on the
 // other ranks an empty list.
-std::vector<std::string> mpi_send_to_first(tagPeers& peers, const std::string& mine,
-                                           tagWait wait);
+std::vector<std::string> mpi_send_to_first(tagPeers& peers, const std::string& mine, tagWait wait);
 
 // The largest message a step can send: MPI counts are ints.
 inline constexpr std::size_t kMaxMessage = 2147483647;
