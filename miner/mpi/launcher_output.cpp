@@ -31,10 +31,17 @@ bool is_launcher(pid_t pid) {
 bool take(int pidfd, int fd, bool close_when_unwritable) {
   const long taken = ::syscall(SYS_pidfd_getfd, pidfd, fd, 0);
   if (taken < 0) {
-    if (errno == EBADF && close_when_unwritable) ::close(fd);
-    return errno == EBADF;
+    const bool closed = errno == EBADF;
+    if (closed && close_when_unwritable) {
+      static_cast<void>(::fcntl(fd, F_DUPFD_CLOEXEC, 3));
+      ::close(fd);
+    }
+    return closed;
   }
   const int theirs = static_cast<int>(taken);
+  // The pipe stays open, unused, to the end: mpirun takes the end of a rank's output for the end
+  // of the rank and then stops handing it standard input.
+  static_cast<void>(::fcntl(fd, F_DUPFD_CLOEXEC, 3));
   const int flags = ::fcntl(theirs, F_GETFL);
   if (flags >= 0 && (flags & O_ACCMODE) != O_RDONLY) {
     ::dup2(theirs, fd);
