@@ -9,6 +9,7 @@
 # multi-host test and the latency bench; hosts_remove undoes everything hosts_make made.
 #
 #   hosts_make N [prefix]    makes hosts h1..hN (names kept in $hosts_dir)
+#   hosts_make_wired N MS    the same, joined through VDE with MS ms of delay each way
 #   hosts_run H CMD...       runs CMD on host H
 #   hosts_pids H NAME        the process ids of NAME running on host H
 #   hosts_link H up|down     the link of host H to the switch
@@ -31,6 +32,25 @@ hosts_can_make() {
 
 hosts_ns() { echo "${hosts_prefix}$1"; }
 
+# hosts_add I: makes the namespace of host hI, without its link, and prints its name.
+hosts_add() {
+  local ns
+  ns=$(hosts_ns "h$1")
+  ip netns add "$ns"
+  ip -n "$ns" link set lo up
+  ip netns exec "$ns" sysctl -qw net.ipv4.tcp_retries2=2
+  echo "$ns"
+}
+
+# hosts_address I: gives host hI's link its address, brings it up, and lists it in the hostfile.
+hosts_address() {
+  local ns
+  ns=$(hosts_ns "h$1")
+  ip -n "$ns" addr add "$hosts_subnet.$1/24" dev eth0
+  ip -n "$ns" link set eth0 up
+  echo "h$1 slots=4" >>"$hosts_dir/hostfile"
+}
+
 hosts_make() {
   hosts_count=$1
   hosts_prefix=${2:-lode$$}
@@ -42,18 +62,17 @@ hosts_make() {
   ip -n "$sw" link set br0 up
   local i ns
   for ((i = 1; i <= hosts_count; i++)); do
-    ns=$(hosts_ns "h$i")
-    ip netns add "$ns"
-    ip -n "$ns" link set lo up
-    ip netns exec "$ns" sysctl -qw net.ipv4.tcp_retries2=2
+    ns=$(hosts_add "$i")
     # Made inside the host's namespace, the pair never touches the machine's own network.
     ip -n "$ns" link add eth0 type veth peer name "p$i" netns "$sw"
     ip -n "$sw" link set "p$i" master br0 up
-    ip -n "$ns" addr add "$hosts_subnet.$i/24" dev eth0
-    ip -n "$ns" link set eth0 up
-    echo "h$i slots=4" >>"$hosts_dir/hostfile"
+    hosts_address "$i"
   done
-  # The agent: mpirun calls it as "agent [options] host command...", as it would call ssh.
+  hosts_write_agent
+}
+
+# The agent: mpirun calls it as "agent [options] host command...", as it would call ssh.
+hosts_write_agent() {
   cat >"$hosts_dir/agent" <<AGENT
 #!/usr/bin/env bash
 while [[ \$1 == -* ]]; do shift; done
@@ -89,6 +108,35 @@ hosts_remove() {
     ip netns delete "$ns" 2>/dev/null || true
   done
   ip netns delete "$(hosts_ns sw)" 2>/dev/null || true
+  local file
+  for file in "$hosts_dir"/*.pid; do
+    [[ -f $file ]] && kill "$(cat "$file")" 2>/dev/null || true
+  done
   [[ -n $hosts_dir ]] && rm -rf "$hosts_dir"
   hosts_prefix=
+}
+
+# hosts_make_wired N MS [prefix]: hosts h1..hN as hosts_make makes them, but joined by VDE instead
+# of a bridge: h1 on one switch, the others on a second, and a wirefilter between the switches
+# that delays every frame by MS milliseconds each way, so that h1 and the others are 2 x MS apart
+# (for the latency bench; needs vde2). hosts_remove ends the switches and the filter too.
+hosts_make_wired() {
+  hosts_count=$1
+  local delay=$2
+  hosts_prefix=${3:-lode$$}
+  hosts_dir=$(mktemp -d)
+  local side
+  for side in a b; do
+    vde_switch -s "$hosts_dir/sw$side" -d -p "$hosts_dir/sw$side.pid" >/dev/null
+  done
+  wirefilter -v "$hosts_dir/swa:$hosts_dir/swb" -d "$delay" --daemon \
+    --pidfile "$hosts_dir/wire.pid" >/dev/null
+  local i ns
+  for ((i = 1; i <= hosts_count; i++)); do
+    ns=$(hosts_add "$i")
+    side=$([[ $i -eq 1 ]] && echo a || echo b)
+    ip netns exec "$ns" vde_plug2tap -s "$hosts_dir/sw$side" -d -P "$hosts_dir/tap$i.pid" eth0
+    hosts_address "$i"
+  done
+  hosts_write_agent
 }
