@@ -4,13 +4,15 @@
 # hosts_lib.sh); the ranks talk TCP only, one rank on each of 2 hosts.
 #   M4  wall time of an empty file and of 5,000,000 lines, and of an MPI program that starts and
 #       ends (bench/mpi_bare), with about 0, 20 and 100 ms between the hosts (VDE: vde_switch and
-#       a wirefilter that delays every frame half of that each way)
+#       a wirefilter that delays every frame half of that each way); with LODEMINER_MPI_BEFORE
+#       naming another build of lodeminer-mpi, its times too, taking turns with this build's
 #   M5  the processor time of rank 1, in % of a core, while it waits: for rank 0's dialogue (the
 #       answers held back), and for rank 0 to mine 1,000,000 lines as one slice (--slice all)
 # Needs root (network namespaces) and vde2. The data is made with lodeforge from the example
 # lists.
 #
-# Usage: bench/mpi_hosts.sh [runs] [transactions]   (defaults 5 and 5000000)
+# Usage: bench/mpi_hosts.sh [runs] [transactions]   (defaults 5 and 5000000; LODEMINER_MPI_BEFORE
+# as above)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -53,11 +55,17 @@ wall() {
 
 echo "machine: $(nproc) cores; load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "data: $transactions transactions, $(stat -c %s "$work/data.csv") bytes; runs per figure: $runs (medians)"
-echo "M4 between hosts: bare MPI start and end | empty file | $transactions lines (wall s)"
+before=${LODEMINER_MPI_BEFORE:-}
+echo "M4 between hosts: bare MPI start and end | empty file | $transactions lines (wall s)" \
+  "${before:+| the other build: empty file | $transactions lines}"
 for delay in 0 10 50; do
   hosts_make_wired 2 "$delay"
-  echo "M4 $((2 * delay)) ms: $(wall mpi "$bare") | $(wall mpi "$mpi_miner" empty.csv) |" \
-    "$(wall mpi "$mpi_miner" data.csv)"
+  line="M4 $((2 * delay)) ms: $(wall mpi "$bare") | $(wall mpi "$mpi_miner" -q empty.csv) |"
+  line+=" $(wall mpi "$mpi_miner" -q data.csv)"
+  if [[ -n $before ]]; then
+    line+=" | $(wall mpi "$before" -q empty.csv) | $(wall mpi "$before" -q data.csv)"
+  fi
+  echo "$line"
   hosts_remove
 done
 
@@ -83,7 +91,7 @@ rank_one() {
 
 hosts_make 2
 mkfifo "$work/answers"
-mpi "$mpi_miner" <"$work/answers" >/dev/null &
+mpi "$mpi_miner" -q <"$work/answers" >/dev/null &
 exec 3>"$work/answers"
 sleep 2
 dialogue=$(cpu_percent "$(rank_one)" 5)
@@ -91,8 +99,9 @@ printf 'empty.csv\n\n' >&3
 exec 3>&-
 wait
 head -n 1000000 "$work/data.csv" >"$work/part.csv"
-mpi "$mpi_miner" --slice all part.csv >/dev/null &
-sleep 1
+mpi "$mpi_miner" -q --slice all part.csv >/dev/null &
+# Past MPI's start and rank 1's count of its half, while rank 0 mines.
+sleep 4
 gather=$(cpu_percent "$(rank_one)" 3)
 wait
 echo "M5 rank 1 waiting: for the dialogue ${dialogue} % of a core, for rank 0's mining ${gather} %"
