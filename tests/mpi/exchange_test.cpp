@@ -49,7 +49,8 @@ TEST(Shares, DamagedOnesAreNamedByRank) {
   const std::vector<std::string_view> shares = {good, "\x7f"};
   tagGatheredFold gathered;
   EXPECT_TRUE(mpi_merge_shares(std::vector<std::string_view>{good, good}, 2, gathered).ok);
-  EXPECT_EQ(mpi_merge_shares(shares, 2, gathered).message, "the class shares of rank 1 are damaged");
+  EXPECT_EQ(mpi_merge_shares(shares, 2, gathered).message,
+            "the class shares of rank 1 are damaged");
   ARL::tagMeasureFold measures;
   const std::string counts = mpi_encode_measures({});
   EXPECT_TRUE(mpi_merge_measures(std::vector<std::string_view>{counts}, measures).ok);
