@@ -118,8 +118,9 @@ void wait_step(tagPeers& peers, int tag, std::vector<MPI_Request>& sends,
       progress = progress || done != 0;
       sending = sending || done == 0;
     }
-    mpi_keep_alive(peers);
+    // Done, no word follows: a rank that got all it waited for may end right away.
     if (from.empty() && !sending) return;
+    mpi_keep_alive(peers);
 
     if (wait == tagWait::deadline && peers.timeout > 0) {
       const double now = MPI_Wtime();

@@ -2,10 +2,13 @@
 # host has its own network stack with one veth on a bridge that lives in a namespace of its own
 # (the switch), an address of one private /24 that exists nowhere else and no route beyond it, and
 # its own hostname (each command runs under unshare --uts). mpirun reaches them through a launch
-# agent (plm_rsh_agent) that runs its command on the named host with ip netns exec. Each host's
-# TCP gives up on a peer that stopped answering after 2 retransmissions (net.ipv4.tcp_retries2,
-# a setting of the namespace), as on a cluster tuned to notice a lost node: with Linux's default
-# of 15, mpirun waits about 15 minutes for a daemon behind a cut link. Sourced by the
+# agent (plm_rsh_agent) that runs its command on the named host with ip netns exec. A host's
+# hostname is its namespace's name (the prefix and h1, h2, ...), so that no two hosts, even of two
+# runs at once, share one: Open MPI keeps a session directory per hostname in /tmp, and daemons
+# that share one crash now and then. Each host's
+# TCP gives up on a peer that stopped answering after 3 retransmissions, about 3 s
+# (net.ipv4.tcp_retries2, a setting of the namespace), as on a cluster tuned to notice a lost
+# node: with Linux's default of 15, mpirun waits about 15 minutes for a daemon behind a cut link. Sourced by the
 # multi-host test and the latency bench; hosts_remove undoes everything hosts_make made.
 #
 #   hosts_make N [prefix]    makes hosts h1..hN (names kept in $hosts_dir)
@@ -38,7 +41,7 @@ hosts_add() {
   ns=$(hosts_ns "h$1")
   ip netns add "$ns"
   ip -n "$ns" link set lo up
-  ip netns exec "$ns" sysctl -qw net.ipv4.tcp_retries2=2
+  ip netns exec "$ns" sysctl -qw net.ipv4.tcp_retries2=3
   echo "$ns"
 }
 
@@ -48,7 +51,7 @@ hosts_address() {
   ns=$(hosts_ns "h$1")
   ip -n "$ns" addr add "$hosts_subnet.$1/24" dev eth0
   ip -n "$ns" link set eth0 up
-  echo "h$1 slots=4" >>"$hosts_dir/hostfile"
+  echo "$ns slots=4" >>"$hosts_dir/hostfile"
 }
 
 hosts_make() {
@@ -78,7 +81,7 @@ hosts_write_agent() {
 while [[ \$1 == -* ]]; do shift; done
 host=\$1
 shift
-exec ip netns exec "${hosts_prefix}\$host" unshare --uts sh -c "hostname \$host && \$*"
+exec ip netns exec "\$host" unshare --uts sh -c "hostname \$host && \$*"
 AGENT
   chmod +x "$hosts_dir/agent"
 }
@@ -86,7 +89,9 @@ AGENT
 hosts_run() {
   local host=$1
   shift
-  ip netns exec "$(hosts_ns "$host")" unshare --uts bash -c 'hostname "$0" && exec "$@"' "$host" "$@"
+  local ns
+  ns=$(hosts_ns "$host")
+  ip netns exec "$ns" unshare --uts bash -c 'hostname "$0" && exec "$@"' "$ns" "$@"
 }
 
 hosts_pids() {

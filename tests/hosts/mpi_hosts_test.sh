@@ -28,6 +28,8 @@ cleanup() {
 }
 trap cleanup EXIT
 trap 'exit 1' INT TERM
+# A job that ended before it read its answers must not end the test with it.
+trap '' PIPE
 hosts_make 4
 
 export OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1
@@ -122,7 +124,9 @@ hosts_empty() {
 # seconds have passed (for Open MPI to notice a lost process), then gets its answers.
 # The job must end within the deadline plus 10 s, print no rule, leave no process on any host,
 # and, when MESSAGE is given, end with it as its one line of its own.
-timeout=5
+# The deadline is shorter than TCP takes to give up on the cut-off host (tests/hosts/hosts_lib.sh),
+# so that lodeminer-mpi, not Open MPI's transport, is the first to notice.
+timeout=1
 fault() {
   local label=$1 message=$2 action=$3 settle=${4:-0}
   rm -f "$work/answers"
@@ -142,7 +146,7 @@ fault() {
   done
   eval "$action" || fail "$label: the fault could not be made"
   sleep "$settle"
-  printf 'some.csv\n\n' >&3
+  printf 'some.csv\n\n' >&3 2>/dev/null || true
   exec 3>&-
   local start=$SECONDS
   status=0
@@ -166,7 +170,7 @@ fault() {
   for pid in $(ip netns pids "$(hosts_ns h3)"); do kill -KILL "$pid" 2>/dev/null || true; done
 }
 
-silent="lodeminer-mpi: rank 2 (host h3) did not answer within $timeout s"
+silent="lodeminer-mpi: rank 2 (host $(hosts_ns h3)) did not answer within $timeout s"
 fault "a stopped rank" "$silent" 'kill -STOP $(hosts_pids h3 lodeminer-mpi)'
 [[ $status -eq 1 ]] || fail "a stopped rank: exit status $status"
 fault "a cut link" "$silent" 'hosts_link h3 down'
