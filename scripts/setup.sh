@@ -12,6 +12,8 @@ packages+=(libisal-dev)
 packages+=(clang-format python3)
 # lodeminer-mpi: Open MPI's compiler wrappers, headers, runtime and mpirun.
 packages+=(openmpi-bin libopenmpi-dev)
+# Its multi-host test: hosts as network namespaces (ip), each with its own hostname (unshare).
+packages+=(iproute2 util-linux)
 # The miner's JSON Lines output; the tests check its SVG with xmllint and rsvg-convert.
 packages+=(nlohmann-json3-dev libxml2-utils librsvg2-bin)
 # Order-line input: RFC 4180 CSV read by libcsv.

@@ -1,125 +1,58 @@
 #include "miner/mpi/exchange.h"
 
-#include <algorithm>
-#include <cassert>
-#include <climits>
-#include <cstdint>
-#include <string_view>
-#include <vector>
+#include <utility>
 
-#include "miner/mpi/share_codec.h"
-
-namespace {
-
-constexpr int kMessageTag = 1;
-// A message is one line; a longer one is cut, never sent whole.
-constexpr std::size_t kMaxMessage = 4096;
-// Broadcasts go in pieces that MPI's int counts can hold.
-constexpr std::size_t kPiece = std::size_t{1} << 30;
-
-int rank_of(MPI_Comm comm) {
-  int rank = 0;
-  MPI_Comm_rank(comm, &rank);
-  return rank;
+std::string mpi_encode_outcome(const tagStatus& status, const ItemList& fields) {
+  ItemList items;
+  if (status.ok) {
+    items.reserve(fields.size() + 1);
+    items.emplace_back("1");
+    items.insert(items.end(), fields.begin(), fields.end());
+  } else {
+    items = {"0", status.message};
+  }
+  return mpi_encode_items(items);
 }
 
-int size_of(MPI_Comm comm) {
-  int size = 0;
-  MPI_Comm_size(comm, &size);
-  return size;
+void mpi_decode_outcome(std::string_view message, std::string_view what, int rank,
+                        tagStatus& status, ItemList& fields) {
+  ItemList items;
+  if (!mpi_decode_items(message, items) || items.empty() ||
+      (items[0] != "1" && !(items[0] == "0" && items.size() == 2))) {
+    fields.clear();
+    status = status_error("the " + std::string(what) + " of rank " + std::to_string(rank) +
+                          " arrived damaged");
+    return;
+  }
+  if (items[0] == "0") {
+    fields.clear();
+    status = status_error(std::move(items[1]));
+    return;
+  }
+  fields.assign(std::make_move_iterator(items.begin() + 1), std::make_move_iterator(items.end()));
+  status = status_ok();
 }
 
-}  // namespace
-
-tagStatus mpi_agree(MPI_Comm comm, tagStatus mine) {
-  const int rank = rank_of(comm);
-  const int ranks = size_of(comm);
-  const int failed = mine.ok ? ranks : rank;
-  int first = ranks;
-  MPI_Allreduce(&failed, &first, 1, MPI_INT, MPI_MIN, comm);
-  if (first == ranks) return status_ok();
-  if (first == 0) return rank == 0 ? mine : status_error({});
-  if (rank == first) {
-    const std::string& text = mine.message;
-    const int length = static_cast<int>(std::min(text.size(), kMaxMessage));
-    MPI_Send(text.data(), length, MPI_CHAR, 0, kMessageTag, comm);
-    return mine;
+tagStatus mpi_decode_outcomes(std::span<const std::string> messages, std::string_view what,
+                              std::vector<ItemList>& fields) {
+  fields.assign(messages.size(), {});
+  tagStatus first = status_ok();
+  for (std::size_t r = 0; r < messages.size(); ++r) {
+    tagStatus status;
+    mpi_decode_outcome(messages[r], what, static_cast<int>(r), status, fields[r]);
+    if (first.ok && !status.ok) first = std::move(status);
   }
-  if (rank != 0) return status_error({});
-  std::string text(kMaxMessage, '\0');
-  MPI_Status status;
-  MPI_Recv(text.data(), static_cast<int>(kMaxMessage), MPI_CHAR, first, kMessageTag, comm, &status);
-  int length = 0;
-  MPI_Get_count(&status, MPI_CHAR, &length);
-  text.resize(static_cast<std::size_t>(std::max(length, 0)));
-  return status_error(std::move(text));
+  return first;
 }
 
-void mpi_broadcast_bytes(MPI_Comm comm, std::string& bytes) {
-  std::uint64_t size = bytes.size();
-  MPI_Bcast(&size, 1, MPI_UINT64_T, 0, comm);
-  bytes.resize(static_cast<std::size_t>(size));
-  for (std::size_t done = 0; done < bytes.size(); done += kPiece) {
-    const std::size_t piece = std::min(kPiece, bytes.size() - done);
-    MPI_Bcast(bytes.data() + done, static_cast<int>(piece), MPI_CHAR, 0, comm);
-  }
-}
-
-namespace {
-
-// Sends bytes of every rank to rank 0; on rank 0, all holds them one after the other and parts
-// views each rank's, in rank order. sent is the bytes this rank sent, its size included.
-tagStatus gather_bytes(MPI_Comm comm, const std::string& bytes, std::string& all,
-                       std::vector<std::string_view>& parts, std::size_t& sent) {
-  const int rank = rank_of(comm);
-  const int ranks = size_of(comm);
-  // Every rank learns the total, so all of them turn down a gather that is too large together.
-  const std::uint64_t own = bytes.size();
-  std::uint64_t total = 0;
-  MPI_Allreduce(&own, &total, 1, MPI_UINT64_T, MPI_SUM, comm);
-  if (total > static_cast<std::uint64_t>(INT_MAX)) {
-    return status_error("the class shares are too large to gather on one rank");
-  }
-
-  const int size = static_cast<int>(own);
-  std::vector<int> sizes(rank == 0 ? static_cast<std::size_t>(ranks) : 0);
-  MPI_Gather(&size, 1, MPI_INT, sizes.data(), 1, MPI_INT, 0, comm);
-  std::vector<int> offsets(sizes.size());
-  if (rank == 0) {
-    int offset = 0;
-    for (std::size_t r = 0; r < sizes.size(); ++r) {
-      offsets[r] = offset;
-      offset += sizes[r];
-    }
-    all.resize(static_cast<std::size_t>(offset));
-  }
-  MPI_Gatherv(bytes.data(), size, MPI_CHAR, all.data(), sizes.data(), offsets.data(), MPI_CHAR, 0,
-              comm);
-  sent = bytes.size() + sizeof size;
-  parts.clear();
-  for (std::size_t r = 0; r < sizes.size(); ++r) {
-    parts.emplace_back(all.data() + offsets[r], static_cast<std::size_t>(sizes[r]));
-  }
-  return status_ok();
-}
-
-}  // namespace
-
-tagStatus mpi_gather_folds(MPI_Comm comm, const ARL::tagShareFold& mine, const tagRunExtras& extras,
-                           std::size_t class_count, tagGatheredFold& result) {
-  assert(mine.classes.size() == class_count);
-  assert(extras.near_classes.size() <= class_count);
-  result = {.fold = ARL::fp_start_fold(class_count), .extras = {}, .sent_bytes = 0};
+tagStatus mpi_merge_shares(std::span<const std::string_view> shares, std::size_t class_count,
+                           tagGatheredFold& result) {
+  result = {.fold = ARL::fp_start_fold(class_count), .extras = {}};
   result.extras.near_classes.resize(class_count);
-  std::string all;
-  std::vector<std::string_view> parts;
-  tagStatus status =
-      gather_bytes(comm, mpi_encode_rank_share(mine, extras), all, parts, result.sent_bytes);
-  if (!status.ok) return status;
-  for (std::size_t r = 0; r < parts.size(); ++r) {
+  for (std::size_t r = 0; r < shares.size(); ++r) {
     ARL::tagShareFold fold;
     tagRunExtras later;
-    if (!mpi_decode_rank_share(parts[r], class_count, fold, later)) {
+    if (!mpi_decode_rank_share(shares[r], class_count, fold, later)) {
       return status_error("the class shares of rank " + std::to_string(r) + " are damaged");
     }
     ARL::fp_fold_merge(result.fold, std::move(fold));
@@ -128,16 +61,12 @@ tagStatus mpi_gather_folds(MPI_Comm comm, const ARL::tagShareFold& mine, const t
   return status_ok();
 }
 
-tagStatus mpi_gather_measures(MPI_Comm comm, const ARL::tagMeasureFold& mine,
-                              ARL::tagMeasureFold& result, std::size_t& sent) {
+tagStatus mpi_merge_measures(std::span<const std::string_view> measures,
+                             ARL::tagMeasureFold& result) {
   result = {};
-  std::string all;
-  std::vector<std::string_view> parts;
-  tagStatus status = gather_bytes(comm, mpi_encode_measures(mine), all, parts, sent);
-  if (!status.ok) return status;
-  for (std::size_t r = 0; r < parts.size(); ++r) {
+  for (std::size_t r = 0; r < measures.size(); ++r) {
     ARL::tagMeasureFold fold;
-    if (!mpi_decode_measures(parts[r], fold)) {
+    if (!mpi_decode_measures(measures[r], fold)) {
       return status_error("the measure counts of rank " + std::to_string(r) + " are damaged");
     }
     ARL::fp_merge_measures(result, fold);

@@ -25,7 +25,10 @@
 #include "miner/input/class_list.h"
 #include "miner/mpi/dataset_check.h"
 #include "miner/mpi/exchange.h"
+#include "miner/mpi/job_options.h"
+#include "miner/mpi/launcher_output.h"
 #include "miner/mpi/mpi_file.h"
+#include "miner/mpi/peers.h"
 #include "miner/mpi/rank_range.h"
 #include "miner/mpi/share_codec.h"
 #include "miner/output/rule_output.h"
@@ -58,16 +61,20 @@ constexpr std::string_view kUsage =
     "  -q, --quiet     print no warnings (rank 0 prints lodeminer's, once)\n"
     "  -h, --help, -V, --version\n"
     "\n"
+    "Options of lodeminer-mpi:\n"
+    "  --timeout S     seconds a rank waits for another that has gone silent (a lost host,\n"
+    "                  a cut link, a stopped rank) before it ends the job with exit status 1\n"
+    "                  (default 60; 0 waits as long as it takes)\n"
+    "\n"
     "Answers can be piped:  printf 'data.csv\\n\\n' | mpirun -n 4 lodeminer-mpi\n"
     "\n"
     "Exit status: 0 when the rules were printed; 1 when a file cannot be read or split, no\n"
-    "file name was given, the rules cannot be written, or memory ran out (one line on\n"
-    "standard error from rank 0 says which); 2 for a bad command line.\n";
+    "file name was given, the rules cannot be written, a rank did not answer within the\n"
+    "timeout, or memory ran out (one line on standard error says which); 2 for a bad\n"
+    "command line.\n";
 
 struct tagJob {
-  MPI_Comm comm = MPI_COMM_WORLD;
-  int rank = 0;
-  int ranks = 1;
+  tagPeers peers;
   tagMinerOptions options;
 };
 
@@ -94,75 +101,124 @@ tagStatus guarded(Fn&& step) {
   }
 }
 
-// Rank 0's dialogue up to the file name, which every rank then has.
-tagStatus ask_dataset(const tagJob& job, std::string& dataset_file) {
-  tagStatus status = status_ok();
-  if (job.options.dataset) {
-    dataset_file = *job.options.dataset;
-  } else if (job.rank == 0) {
-    status = dialogue_ask_dataset(dialogue_stream(job.options.format), dataset_file);
-  }
-  status = mpi_agree(job.comm, std::move(status));
-  if (status.ok) mpi_broadcast_bytes(job.comm, dataset_file);
-  return status;
+// The waits on rank 0 while its dialogue may wait for a person take as long as the person does.
+tagWait dialogue_wait(const tagJob& job) {
+  return job.options.dataset ? tagWait::deadline : tagWait::patient;
 }
 
-// The class list, read on rank 0 and sent to every rank.
-tagStatus share_classes(const tagJob& job, ItemList& classes) {
-  std::string bytes;
+// The outcome a rank ends with after a failure that every rank has seen: rank 0's is the message
+// to print, the others' only says that the run did not get through.
+tagStatus seen_failure(const tagJob& job, tagStatus first) {
+  return job.peers.rank == 0 ? std::move(first) : status_error({});
+}
+
+// What rank 0 tells every rank before the ranks read the dataset.
+struct tagJobStart {
+  std::string dataset_file;
+  ItemList classes;
+  std::uint64_t size = 0;
+};
+
+// Rank 0's part of the first step: the dialogue up to the file name, the class list and its
+// warnings, and the dataset's check, which gives the size that every rank splits.
+tagStatus prepare_start(const tagJob& job, tagJobStart& start) {
   tagStatus status = status_ok();
-  if (job.rank == 0) {
-    status = guarded([&] {
-      tagStatus read = read_class_list(job.options.classes_file, classes);
-      if (read.ok) bytes = mpi_encode_items(classes);
-      return read;
-    });
+  if (job.options.dataset) {
+    start.dataset_file = *job.options.dataset;
+  } else {
+    status = dialogue_ask_dataset(dialogue_stream(job.options.format), start.dataset_file);
   }
-  status = mpi_agree(job.comm, std::move(status));
   if (!status.ok) return status;
-  if (job.rank == 0) warn(job, class_list_warnings(classes, job.options.classes_file));
-  mpi_broadcast_bytes(job.comm, bytes);
-  if (job.rank != 0) {
-    status = guarded([&] {
-      return mpi_decode_items(bytes, classes) ? status_ok()
-                                              : status_error("the class list arrived damaged");
-    });
+  status = guarded([&] { return read_class_list(job.options.classes_file, start.classes); });
+  if (!status.ok) return status;
+  warn(job, class_list_warnings(start.classes, job.options.classes_file));
+  return mpi_check_dataset(start.dataset_file, start.size);
+}
+
+// Step 1: rank 0 sends the file name, the class list and the dataset's size, or its failure,
+// which every rank then has seen and ends on (the returned failure). A failure of this rank alone
+// (a class list that arrived damaged) comes back in mine, for the next step to carry.
+tagStatus share_start(tagJob& job, tagJobStart& start, tagStatus& mine) {
+  std::string message;
+  mine = status_ok();
+  if (job.peers.rank == 0) {
+    mine = prepare_start(job, start);
+    if (mine.ok) {
+      mine = guarded([&] {
+        message = mpi_encode_outcome(mine, {start.dataset_file, mpi_encode_items(start.classes),
+                                            std::to_string(start.size)});
+        return status_ok();
+      });
+    }
+    if (!mine.ok) message = mpi_encode_outcome(mine);
   }
-  return mpi_agree(job.comm, std::move(status));
+  message = mpi_send_from_first(job.peers, std::move(message), dialogue_wait(job));
+  if (job.peers.rank == 0) return mine;
+  ItemList fields;
+  tagStatus first;
+  mpi_decode_outcome(message, "start of the run", 0, first, fields);
+  if (!first.ok) return status_error({});
+  mine = guarded([&] {
+    if (fields.size() != 3 || !mpi_decode_items(fields[1], start.classes)) {
+      return status_error("the class list arrived damaged");
+    }
+    start.dataset_file = std::move(fields[0]);
+    start.size = std::stoull(fields[2]);
+    return status_ok();
+  });
+  return status_ok();
 }
 
 // What the ranks together know of the dataset once it is counted.
 struct tagDatasetSplit {
   std::uint64_t size = 0;
   tagByteRange range;
-  // Line feeds before this rank's range.
-  std::uint64_t lines_before = 0;
-  // Valid on rank 0 only.
+  // The line feeds before every rank's range, and the file's total last.
+  std::vector<std::uint64_t> line_ends_before;
   std::uint64_t transactions = 0;
 };
 
-tagStatus split_dataset(const tagJob& job, const std::string& dataset_file, tagMpiFile& file,
+// Step 2: every rank checks and opens the dataset on its own, counts the line feeds of its range
+// and sends the count, or its failure (mine, or one of these), to every rank; each then knows
+// where every rank's lines start, and all of them have seen any failure.
+tagStatus split_dataset(tagJob& job, tagStatus mine, const tagJobStart& start, tagMpiFile& file,
                         tagDatasetSplit& split) {
-  tagStatus status = mpi_agree(job.comm, mpi_check_dataset(dataset_file, split.size));
-  if (!status.ok) return status;
-  status = mpi_agree(job.comm, mpi_open_file(job.comm, dataset_file, file));
-  if (!status.ok) return status;
-  // Every rank checked the file; rank 0's size is the one they all split.
-  MPI_Bcast(&split.size, 1, MPI_UINT64_T, 0, job.comm);
-  split.range = mpi_byte_range(split.size, job.rank, job.ranks);
-
+  const int rank = job.peers.rank;
+  split.size = start.size;
+  split.range = mpi_byte_range(split.size, rank, job.peers.ranks);
   tagRangeCount count;
-  status = guarded(
-      [&] { return mpi_count_range(mpi_file_reader(file), split.range, split.size, count); });
-  status = mpi_agree(job.comm, std::move(status));
-  if (!status.ok) return status;
-  MPI_Exscan(&count.line_ends, &split.lines_before, 1, MPI_UINT64_T, MPI_SUM, job.comm);
-  // MPI leaves rank 0's result of an exclusive scan undefined.
-  if (job.rank == 0) split.lines_before = 0;
-  const std::uint64_t mine[2] = {count.line_ends, count.open_last_line ? 1u : 0u};
-  std::uint64_t totals[2] = {0, 0};
-  MPI_Reduce(mine, totals, 2, MPI_UINT64_T, MPI_SUM, 0, job.comm);
-  split.transactions = lines::line_count(totals[0], totals[1] != 0);
+  if (mine.ok && rank != 0) {
+    std::uint64_t size = 0;
+    mine = mpi_check_dataset(start.dataset_file, size);
+  }
+  if (mine.ok) mine = mpi_open_file(MPI_COMM_SELF, start.dataset_file, file);
+  if (mine.ok) {
+    mine = guarded([&] {
+      return mpi_count_range(mpi_alive_reader(mpi_file_reader(file), job.peers), split.range,
+                             split.size, count);
+    });
+  }
+  const std::vector<std::string> counts = mpi_send_to_all(
+      job.peers,
+      mpi_encode_outcome(
+          mine, {std::to_string(count.line_ends), std::to_string(count.open_last_line ? 1 : 0)}),
+      tagWait::deadline);
+  std::vector<ItemList> fields;
+  tagStatus first = mpi_decode_outcomes(counts, "line counts", fields);
+  if (!first.ok) return seen_failure(job, std::move(first));
+  std::uint64_t total = 0;
+  bool open_last_line = false;
+  split.line_ends_before.clear();
+  for (const ItemList& rank_count : fields) {
+    split.line_ends_before.push_back(total);
+    if (rank_count.size() != 2) {
+      return seen_failure(job, status_error("the line counts arrived damaged"));
+    }
+    total += std::stoull(rank_count[0]);
+    open_last_line = open_last_line || rank_count[1] == "1";
+  }
+  split.line_ends_before.push_back(total);
+  split.transactions = lines::line_count(total, open_last_line);
   return status_ok();
 }
 
@@ -176,42 +232,57 @@ struct tagRankRun {
 // Mines this rank's slices: from its first slice to the next rank's first slice, through the
 // streaming run on this rank's threads (--threads caps them), looking for near class names
 // unless the run is quiet.
-tagStatus mine_slices(const tagJob& job, const tagMpiFile& file, const tagDatasetSplit& split,
+tagStatus mine_slices(tagJob& job, const tagMpiFile& file, const tagDatasetSplit& split,
                       const ItemList& classes, tagRankRun& result) {
-  const ReadAt reader = mpi_file_reader(file);
-  tagSliceStart start;
-  tagStatus status = guarded([&] {
-    return mpi_find_first_slice(reader, split.range, split.lines_before, slice_lines(job), start);
-  });
-  status = mpi_agree(job.comm, std::move(status));
-  if (!status.ok) return status;
-  const std::uint64_t mine = start.found ? start.offset : kNoSlice;
-  std::vector<std::uint64_t> first_slices(static_cast<std::size_t>(job.ranks));
-  MPI_Allgather(&mine, 1, MPI_UINT64_T, first_slices.data(), 1, MPI_UINT64_T, job.comm);
-
-  status = guarded([&] {
-    if (!start.found) {
-      result.fold = ARL::fp_start_fold(classes.size());
-      return status_ok();
-    }
-    const std::uint64_t end = mpi_region_end(first_slices, job.rank, split.size);
+  const ReadAt reader = mpi_alive_reader(mpi_file_reader(file), job.peers);
+  const int rank = job.peers.rank;
+  return guarded([&] {
+    result.fold = ARL::fp_start_fold(classes.size());
+    tagSliceStart start;
+    tagStatus status = mpi_find_first_slice(reader, split.range,
+                                            split.line_ends_before[static_cast<std::size_t>(rank)],
+                                            slice_lines(job), start);
+    if (!status.ok || !start.found) return status;
+    std::uint64_t end = 0;
+    status = mpi_find_region_end(reader, split.size, split.line_ends_before, rank, slice_lines(job),
+                                 end);
+    if (!status.ok) return status;
     ARL::tagStreamResult mined;
     const ARL::tagStreamOptions stream = miner_stream_options(job.options);
-    tagStatus read =
+    status =
         ARL::fp_stream_mine(mpi_region_reader(reader, start.offset, end), classes, stream, mined);
     result.fold = std::move(mined.fold);
     result.measures = std::move(mined.measures);
     result.extras = {.separators = mined.separators, .near_classes = std::move(mined.near_classes)};
-    return read;
+    return status;
   });
-  return mpi_agree(job.comm, std::move(status));
+}
+
+// This rank's message of step 3: its outcome, and when it is ok its shares with their extras and
+// its measure counts, together.
+std::string share_message(const tagJob& job, const tagStatus& status, const tagRankRun& run) {
+  std::string message;
+  const tagStatus encoded = guarded([&] {
+    if (!status.ok) {
+      message = mpi_encode_outcome(status);
+      return status_ok();
+    }
+    message = mpi_encode_outcome(
+        status, {mpi_encode_rank_share(run.fold, run.extras),
+                 miner_needs_measures(job.options) ? mpi_encode_measures(run.measures) : ""});
+    if (message.size() > kMaxMessage) {
+      return status_error("the class shares are too large to gather on one rank");
+    }
+    return status_ok();
+  });
+  return encoded.ok ? message : mpi_encode_outcome(encoded);
 }
 
 // Rank 0's end of the run: the counts, the run's warnings, the rules, as lodeminer prints them.
-tagStatus print_rules(const tagJob& job, const std::string& dataset_file,
-                      const tagDatasetSplit& split, const ItemList& classes,
+tagStatus print_rules(const tagJob& job, const tagJobStart& start, const tagDatasetSplit& split,
                       tagGatheredFold& gathered, const ARL::tagMeasureFold& measures) {
   const bool dialogue = !job.options.dataset;
+  const ItemList& classes = start.classes;
   if (dialogue)
     dialogue_print_counts(dialogue_stream(job.options.format), classes.size(), split.transactions);
   const std::vector<tagFpRule> rules = ARL::fp_fold_rules(gathered.fold, classes);
@@ -225,7 +296,7 @@ tagStatus print_rules(const tagJob& job, const std::string& dataset_file,
                                 filters_left_classes_alone(job.options.filters, rules, measures)}));
   }
   errno = 0;
-  tagOutputTerms terms = miner_output_terms(job.options, dataset_file);
+  tagOutputTerms terms = miner_output_terms(job.options, start.dataset_file);
   terms.on_terminal = ::isatty(STDOUT_FILENO) == 1;
   static_cast<void>(write_rules_as(std::cout, job.options.format, terms, rules, measures));
   if (dialogue) dialogue_close(dialogue_stream(job.options.format));
@@ -234,41 +305,54 @@ tagStatus print_rules(const tagJob& job, const std::string& dataset_file,
   return status_ok();
 }
 
+// Rank 0's part of step 3: every rank's outcome, then the rules from their shares and measures.
+tagStatus fold_and_print(const tagJob& job, const std::vector<std::string>& messages,
+                         const tagJobStart& start, const tagDatasetSplit& split) {
+  std::vector<ItemList> fields;
+  tagStatus status = mpi_decode_outcomes(messages, "class shares", fields);
+  if (!status.ok) return status;
+  return guarded([&] {
+    std::vector<std::string_view> shares;
+    std::vector<std::string_view> measures;
+    for (const ItemList& rank_fields : fields) {
+      if (rank_fields.size() != 2) return status_error("the class shares arrived damaged");
+      shares.emplace_back(rank_fields[0]);
+      measures.emplace_back(rank_fields[1]);
+    }
+    tagGatheredFold gathered;
+    tagStatus merged = mpi_merge_shares(shares, start.classes.size(), gathered);
+    ARL::tagMeasureFold all_measures;
+    if (merged.ok && miner_needs_measures(job.options)) {
+      merged = mpi_merge_measures(measures, all_measures);
+    }
+    if (!merged.ok) return merged;
+    return print_rules(job, start, split, gathered, all_measures);
+  });
+}
+
 // Returns, on rank 0, the outcome to report; the other ranks' outcome only says whether the run
-// got through.
-tagStatus run(const tagJob& job) {
-  std::string dataset_file;
-  tagStatus status = ask_dataset(job, dataset_file);
-  if (!status.ok) return status;
-  ItemList classes;
-  status = share_classes(job, classes);
-  if (!status.ok) return status;
+// got through. The run is four message steps: rank 0's start to every rank, every rank's line
+// count to every rank, every rank's shares and measures to rank 0, and rank 0's word that the
+// run is over, after which every rank may end.
+tagStatus run(tagJob& job) {
+  tagJobStart start;
+  tagStatus mine;
+  if (tagStatus seen = share_start(job, start, mine); !seen.ok) return seen;
 
   tagMpiFile file;
   tagDatasetSplit split;
-  status = split_dataset(job, dataset_file, file, split);
-  if (!status.ok) return status;
-  tagRankRun mine;
-  status = mine_slices(job, file, split, classes, mine);
-  if (!status.ok) return status;
-
-  tagGatheredFold gathered;
-  status = mpi_agree(job.comm, guarded([&] {
-                       return mpi_gather_folds(job.comm, mine.fold, mine.extras, classes.size(),
-                                               gathered);
-                     }));
-  if (!status.ok) return status;
-  ARL::tagMeasureFold all_measures;
-  if (miner_needs_measures(job.options)) {
-    std::size_t sent = 0;
-    status = mpi_agree(job.comm, guarded([&] {
-                         return mpi_gather_measures(job.comm, mine.measures, all_measures, sent);
-                       }));
-    if (!status.ok) return status;
+  if (tagStatus seen = split_dataset(job, std::move(mine), start, file, split); !seen.ok) {
+    return seen;
   }
-  if (job.rank != 0) return status;
-  return guarded(
-      [&] { return print_rules(job, dataset_file, split, classes, gathered, all_measures); });
+
+  tagRankRun run;
+  mine = mine_slices(job, file, split, start.classes, run);
+  const std::vector<std::string> messages =
+      mpi_send_to_first(job.peers, share_message(job, mine, run), tagWait::deadline);
+  tagStatus status = status_ok();
+  if (job.peers.rank == 0) status = fold_and_print(job, messages, start, split);
+  static_cast<void>(mpi_send_from_first(job.peers, {}, dialogue_wait(job)));
+  return status;
 }
 
 // Under mpirun every rank sees the options; rank 0 alone answers them.
@@ -286,8 +370,15 @@ int main(int argc, char** argv) {
   return program_main(kProgram, argc, argv, [&](std::span<const std::string_view> args) {
     // Every rank parses the same command line to the same options; rank 0 alone answers --help,
     // --version and a bad command line, before MPI starts, so they also work without mpirun.
+    const bool speaks = first_rank_by_environment();
+    // Rank 0 writes mpirun's own standard output where it can, so that a failed write of the
+    // rules shows in the exit status.
+    if (speaks) mpi_take_launcher_output();
     tagJob job;
-    tagStatus parsed = parse_miner_options(args, job.options);
+    std::vector<std::string_view> miner_args;
+    double timeout = kDefaultTimeout;
+    tagStatus parsed = mpi_take_timeout(args, miner_args, timeout);
+    if (parsed.ok) parsed = parse_miner_options(miner_args, job.options);
     if (parsed.ok && job.options.dataset == "-") {
       parsed = status_error(
           "the dataset cannot be standard input, which cannot be split into byte "
@@ -297,7 +388,6 @@ int main(int argc, char** argv) {
       parsed =
           status_error("order lines (--item-column) are not read by lodeminer-mpi; use lodeminer");
     }
-    const bool speaks = first_rank_by_environment();
     if (!parsed.ok) return speaks ? program_usage_error(kProgram, parsed.message) : 0;
     if (job.options.help || job.options.version) {
       if (!speaks) return 0;
@@ -309,16 +399,18 @@ int main(int argc, char** argv) {
     // The streaming run reads the file from its input stage, on whichever of its threads runs
     // it, one read at a time.
     MPI_Init_thread(&argc, &argv, MPI_THREAD_SERIALIZED, &provided);
-    MPI_Comm_rank(job.comm, &job.rank);
-    MPI_Comm_size(job.comm, &job.ranks);
+    job.peers.program = kProgram;
+    job.peers.timeout = timeout;
+    mpi_start_peers(job.peers);
     const tagStatus status =
         provided >= MPI_THREAD_SERIALIZED
             ? run(job)
             : status_error("the MPI library cannot take calls from the mining threads");
-    if (job.rank == 0 && !status.ok) static_cast<void>(program_fail(kProgram, status.message));
+    const bool failed = job.peers.rank == 0 && !status.ok;
+    if (failed) static_cast<void>(program_fail(kProgram, status.message));
     MPI_Finalize();
     // Only rank 0 ends with the failure: mpirun stops the whole job when any rank returns
     // non-zero, and that must not cut rank 0 short before its message is out.
-    return job.rank == 0 && !status.ok ? 1 : 0;
+    return failed ? 1 : 0;
   });
 }

@@ -108,6 +108,35 @@ std::uint64_t mpi_region_end(std::span<const std::uint64_t> first_slices, int ra
   return file_size;
 }
 
+tagStatus mpi_find_region_end(const ReadAt& read_at, std::uint64_t file_size,
+                              std::span<const std::uint64_t> line_ends_before, int rank,
+                              std::uint64_t slice_size, std::uint64_t& end) {
+  assert(0 <= rank && static_cast<std::size_t>(rank) + 1 < line_ends_before.size());
+  assert(slice_size > 0);
+  end = file_size;
+  const int ranks = static_cast<int>(line_ends_before.size()) - 1;
+  for (int r = rank + 1; r < ranks; ++r) {
+    const auto at = static_cast<std::size_t>(r);
+    // The lines that start in range r are numbered from line_ends_before[r] to at most
+    // line_ends_before[r + 1]; without a multiple of slice_size among them no slice starts there.
+    const std::uint64_t first = line_ends_before[at];
+    // The whole dataset in one slice starts at line 0 alone, in the first range.
+    if (slice_size == UINT64_MAX ||
+        (first % slice_size != 0 && first / slice_size == line_ends_before[at + 1] / slice_size)) {
+      continue;
+    }
+    tagSliceStart start;
+    tagStatus status = mpi_find_first_slice(read_at, mpi_byte_range(file_size, r, ranks), first,
+                                            slice_size, start);
+    if (!status.ok) return status;
+    if (start.found) {
+      end = start.offset;
+      return status_ok();
+    }
+  }
+  return status_ok();
+}
+
 ARL::BlockReader mpi_region_reader(ReadAt read_at, std::uint64_t begin, std::uint64_t end) {
   assert(begin <= end);
   auto next = std::make_shared<std::uint64_t>(begin);

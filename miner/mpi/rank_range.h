@@ -80,6 +80,18 @@ inline constexpr std::uint64_t kNoSlice = std::numeric_limits<std::uint64_t>::ma
 std::uint64_t mpi_region_end(std::span<const std::uint64_t> first_slices, int rank,
                              std::uint64_t file_size);
 
+// Finds where the slices of rank end, as mpi_region_end does, without the other ranks' first
+// slices: from the line feeds before every rank's range (line_ends_before holds ranks + 1
+// numbers, the last the file's total), it looks for the first slice of each later rank in turn
+// by reading that rank's range, skipping the ranges in which no slice number can start. A later
+// rank's first slice lies within the bytes that rank mines anyway, so the reads go no further
+// than rank's own region and the start of the next slice. end is the file's size when no later
+// rank has a slice.
+// REQUIRES: 0 <= rank < line_ends_before.size() - 1; slice_size > 0.
+[[nodiscard]] tagStatus mpi_find_region_end(const ReadAt& read_at, std::uint64_t file_size,
+                                            std::span<const std::uint64_t> line_ends_before,
+                                            int rank, std::uint64_t slice_size, std::uint64_t& end);
+
 // Returns a block reader that hands out the bytes begin..end of the dataset in order and then
 // ends, for the streaming run to cut and mine. A read that finds the file shorter than end fails.
 // Called by one thread at a time (the run's serial input stage), not necessarily the same one.

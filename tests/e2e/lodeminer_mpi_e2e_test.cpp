@@ -302,6 +302,44 @@ TEST_F(LodeminerMpiTest, InputsThatCannotBeSplitAreRefused) {
   }
 }
 
+// mpirun's standard output, where the rules go, full or closed: lodeminer's message and status,
+// not mpirun's silent drop of what it cannot write; and an ordinary file gets every byte at the
+// file's offset, which the shell's later writes share.
+TEST_F(LodeminerMpiTest, LostOutputIsAFailureAsInLodeminer) {
+  struct Case {
+    const char* name;
+    const char* redirect;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"/dev/full", ">/dev/full",
+       "lodeminer-mpi: cannot write standard output: No space left on device\n"},
+      {"closed", ">&-", "lodeminer-mpi: cannot write standard output: Bad file descriptor\n"},
+  };
+  dir_.write("classes.csv", "c0:0,c1:1,c2:2\n");
+  dir_.write("data.csv", make_dataset(2500, "\n", true));
+  const std::string mpirun = std::string("'") + MPIEXEC_EXE +
+                             "' -q --oversubscribe --bind-to none -n 2 '" + LODEMINER_MPI_EXE +
+                             "' data.csv";
+  tagRunOptions options;
+  options.env = {"OMPI_ALLOW_RUN_AS_ROOT=1", "OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1",
+                 "OMP_NUM_THREADS=1", "ASAN_OPTIONS=detect_leaks=0"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    options.args = {"-c", "exec " + mpirun + " " + c.redirect};
+    const tagRunResult r = run_program("/bin/sh", "", dir_.path, options);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.status, 1);
+  }
+  tagRunOptions plain;
+  plain.args = {"data.csv"};
+  const tagRunResult expected = run_program(LODEMINER_EXE, "", dir_.path, plain);
+  options.args = {"-c", "{ " + mpirun + "; echo after; } >out.txt && cat out.txt"};
+  const tagRunResult r = run_program("/bin/sh", "", dir_.path, options);
+  EXPECT_EQ(r.out, expected.out + "after\n");
+  EXPECT_EQ(r.status, 0);
+}
+
 TEST_F(LodeminerMpiTest, HelpAndVersionOnceFromRankZero) {
   struct Case {
     const char* arg;

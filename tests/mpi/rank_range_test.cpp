@@ -192,8 +192,10 @@ struct tagSplitRun {
 tagSplitRun mine_split(const std::string& text, const ItemList& classes, int ranks) {
   const ReadAt reader = string_reader(text);
   std::vector<std::uint64_t> first_slices;
+  std::vector<std::uint64_t> line_ends_before;
   std::uint64_t before = 0;
   for (int r = 0; r < ranks; ++r) {
+    line_ends_before.push_back(before);
     const tagByteRange range = mpi_byte_range(text.size(), r, ranks);
     tagRangeCount count;
     EXPECT_TRUE(mpi_count_range(reader, range, text.size(), count).ok);
@@ -202,12 +204,19 @@ tagSplitRun mine_split(const std::string& text, const ItemList& classes, int ran
     first_slices.push_back(start.found ? start.offset : kNoSlice);
     before += count.line_ends;
   }
+  line_ends_before.push_back(before);
   tagSplitRun run;
   ARL::tagShareFold fold = ARL::fp_start_fold(classes.size());
   for (int r = 0; r < ranks; ++r) {
     const std::uint64_t begin = first_slices[static_cast<std::size_t>(r)];
     if (begin == kNoSlice) continue;
     const std::uint64_t end = mpi_region_end(first_slices, r, text.size());
+    // The same end found by reading from the line feed counts alone, as a rank does.
+    std::uint64_t found_end = 0;
+    EXPECT_TRUE(
+        mpi_find_region_end(reader, text.size(), line_ends_before, r, ARL::kSliceSize, found_end)
+            .ok);
+    EXPECT_EQ(found_end, end);
     ARL::tagStreamResult mined;
     // Small blocks, so that slices run across many of them.
     ARL::tagStreamOptions options;
