@@ -27,9 +27,13 @@ printf '300\nbaskets.csv\n' | "$root/bin/lodeforge" >/dev/null || fail "installe
 out=$(printf 'baskets.csv\n\n' | "$root/bin/lodeminer") || fail "installed lodeminer failed"
 grep -qx '  Transactions: 300 items' <<<"$out" || fail "lodeminer did not read the generated dataset"
 grep -q ' => \[ ' <<<"$out" || fail "lodeminer printed no rule"
+# Each output is taken whole before it is searched: grep -q ends at its first match, and a
+# program still writing to the closed pipe would fail for it.
 for program in lodeminer lodeforge; do
-  "$root/bin/$program" --version </dev/null | grep -q "^$program " || fail "$program --version"
-  "$root/bin/$program" --help </dev/null | grep -q "Usage" || fail "$program --help"
+  version=$("$root/bin/$program" --version </dev/null) || fail "$program --version failed"
+  grep -q "^$program " <<<"$version" || fail "$program --version"
+  help=$("$root/bin/$program" --help </dev/null) || fail "$program --help failed"
+  grep -q "Usage" <<<"$help" || fail "$program --help"
 done
 
 cd "$build"
@@ -45,18 +49,20 @@ for library in libtbb12 zlib1g libzstd1 liblzma5 libbz2-1.0 libcsv3; do
   grep -q "$library" <<<"$depends" || fail "the package does not depend on $library"
 done
 # A build that inflates gzip with ISA-L declares its runtime library.
-if ldd "$root/bin/lodeminer" | grep -q libisal && ! grep -q libisal2 <<<"$depends"; then
+libraries=$(ldd "$root/bin/lodeminer")
+if grep -q libisal <<<"$libraries" && ! grep -q libisal2 <<<"$depends"; then
   fail "lodeminer links ISA-L but the package does not depend on libisal2"
 fi
 # The programs run no OpenMP runtime, so the package neither links nor declares one.
-if ldd "$root/bin/lodeminer" | grep -q libgomp || grep -q libgomp <<<"$depends"; then
+if grep -q libgomp <<<"$libraries" || grep -q libgomp <<<"$depends"; then
   fail "lodeminer links or declares the OpenMP runtime"
 fi
 made=$(basename "$deb")
 
 # lodeminer-mpi, when it was built: a package of its own, so that the main one needs no MPI.
 if [[ -x "$build/miner/mpi/lodeminer-mpi" ]]; then
-  "$root/bin/lodeminer-mpi" --version </dev/null | grep -q "^lodeminer-mpi " || fail "lodeminer-mpi --version"
+  version=$("$root/bin/lodeminer-mpi" --version </dev/null) || fail "lodeminer-mpi --version failed"
+  grep -q "^lodeminer-mpi " <<<"$version" || fail "lodeminer-mpi --version"
   [[ -f "$root/share/man/man1/lodeminer-mpi.1" ]] || fail "the lodeminer-mpi manual page is not installed"
   grep -q " ./usr/bin/lodeminer-mpi\$" <<<"$contents" && fail "the main package holds lodeminer-mpi"
   grep -qi "mpi" <<<"$depends" && fail "the main package depends on MPI: $depends"
