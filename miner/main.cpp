@@ -35,11 +35,6 @@ constexpr std::string_view kProgram = "lodeminer";
 
 int fail(const std::string& message) { return program_fail(kProgram, message); }
 
-void warn(const tagMinerOptions& options, const std::vector<std::string>& warnings) {
-  if (options.quiet) return;
-  for (const std::string& message : warnings) program_warn(kProgram, message);
-}
-
 int run(const tagMinerOptions& options) {
   const bool dialogue = !options.dataset;
   std::string dataset_file;
@@ -55,7 +50,7 @@ int run(const tagMinerOptions& options) {
   if (tagStatus status = read_class_list(options.classes_file, classes); !status.ok) {
     return fail(status.message);
   }
-  warn(options, class_list_warnings(classes, options.classes_file));
+  miner_warn(kProgram, options, class_list_warnings(classes, options.classes_file));
   // The dataset is mined as it is read; the counts need its end, so they follow the whole run.
   ARL::tagStreamResult mined;
   ARL::tagStreamOptions stream = miner_stream_options(options);
@@ -69,7 +64,7 @@ int run(const tagMinerOptions& options) {
   if (dialogue)
     dialogue_print_counts(dialogue_stream(options.format), classes.size(), mined.transaction_count);
   const std::vector<tagFpRule> rules = ARL::fp_fold_rules(mined.fold, classes);
-  warn(options, miner_run_warnings(options, classes, mined, rules));
+  miner_warn(kProgram, options, miner_run_warnings(options, classes, mined, rules));
   errno = 0;
   // A failed write leaves the stream failed; the flush below reports it.
   tagOutputTerms terms = miner_output_terms(options, dataset_file);

@@ -1,5 +1,6 @@
 #include "miner/cli/miner_run.h"
 
+#include "common/program.h"
 #include "miner/cli/run_warnings.h"
 
 ARL::tagStreamOptions miner_stream_options(const tagMinerOptions& options) {
@@ -23,4 +24,10 @@ std::vector<std::string> miner_run_warnings(const tagMinerOptions& options, cons
                        .filters = options.filters,
                        .filters_left_classes_alone =
                            filters_left_classes_alone(options.filters, rules, mined.measures)});
+}
+
+void miner_warn(std::string_view program, const tagMinerOptions& options,
+                const std::vector<std::string>& warnings) {
+  if (options.quiet) return;
+  for (const std::string& message : warnings) program_warn(program, message);
 }

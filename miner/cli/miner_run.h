@@ -2,6 +2,7 @@
 #define LODE_MINER_CLI_MINER_RUN_H_
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "miner/cli/options.h"
@@ -21,5 +22,10 @@ ARL::tagStreamOptions miner_stream_options(const tagMinerOptions& options);
 std::vector<std::string> miner_run_warnings(const tagMinerOptions& options, const ItemList& classes,
                                             const ARL::tagStreamResult& mined,
                                             const std::vector<tagFpRule>& rules);
+
+// Prints each of warnings on standard error as a warning of program (program_warn), unless
+// options.quiet.
+void miner_warn(std::string_view program, const tagMinerOptions& options,
+                const std::vector<std::string>& warnings);
 
 #endif  // LODE_MINER_CLI_MINER_RUN_H_

@@ -84,12 +84,6 @@ std::uint64_t slice_lines(const tagJob& job) {
   return size == ARL::kWholeDataset ? UINT64_MAX : size;
 }
 
-// Prints warnings on rank 0's standard error unless the run is quiet.
-void warn(const tagJob& job, const std::vector<std::string>& warnings) {
-  if (job.options.quiet) return;
-  for (const std::string& message : warnings) program_warn(kProgram, message);
-}
-
 // Runs a step of this rank alone; memory running out is a failure like any other, to be agreed
 // on with the other ranks instead of ending this one.
 template <typename Fn>
@@ -131,7 +125,7 @@ tagStatus prepare_start(const tagJob& job, tagJobStart& start) {
   if (!status.ok) return status;
   status = guarded([&] { return read_class_list(job.options.classes_file, start.classes); });
   if (!status.ok) return status;
-  warn(job, class_list_warnings(start.classes, job.options.classes_file));
+  miner_warn(kProgram, job.options, class_list_warnings(start.classes, job.options.classes_file));
   return mpi_check_dataset(start.dataset_file, start.size);
 }
 
@@ -287,13 +281,14 @@ tagStatus print_rules(const tagJob& job, const tagJobStart& start, const tagData
     dialogue_print_counts(dialogue_stream(job.options.format), classes.size(), split.transactions);
   const std::vector<tagFpRule> rules = ARL::fp_fold_rules(gathered.fold, classes);
   if (!job.options.quiet) {
-    warn(job, run_warnings(classes, gathered.fold,
-                           {.transactions = split.transactions,
-                            .separators = gathered.extras.separators,
-                            .near_classes = std::move(gathered.extras.near_classes),
-                            .filters = job.options.filters,
-                            .filters_left_classes_alone =
-                                filters_left_classes_alone(job.options.filters, rules, measures)}));
+    miner_warn(kProgram, job.options,
+               run_warnings(classes, gathered.fold,
+                            {.transactions = split.transactions,
+                             .separators = gathered.extras.separators,
+                             .near_classes = std::move(gathered.extras.near_classes),
+                             .filters = job.options.filters,
+                             .filters_left_classes_alone = filters_left_classes_alone(
+                                 job.options.filters, rules, measures)}));
   }
   errno = 0;
   tagOutputTerms terms = miner_output_terms(job.options, start.dataset_file);
