@@ -90,6 +90,14 @@ void csv_rows_start(tagCsvRows& rows, char delimiter, CsvRowSink sink) {
   rows.status = status_ok();
 }
 
+void csv_rows_start_piece(tagCsvRows& rows, char delimiter, CsvRowSink sink,
+                          std::uint64_t line_feeds) {
+  csv_rows_start(rows, delimiter, std::move(sink));
+  rows.feeds_before_block = line_feeds;
+  rows.feeds_seen = line_feeds;
+  rows.bytes_seen = kByteOrderMark.size();
+}
+
 tagStatus csv_rows_feed(tagCsvRows& rows, std::string_view bytes) {
   if (!rows.status.ok) return rows.status;
   // The first bytes are held back until they show whether they are a byte order mark.

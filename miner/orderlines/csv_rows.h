@@ -60,6 +60,12 @@ struct tagCsvRows {
 // csv_rows_finish throw what the sink throws, and std::bad_alloc.
 void csv_rows_start(tagCsvRows& rows, char delimiter, CsvRowSink sink);
 
+// Makes rows ready to read a piece of the data that starts at a row start after line_feeds line
+// feeds, as csv_rows_start does for the data's start: no byte order mark is looked for (it is only
+// at the start), and the lines of rows count on from line_feeds + 1.
+void csv_rows_start_piece(tagCsvRows& rows, char delimiter, CsvRowSink sink,
+                          std::uint64_t line_feeds);
+
 // Reads the next bytes of the data. Returns the first failure: the sink's, or
 // "line N: a quote inside a field that is not quoted whole, or a byte after its closing quote".
 tagStatus csv_rows_feed(tagCsvRows& rows, std::string_view bytes);

@@ -1,6 +1,7 @@
 #include "miner/orderlines/key_index.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <stdexcept>
 
@@ -78,4 +79,17 @@ void encode_key(std::span<const std::string_view> parts, std::string& key) {
     key.append(reinterpret_cast<const char*>(&size), sizeof size);
     key.append(part);
   }
+}
+
+std::vector<std::string_view> decode_key(std::string_view key, std::size_t parts) {
+  if (parts == 1) return {key};
+  std::vector<std::string_view> decoded;
+  while (decoded.size() < parts && key.size() >= sizeof(std::uint64_t)) {
+    std::uint64_t size = 0;
+    std::memcpy(&size, key.data(), sizeof size);
+    key.remove_prefix(sizeof size);
+    decoded.push_back(key.substr(0, static_cast<std::size_t>(size)));
+    key.remove_prefix(decoded.back().size());
+  }
+  return decoded;
 }

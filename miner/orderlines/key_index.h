@@ -44,4 +44,7 @@ std::string_view key_index_key(const tagKeyIndex& index, std::uint32_t number);
 // as it is, several each after its length, so ("a,b", "c") and ("a", "b,c") differ.
 void encode_key(std::span<const std::string_view> parts, std::string& key);
 
+// Returns the parts that key was encoded from (encode_key), parts of them; they view key.
+std::vector<std::string_view> decode_key(std::string_view key, std::size_t parts);
+
 #endif  // LODE_MINER_ORDERLINES_KEY_INDEX_H_

@@ -1,6 +1,7 @@
 #include "miner/orderlines/order_groups.h"
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -36,23 +37,48 @@ void chain_append(std::string& bytes, std::vector<std::uint64_t>& ends,
   tail = row;
 }
 
-// The transaction that key names, added when it is new; an empty key is always a new one.
-std::uint32_t transaction_of(tagOrderGroups& groups, std::span<const std::string_view> key) {
+// Adds a transaction's first and last rows for a new transaction.
+void add_transaction(tagOrderGroups& groups) {
+  groups.item_head.push_back(kNoRow);
+  groups.item_tail.push_back(kNoRow);
+  groups.class_head.push_back(kNoRow);
+  groups.class_tail.push_back(kNoRow);
+}
+
+// The transaction that key (encoded) names, added when it is new; no key is always a new one.
+std::uint32_t transaction_of_key(tagOrderGroups& groups, std::optional<std::string_view> key) {
   std::uint32_t number = 0;
   bool added = true;
-  if (key.empty()) {
+  if (!key) {
     number = next_number(groups.transaction_count());
   } else {
-    encode_key(key, groups.key_scratch);
-    number = key_index_find_or_add(groups.keys, groups.key_scratch, added);
+    number = key_index_find_or_add(groups.keys, *key, added);
   }
-  if (added) {
-    groups.item_head.push_back(kNoRow);
-    groups.item_tail.push_back(kNoRow);
-    groups.class_head.push_back(kNoRow);
-    groups.class_tail.push_back(kNoRow);
-  }
+  if (added) add_transaction(groups);
   return number;
+}
+
+// The transaction that key names, added when it is new; an empty key is always a new one.
+std::uint32_t transaction_of(tagOrderGroups& groups, std::span<const std::string_view> key) {
+  if (key.empty()) return transaction_of_key(groups, std::nullopt);
+  encode_key(key, groups.key_scratch);
+  return transaction_of_key(groups, groups.key_scratch);
+}
+
+void add_item(tagOrderGroups& groups, std::uint32_t t, std::string_view item) {
+  if (item.empty()) return;
+  chain_append(groups.item_bytes, groups.item_ends, groups.item_next, groups.item_head[t],
+               groups.item_tail[t], item);
+}
+
+void add_class(tagOrderGroups& groups, std::uint32_t t, std::string_view class_value) {
+  if (class_value.empty()) return;
+  // A transaction's distinct class values are few (usually one), so a walk over them is cheap.
+  for (std::uint32_t row = groups.class_head[t]; row != kNoRow; row = groups.class_next[row]) {
+    if (piece(groups.class_bytes, groups.class_ends, row) == class_value) return;
+  }
+  chain_append(groups.class_bytes, groups.class_ends, groups.class_next, groups.class_head[t],
+               groups.class_tail[t], class_value);
 }
 
 // The key's values as a message shows them: 'a' or 'a', 'b'.
@@ -86,17 +112,33 @@ void add_open_row(tagOrderStream& stream, std::string_view item, std::string_vie
 void order_add_row(tagOrderGroups& groups, std::span<const std::string_view> key,
                    std::string_view item, std::string_view class_value) {
   const std::uint32_t t = transaction_of(groups, key);
-  if (!item.empty()) {
-    chain_append(groups.item_bytes, groups.item_ends, groups.item_next, groups.item_head[t],
-                 groups.item_tail[t], item);
+  add_item(groups, t, item);
+  add_class(groups, t, class_value);
+}
+
+void order_add_piece(tagOrderGroups& groups, const tagPieceRuns& runs) {
+  const std::size_t count = runs.run_count();
+  const std::vector<std::size_t>& item_ends = runs.items.item_ends;
+  const std::string_view bytes = runs.items.bytes;
+  const auto item = [&](std::size_t i) {
+    const std::size_t start = i == 0 ? 0 : item_ends[i - 1];
+    return bytes.substr(start, item_ends[i] - start);
+  };
+  for (std::size_t r = 0; r < count; ++r) {
+    const std::uint32_t t = transaction_of_key(
+        groups, runs.keyed ? std::optional(piece_run_key(runs, r)) : std::nullopt);
+    const std::size_t first = r == 0 ? 0 : runs.items.transaction_ends[r - 1];
+    for (std::size_t i = first; i < runs.item_counts[r]; ++i) add_item(groups, t, item(i));
+    if (r == 0 || (r + 1 == count)) {
+      for (const std::string& value : r == 0 ? runs.first_classes : runs.last_classes) {
+        add_class(groups, t, value);
+      }
+    } else {
+      for (std::size_t i = runs.item_counts[r]; i < runs.items.transaction_ends[r]; ++i) {
+        add_class(groups, t, item(i));
+      }
+    }
   }
-  if (class_value.empty()) return;
-  // A transaction's distinct class values are few (usually one), so a walk over them is cheap.
-  for (std::uint32_t row = groups.class_head[t]; row != kNoRow; row = groups.class_next[row]) {
-    if (piece(groups.class_bytes, groups.class_ends, row) == class_value) return;
-  }
-  chain_append(groups.class_bytes, groups.class_ends, groups.class_next, groups.class_head[t],
-               groups.class_tail[t], class_value);
 }
 
 void order_take_groups(tagOrderGroups& groups, std::size_t max_transactions, tagSplitItems& batch) {
@@ -134,28 +176,36 @@ tagStatus order_stream_row(tagOrderStream& stream, std::span<const std::string_v
   encode_key(key, stream.key_scratch);
   if (!stream.open || stream.key_scratch != stream.open_key) {
     if (stream.open) {
-      if (key_log_takes(stream.ascending, stream.open_key)) {
-        key_log_append(stream.ascending, stream.open_key);
-      } else {
-        bool added = false;
-        key_index_find_or_add(stream.ended, stream.open_key, added);
-      }
+      tagStatus follows = order_key_follows(stream.ascending, stream.ended, stream.open_key,
+                                            stream.key_scratch, key.size(), line);
       end_open(stream);
+      if (!follows.ok) return follows;
     } else {
       stream.ascending.parts = key.size();
-    }
-    // A key after the log's last one is new: every key kept comes before it.
-    if (!key_log_takes(stream.ascending, stream.key_scratch) &&
-        (key_log_contains(stream.ascending, stream.key_scratch) ||
-         key_index_contains(stream.ended, stream.key_scratch))) {
-      return status_error("line " + std::to_string(line) + ": key " + quoted_key(key) +
-                          " comes again after its rows ended; rows of a transaction must be "
-                          "adjacent with --sorted");
     }
     std::swap(stream.open_key, stream.key_scratch);
     stream.open = true;
   }
   add_open_row(stream, item, class_value);
+  return status_ok();
+}
+
+tagStatus order_key_follows(tagKeyLog& ascending, tagKeyIndex& ended, std::string_view ended_key,
+                            std::string_view key, std::size_t parts, std::uint64_t line) {
+  if (key_log_takes(ascending, ended_key)) {
+    key_log_append(ascending, ended_key);
+  } else {
+    bool added = false;
+    key_index_find_or_add(ended, ended_key, added);
+  }
+  // A key after the log's last one is new: every key kept comes before it.
+  if (!key_log_takes(ascending, key) &&
+      (key_log_contains(ascending, key) || key_index_contains(ended, key))) {
+    return status_error("line " + std::to_string(line) + ": key " +
+                        quoted_key(decode_key(key, parts)) +
+                        " comes again after its rows ended; rows of a transaction must be "
+                        "adjacent with --sorted");
+  }
   return status_ok();
 }
 

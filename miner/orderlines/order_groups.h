@@ -11,6 +11,7 @@
 #include "common/status.h"
 #include "miner/orderlines/key_index.h"
 #include "miner/orderlines/key_log.h"
+#include "miner/orderlines/piece_rows.h"
 #include "miner/pipeline/stream_run.h"
 #include "miner/slicing/split_items.h"
 
@@ -52,6 +53,9 @@ inline constexpr std::uint32_t kNoRow = ~std::uint32_t{0};
 void order_add_row(tagOrderGroups& groups, std::span<const std::string_view> key,
                    std::string_view item, std::string_view class_value);
 
+// Adds the rows of a parsed piece, run by run, as order_add_row adds them one at a time.
+void order_add_piece(tagOrderGroups& groups, const tagPieceRuns& runs);
+
 // Appends the transactions of groups from the first not handed out yet to batch, at most
 // max_transactions of them, and counts them as handed out.
 void order_take_groups(tagOrderGroups& groups, std::size_t max_transactions, tagSplitItems& batch);
@@ -84,6 +88,12 @@ struct tagOrderStream {
 // rows ended; rows of a transaction must be adjacent with --sorted".
 tagStatus order_stream_row(tagOrderStream& stream, std::span<const std::string_view> key,
                            std::string_view item, std::string_view class_value, std::uint64_t line);
+
+// Keeps ended_key, whose transaction has ended, among the ended keys (in ascending while keys
+// ascend, else in ended), then checks that key, of a transaction starting at line and encoded
+// from parts values, is not one of them, as order_stream_row does.
+tagStatus order_key_follows(tagKeyLog& ascending, tagKeyIndex& ended, std::string_view ended_key,
+                            std::string_view key, std::size_t parts, std::uint64_t line);
 
 // Ends the open transaction, if any: the input has no more rows.
 void order_stream_finish(tagOrderStream& stream);

@@ -1,6 +1,7 @@
 #ifndef LODE_MINER_ORDERLINES_ORDER_RUN_H_
 #define LODE_MINER_ORDERLINES_ORDER_RUN_H_
 
+#include <cstddef>
 #include <string>
 
 #include "common/status.h"
@@ -9,6 +10,11 @@
 #include "miner/pipeline/stream_run.h"
 
 namespace ARL {
+
+// Order lines are cut into pieces of about this many bytes (at row ends outside quotes), parsed
+// side by side, kOrderPiecesPerThread per thread of the run at a time, and joined in order.
+inline constexpr std::size_t kOrderPieceBytes = std::size_t{256} << 10;
+inline constexpr std::size_t kOrderPiecesPerThread = 2;
 
 // Mines the order lines of the dataset called name (opened as open_dataset_source does: plain,
 // pipe, FIFO, compressed by its first bytes): RFC 4180 CSV (csv_rows.h) with fields separated
@@ -21,11 +27,13 @@ namespace ARL {
 // data has ended, as a transaction's rows may lie anywhere.
 //
 // The progress line, when options.show_progress, counts transactions while the data is read and is
-// erased before this returns. Fails with the source's read errors, the column and quoting errors of
-// resolve_columns, check_row_fields and csv_rows.h, and order_stream_row's for --sorted.
+// erased before this returns. piece_bytes sets the pieces' size (tests make them small). Fails with
+// the source's read errors, the column and quoting errors of resolve_columns, check_row_fields and
+// csv_rows.h, and order_stream_row's for --sorted.
 tagStatus fp_stream_mine_order_file(const std::string& name, const tagOrderColumns& columns,
                                     const ItemList& classes, const tagStreamOptions& options,
-                                    tagStreamResult& result);
+                                    tagStreamResult& result,
+                                    std::size_t piece_bytes = kOrderPieceBytes);
 
 }  // namespace ARL
 

@@ -1,0 +1,89 @@
+#ifndef LODE_MINER_ORDERLINES_PIECE_ROWS_H_
+#define LODE_MINER_ORDERLINES_PIECE_ROWS_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/status.h"
+#include "miner/orderlines/csv_rows.h"
+#include "miner/orderlines/order_columns.h"
+#include "miner/slicing/split_items.h"
+
+// A piece of order lines (bytes cut at a row end outside quotes, row_cuts.h) parsed on its own,
+// so that pieces parse on many threads at once and only their joining is serial: its rows as
+// runs, each run the adjacent rows of one key (every row a run of its own without transaction
+// columns), with the items of each run in row order and its distinct class values.
+
+// The columns, found from the data's first row (the header, or the first row with --no-header).
+// Pieces are parsed one at a time until resolved is set; after that the shape is only read.
+struct tagPieceShape {
+  const tagOrderColumns* columns = nullptr;
+  bool resolved = false;
+  tagColumnPositions positions;
+};
+
+struct tagPieceRuns {
+  // Per run, its key (encode_key; empty without transaction columns), back to back, and where
+  // each ends; and the line of its first row.
+  std::string keys;
+  std::vector<std::size_t> key_ends;
+  std::vector<std::uint64_t> lines;
+  // The runs have keys (there are transaction columns); else every row is a run of its own.
+  bool keyed = false;
+  // One transaction per run: its items, then, for every run but the first and the last, its
+  // distinct class values; item_counts says where each run's items end in items.item_ends.
+  tagSplitItems items;
+  std::vector<std::size_t> item_counts;
+  // The class values of the first run, and of the last when there are two runs or more: these
+  // two runs may go on in the pieces next to this one.
+  std::vector<std::string> first_classes;
+  std::vector<std::string> last_classes;
+  // The class values of the run being read.
+  std::vector<std::string> open_classes;
+  std::string key_scratch;
+  std::vector<std::string_view> parts;
+  // The line feeds before the piece, as the parse counted them, and after it (up to the first
+  // failure).
+  std::uint64_t line_feeds_before = 0;
+  std::uint64_t line_feeds_after = 0;
+  // The piece's first failure; its runs hold the rows before it.
+  tagStatus status;
+
+  std::size_t run_count() const { return key_ends.size(); }
+};
+
+// Returns the key of run r.
+std::string_view piece_run_key(const tagPieceRuns& runs, std::size_t r);
+
+// Takes one row, found at line, into runs: the first row the shape sees resolves the columns
+// (resolve_columns; a header row is then not a row of items); then check_row_fields, and the
+// row's item and class value join the open run or start the next one.
+tagStatus piece_take_row(tagPieceShape& shape, tagPieceRuns& runs,
+                         std::span<const std::string_view> fields, std::uint64_t line);
+
+// Ends the open run, if any: the piece has no more rows.
+void piece_end_runs(tagPieceRuns& runs);
+
+// Empties runs for the next piece, keeping their memory.
+void piece_clear_runs(tagPieceRuns& runs);
+
+// Parses piece, bytes that start at a row start after line_feeds line feeds (at_start: at the
+// data's start, where a byte order mark is dropped), into runs (emptied first), ended with
+// piece_end_runs, setting runs.status to the first failure as csv_rows.h gives it. A piece that
+// holds no quote byte, not at the data's start, is split by plain_csv_rows; any other by libcsv.
+// Throws std::bad_alloc.
+void parse_order_piece(tagPieceShape& shape, std::string_view piece, bool at_start,
+                       std::uint64_t line_feeds, tagPieceRuns& runs);
+
+// Hands the rows of bytes, CSV without any quote byte that starts at a row start after line_feeds
+// line feeds, to sink as csv_rows.h does (fields are the bytes between delimiters, nothing
+// trimmed; rows end at LF, CR LF or CR; a row of no byte is skipped), and sets line_feeds_after
+// to the line feeds passed. Returns the sink's first failure.
+tagStatus plain_csv_rows(std::string_view bytes, char delimiter, std::uint64_t line_feeds,
+                         const CsvRowSink& sink, std::uint64_t& line_feeds_after);
+
+#endif  // LODE_MINER_ORDERLINES_PIECE_ROWS_H_
