@@ -120,17 +120,19 @@ tagStatus plain_csv_rows(std::string_view bytes, char delimiter, std::uint64_t l
   std::uint64_t feeds = line_feeds;
   tagStatus status = status_ok();
   while (at < end && status.ok) {
-    const auto* feed = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)));
+    const auto* feed =
+        static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)));
     const char* const line_end = feed == nullptr ? end : feed;
     // The rows of the line: a CR ends one too.
     for (const char* row = at; status.ok;) {
-      const auto* cr = static_cast<const char*>(std::memchr(row, '\r', static_cast<std::size_t>(line_end - row)));
+      const auto* cr = static_cast<const char*>(
+          std::memchr(row, '\r', static_cast<std::size_t>(line_end - row)));
       const char* const row_end = cr == nullptr ? line_end : cr;
       if (row_end > row) {
         fields.clear();
         for (const char* field = row;;) {
-          const auto* next =
-              static_cast<const char*>(std::memchr(field, delimiter, static_cast<std::size_t>(row_end - field)));
+          const auto* next = static_cast<const char*>(
+              std::memchr(field, delimiter, static_cast<std::size_t>(row_end - field)));
           if (next == nullptr) {
             fields.emplace_back(field, static_cast<std::size_t>(row_end - field));
             break;

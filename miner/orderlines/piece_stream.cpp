@@ -19,7 +19,8 @@ void append_transactions(const tagSplitItems& from, std::size_t first, std::size
   const std::size_t shift = to.bytes.size() - byte_begin;
   to.bytes.append(from.bytes, byte_begin, byte_end - byte_begin);
   to.item_ends.reserve(to_items + item_end - item_begin);
-  for (std::size_t i = item_begin; i < item_end; ++i) to.item_ends.push_back(from.item_ends[i] + shift);
+  for (std::size_t i = item_begin; i < item_end; ++i)
+    to.item_ends.push_back(from.item_ends[i] + shift);
   for (std::size_t j = first; j < first + count; ++j) {
     to.transaction_ends.push_back(from.transaction_ends[j] - item_begin + to_items);
   }

@@ -11,10 +11,12 @@ const char* last_outside(std::string_view bytes, char end_byte) {
   const char* last = nullptr;
   bool inside = false;
   while (at < end) {
-    const auto* quote = static_cast<const char*>(std::memchr(at, '"', static_cast<std::size_t>(end - at)));
+    const auto* quote =
+        static_cast<const char*>(std::memchr(at, '"', static_cast<std::size_t>(end - at)));
     const char* const stop = quote == nullptr ? end : quote;
     if (!inside && stop > at) {
-      if (const auto* found = static_cast<const char*>(memrchr(at, end_byte, static_cast<std::size_t>(stop - at)));
+      if (const auto* found =
+              static_cast<const char*>(memrchr(at, end_byte, static_cast<std::size_t>(stop - at)));
           found != nullptr) {
         last = found;
       }

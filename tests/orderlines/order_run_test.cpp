@@ -82,21 +82,87 @@ TEST(OrderRun, NamesWithDelimitersQuotesAndLineEndsGiveTheRulesOfTheirTransactio
   columns.transaction = {"member", "day"};
   for (const bool sorted : {false, true}) {
     for (const std::string& file : {adjacent_file, scattered_file}) {
-      if (sorted && file == scattered_file) continue;
-      SCOPED_TRACE(file + (sorted ? ", --sorted" : ""));
-      columns.sorted = sorted;
-      ARL::tagStreamOptions options;
-      options.threads = 2;
+      for (const std::size_t piece : {ARL::kOrderPieceBytes, std::size_t{97}, std::size_t{5}}) {
+        if (sorted && file == scattered_file) continue;
+        SCOPED_TRACE(file + (sorted ? ", --sorted" : "") + ", pieces of " + std::to_string(piece));
+        columns.sorted = sorted;
+        ARL::tagStreamOptions options;
+        options.threads = 2;
+        ARL::tagStreamResult result;
+        const tagStatus status =
+            ARL::fp_stream_mine_order_file(file, columns, classes, options, result, piece);
+        ASSERT_TRUE(status.ok) << status.message;
+        EXPECT_EQ(result.transaction_count, transactions.size());
+        const std::vector<tagFpRule> got = ARL::fp_fold_rules(result.fold, classes);
+        ASSERT_EQ(got.size(), want.size());
+        for (std::size_t i = 0; i < got.size(); ++i) {
+          EXPECT_EQ(got[i].item, want[i].item);
+          EXPECT_EQ(got[i].items, want[i].items);
+        }
+      }
+    }
+  }
+}
+
+// Data cut into pieces of every small size, so that cuts fall next to quoted line ends, CR-only
+// line ends and bad quoting, gives the transactions and the first failure of one whole reading.
+TEST(OrderRun, PiecesGiveTheRowsAndTheFirstFailureOfOneReading) {
+  const struct {
+    const char* name;
+    std::string data;
+    bool sorted;
+    std::string message;
+  } kCases[] = {
+      {"quoted line ends",
+       "id,item\r\n1,\"x\r\ny\"\r\n1,z\r\n2,\"\"\"q\"\"\"\r\n2,\"a,\nb\"\n3,y\n", true, ""},
+      {"CR-only line ends", "\xef\xbb\xbfid,item\r1,a\r1,b\r2,c\r2,\"d\re\"\r3,a\r", true, ""},
+      {"scattered keys", "id,item\n1,a\n2,b\n1,c\n3,\"d\ne\"\n2,f\n1,a\n", false, ""},
+      {"a stray quote, then pieces cut inside quotes",
+       "id,item\n1,a\n1,\"b\nc\"\n2,b\"c\n2,\"x\n3,y\n4,\"z\n5,\"\n", true,
+       "line 5: a quote inside a field that is not quoted whole, or a byte after its closing "
+       "quote"},
+      {"a quoted field not closed", "id,item\n1,a\n2,\"b\nc\"\n2,\"open\n3,b\n4,c\n", false,
+       "line 5: a quoted field is not closed"},
+      {"a row without the column after quoted line ends", "id,item\n1,\"a\nb\"\n2,c\n\n3\n4,\"\n",
+       false, "line 6: no column 'item' (the row has 1 field)"},
+      {"a row without the column, CR-only", "id,item\r1,a\r2\r3,\"", false,
+       "line 1: no column 'item' (the row has 1 field)"},
+      {"--sorted broken", "id,item\n1,a\n2,\"x\ny\"\n2,z\n1,b\n3,\"\n", true,
+       "line 6: key '1' comes again after its rows ended; rows of a transaction must be adjacent "
+       "with --sorted"},
+  };
+  const ItemList classes = {"a", "b", "c", "y"};
+  const tagTempDir dir;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = dir.write("rows.csv", c.data).string();
+    tagOrderColumns columns;
+    columns.item = "item";
+    columns.transaction = {"id"};
+    columns.sorted = c.sorted;
+    ARL::tagStreamOptions options;
+    options.threads = 3;
+    options.mining.support_ratio = 0.01;
+    const auto mine = [&](std::size_t piece, ARL::tagStreamResult& result) {
+      return ARL::fp_stream_mine_order_file(file, columns, classes, options, result, piece);
+    };
+    ARL::tagStreamResult whole;
+    const tagStatus want = mine(std::size_t{1} << 20, whole);
+    EXPECT_EQ(want.ok, c.message.empty());
+    EXPECT_EQ(want.message, c.message);
+    const std::vector<tagFpRule> want_rules = ARL::fp_fold_rules(whole.fold, classes);
+    for (std::size_t piece = 1; piece <= 24; ++piece) {
+      SCOPED_TRACE("pieces of " + std::to_string(piece));
       ARL::tagStreamResult result;
-      const tagStatus status =
-          ARL::fp_stream_mine_order_file(file, columns, classes, options, result);
-      ASSERT_TRUE(status.ok) << status.message;
-      EXPECT_EQ(result.transaction_count, transactions.size());
-      const std::vector<tagFpRule> got = ARL::fp_fold_rules(result.fold, classes);
-      ASSERT_EQ(got.size(), want.size());
-      for (std::size_t i = 0; i < got.size(); ++i) {
-        EXPECT_EQ(got[i].item, want[i].item);
-        EXPECT_EQ(got[i].items, want[i].items);
+      const tagStatus got = mine(piece, result);
+      EXPECT_EQ(got.message, want.message);
+      if (!got.ok || !want.ok) continue;
+      EXPECT_EQ(result.transaction_count, whole.transaction_count);
+      const std::vector<tagFpRule> rules = ARL::fp_fold_rules(result.fold, classes);
+      ASSERT_EQ(rules.size(), want_rules.size());
+      for (std::size_t i = 0; i < rules.size(); ++i) {
+        EXPECT_EQ(rules[i].item, want_rules[i].item);
+        EXPECT_EQ(rules[i].items, want_rules[i].items);
       }
     }
   }
