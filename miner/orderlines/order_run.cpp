@@ -2,9 +2,17 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <exception>
+#include <functional>
+#include <limits>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <span>
+#include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "miner/input/dataset_source.h"
@@ -22,6 +30,7 @@ namespace {
 struct tagPieceSlot {
   std::string bytes;
   bool at_start = false;
+  bool parsed = false;
   tagPieceRuns runs;
 };
 
@@ -37,14 +46,16 @@ struct tagOrderReading {
   std::string rest;
   bool source_ended = false;
   bool at_start = true;
-  // The line feeds of the pieces joined so far.
+  // The line feeds of the pieces joined so far, and of those parsed as they were cut.
   std::uint64_t line_feeds = 0;
+  std::uint64_t taken_feeds = 0;
+  // A failed read, and whether any failure is known (pieces after it are then not parsed).
+  tagStatus read_status = status_ok();
+  std::atomic<bool> failed{false};
   std::vector<tagPieceSlot> slots;
   // Exactly one of the two takes the rows.
   tagOrderGroups* groups = nullptr;
   tagPieceStream* stream = nullptr;
-  // Every piece is joined (and the stream finished).
-  bool ended = false;
 };
 
 // Cuts the next piece into piece: the bytes up to the last row end outside quotes of about
@@ -81,6 +92,28 @@ tagStatus cut_piece(tagOrderReading& reading, std::string& piece, bool& got) {
 
 void parse_slot(tagOrderReading& reading, tagPieceSlot& slot, std::uint64_t line_feeds) {
   parse_order_piece(reading.shape, slot.bytes, slot.at_start, line_feeds, slot.runs);
+  slot.parsed = true;
+}
+
+// Cuts the next piece into slot. Until the first row has told the columns, the piece is parsed
+// here too, one at a time in order, so that the pieces parsed side by side after it know them.
+// False at the end of the data, on a failed read (kept in the reading) and once a failure is
+// known.
+bool take_slot(tagOrderReading& reading, tagPieceSlot& slot) {
+  if (reading.failed.load(std::memory_order_relaxed)) return false;
+  bool got = false;
+  if (tagStatus status = cut_piece(reading, slot.bytes, got); !status.ok) {
+    reading.read_status = std::move(status);
+    return false;
+  }
+  if (!got) return false;
+  slot.at_start = std::exchange(reading.at_start, false);
+  slot.parsed = false;
+  if (!reading.shape.resolved) {
+    parse_slot(reading, slot, reading.taken_feeds);
+    reading.taken_feeds += slot.runs.line_feeds_after - slot.runs.line_feeds_before;
+  }
+  return true;
 }
 
 // Joins the parsed piece in slot to what the pieces before it made. A failed piece parsed with
@@ -93,45 +126,84 @@ tagStatus join_slot(tagOrderReading& reading, tagPieceSlot& slot) {
   }
   const std::uint64_t shift = reading.line_feeds - runs.line_feeds_before;
   reading.line_feeds += runs.line_feeds_after - runs.line_feeds_before;
-  if (reading.stream != nullptr) return piece_stream_add(*reading.stream, runs, shift);
-  order_add_piece(*reading.groups, runs);
-  return runs.status;
-}
-
-// Cuts, parses and joins the next round of pieces; at the end of the data, finishes the stream.
-tagStatus read_round(tagOrderReading& reading) {
-  std::size_t cut = 0;
-  for (; cut < reading.slots.size(); ++cut) {
-    tagPieceSlot& slot = reading.slots[cut];
-    bool got = false;
-    if (tagStatus status = cut_piece(reading, slot.bytes, got); !status.ok) return status;
-    if (!got) break;
-    slot.at_start = std::exchange(reading.at_start, false);
-  }
-  // Until the first row has told the columns, pieces are parsed and joined one at a time.
-  std::size_t joined = 0;
-  for (; joined < cut && !reading.shape.resolved; ++joined) {
-    parse_slot(reading, reading.slots[joined], reading.line_feeds);
-    if (tagStatus status = join_slot(reading, reading.slots[joined]); !status.ok) return status;
-  }
-  if (joined < cut) {
-    std::atomic<std::size_t> next{joined};
-    fp_run_team(std::min(reading.threads, cut - joined), [&](std::size_t) {
-      for (std::size_t i = next++; i < cut; i = next++) parse_slot(reading, reading.slots[i], 0);
-    });
-  }
-  for (; joined < cut; ++joined) {
-    if (tagStatus status = join_slot(reading, reading.slots[joined]); !status.ok) return status;
-  }
-  if (cut < reading.slots.size()) {
-    reading.ended = true;
-    if (reading.stream != nullptr) piece_stream_finish(*reading.stream);
+  tagStatus status = status_ok();
+  if (reading.stream != nullptr) {
+    status = piece_stream_add(*reading.stream, runs, shift);
+  } else {
+    order_add_piece(*reading.groups, runs);
+    status = runs.status;
   }
   // The line counts transactions, as for basket files: those gathered or ended so far.
   const std::uint64_t transactions =
       reading.groups != nullptr ? reading.groups->transaction_count() : reading.stream->ended_count;
   progress_update_for(reading.progress, transactions, *reading.source);
-  return status_ok();
+  return status;
+}
+
+// Reads the whole data into the stream or the groups: pieces cut in order, parsed on a team of
+// the reading's threads, and joined in order by join (join_slot, or one that waits for room
+// first). Returns the first failure.
+tagStatus read_pieces(tagOrderReading& reading,
+                      const std::function<tagStatus(tagPieceSlot& slot)>& join) {
+  tagStatus joined = status_ok();
+  fp_run_in_order(
+      reading.threads, reading.slots.size(),
+      {.take = [&](std::size_t slot) { return take_slot(reading, reading.slots[slot]); },
+       .work =
+           [&](std::size_t slot) {
+             tagPieceSlot& piece = reading.slots[slot];
+             if (!piece.parsed && !reading.failed.load(std::memory_order_relaxed)) {
+               parse_slot(reading, piece, 0);
+             }
+           },
+       .put =
+           [&](std::size_t slot) {
+             if (reading.failed.load(std::memory_order_relaxed)) return;
+             joined = join(reading.slots[slot]);
+             if (!joined.ok) reading.failed = true;
+           }});
+  if (!joined.ok) return joined;
+  return reading.read_status;
+}
+
+// The pieces' transactions handed from the reading thread to the run's batches: the reading
+// waits while the stream holds enough ended transactions, the run while it holds too few.
+struct tagHandoff {
+  std::mutex mutex;
+  std::condition_variable changed;
+  // Ended transactions the stream may hold before the reading waits.
+  std::size_t room = 0;
+  // The reading has ended (status says how), or the run has (quit).
+  bool done = false;
+  bool quit = false;
+  tagStatus status;
+  std::exception_ptr thrown;
+};
+
+// Reads the data into the stream under the handoff, for a run that takes its batches meanwhile.
+void read_for_run(tagOrderReading& reading, tagHandoff& handoff) {
+  tagStatus status = status_ok();
+  std::exception_ptr thrown;
+  try {
+    status = read_pieces(reading, [&](tagPieceSlot& slot) {
+      std::unique_lock lock(handoff.mutex);
+      handoff.changed.wait(
+          lock, [&] { return handoff.quit || reading.stream->ready_count < handoff.room; });
+      // The run has ended: the status is not seen.
+      if (handoff.quit) return status_error("the run has ended");
+      tagStatus joined = join_slot(reading, slot);
+      handoff.changed.notify_all();
+      return joined;
+    });
+  } catch (...) {
+    thrown = std::current_exception();
+  }
+  const std::lock_guard lock(handoff.mutex);
+  if (status.ok && !thrown) piece_stream_finish(*reading.stream);
+  handoff.status = std::move(status);
+  handoff.thrown = thrown;
+  handoff.done = true;
+  handoff.changed.notify_all();
 }
 
 }  // namespace
@@ -160,24 +232,58 @@ tagStatus fp_stream_mine_order_file(const std::string& name, const tagOrderColum
   tagPieceStream stream;
   stream.parts = columns.transaction.size();
   tagStatus status = status_ok();
-  if (streams) {
-    reading.stream = &stream;
-    const TransactionReader read_batch = [&](std::size_t max_transactions, tagSplitItems& batch) {
-      while (!reading.ended && stream.ready_count < max_transactions) {
-        if (tagStatus read = read_round(reading); !read.ok) return read;
-      }
-      piece_stream_take(stream, max_transactions, batch);
-      return status_ok();
-    };
-    status = fp_stream_mine_transactions(read_batch, classes, options, result);
-  } else {
+  if (!streams) {
     reading.groups = &groups;
-    while (!reading.ended && status.ok) status = read_round(reading);
+    status =
+        read_pieces(reading, [&reading](tagPieceSlot& slot) { return join_slot(reading, slot); });
     progress_finish(reading.progress);
     if (status.ok) {
       status = fp_stream_mine_transactions(order_group_reader(groups), classes, options, result);
     }
+    progress_finish(reading.progress);
+    return status;
   }
+  // The rows stream: a thread of their own reads them while the run mines the batches taken.
+  reading.stream = &stream;
+  tagHandoff handoff;
+  const std::size_t slice = options.mining.slice_size;
+  handoff.room = slice == kWholeDataset ? std::numeric_limits<std::size_t>::max()
+                                        : 2 * reading.threads * slice;
+  std::optional<std::thread> reader;
+  try {
+    reader.emplace([&] { read_for_run(reading, handoff); });
+  } catch (const std::system_error&) {
+    // No thread to be had: the run's batches read the data themselves, all of it before the
+    // first batch.
+    handoff.room = std::numeric_limits<std::size_t>::max();
+    read_for_run(reading, handoff);
+  }
+  const auto stop_reading = [&] {
+    {
+      const std::lock_guard lock(handoff.mutex);
+      handoff.quit = true;
+      handoff.changed.notify_all();
+    }
+    if (reader) reader->join();
+    reader.reset();
+  };
+  const TransactionReader read_batch = [&](std::size_t max_transactions, tagSplitItems& batch) {
+    std::unique_lock lock(handoff.mutex);
+    handoff.changed.wait(lock,
+                         [&] { return handoff.done || stream.ready_count >= max_transactions; });
+    if (handoff.thrown) std::rethrow_exception(handoff.thrown);
+    if (!handoff.status.ok) return handoff.status;
+    piece_stream_take(stream, max_transactions, batch);
+    handoff.changed.notify_all();
+    return status_ok();
+  };
+  try {
+    status = fp_stream_mine_transactions(read_batch, classes, options, result);
+  } catch (...) {
+    stop_reading();
+    throw;
+  }
+  stop_reading();
   progress_finish(reading.progress);
   return status;
 }
