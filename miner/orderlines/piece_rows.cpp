@@ -35,28 +35,38 @@ std::string_view piece_run_key(const tagPieceRuns& runs, std::size_t r) {
   return std::string_view(runs.keys).substr(start, runs.key_ends[r] - start);
 }
 
-tagStatus piece_take_row(tagPieceShape& shape, tagPieceRuns& runs,
-                         std::span<const std::string_view> fields, std::uint64_t line) {
+bool piece_take_row(tagPieceShape& shape, tagPieceRuns& runs,
+                    std::span<const std::string_view> fields, std::uint64_t line) {
+  const tagColumnPositions& at = shape.positions;
   if (!shape.resolved) {
     shape.resolved = true;
-    if (tagStatus found = resolve_columns(*shape.columns, fields, shape.positions); !found.ok) {
-      return found;
+    runs.status = resolve_columns(*shape.columns, fields, shape.positions);
+    if (!runs.status.ok) return false;
+    for (const auto& [name, position] : at.named) {
+      shape.least_fields = std::max(shape.least_fields, position + 1);
     }
-    if (shape.columns->header) return status_ok();
+    shape.most_fields = at.header_fields > 0 ? at.header_fields : ~std::size_t{0};
+    if (shape.columns->header) return true;
   }
-  const tagColumnPositions& at = shape.positions;
-  if (tagStatus checked = check_row_fields(at, fields.size(), line); !checked.ok) return checked;
+  if (fields.size() < shape.least_fields || fields.size() > shape.most_fields) {
+    runs.status = check_row_fields(at, fields.size(), line);
+    return false;
+  }
   const bool keyed = !at.transaction.empty();
   runs.keyed = keyed;
-  if (keyed) {
+  std::string_view key;
+  if (at.transaction.size() == 1) {
+    key = fields[at.transaction.front()];
+  } else if (keyed) {
     runs.parts.clear();
     for (const std::size_t position : at.transaction) runs.parts.push_back(fields[position]);
     encode_key(runs.parts, runs.key_scratch);
+    key = runs.key_scratch;
   }
   const std::size_t count = runs.run_count();
-  if (!keyed || count == 0 || piece_run_key(runs, count - 1) != runs.key_scratch) {
+  if (!keyed || count == 0 || piece_run_key(runs, count - 1) != key) {
     if (count > 0) end_run(runs, count - 1, false);
-    runs.keys.append(runs.key_scratch);
+    runs.keys.append(key);
     runs.key_ends.push_back(runs.keys.size());
     runs.lines.push_back(line);
   }
@@ -68,7 +78,7 @@ tagStatus piece_take_row(tagPieceShape& shape, tagPieceRuns& runs,
       runs.open_classes.emplace_back(value);
     }
   }
-  return status_ok();
+  return true;
 }
 
 void piece_end_runs(tagPieceRuns& runs) {
@@ -91,15 +101,19 @@ void parse_order_piece(tagPieceShape& shape, std::string_view piece, bool at_sta
                        std::uint64_t line_feeds, tagPieceRuns& runs) {
   piece_clear_runs(runs);
   runs.line_feeds_before = line_feeds;
-  const CsvRowSink sink = [&shape, &runs](const tagCsvRow& row) {
-    return piece_take_row(shape, runs, row.fields, row.line);
+  const auto take = [&shape, &runs](std::span<const std::string_view> fields,
+                                    std::uint64_t line) {
+    return piece_take_row(shape, runs, fields, line);
   };
   const char delimiter = shape.columns->delimiter;
   if (!at_start && std::memchr(piece.data(), '"', piece.size()) == nullptr) {
-    runs.status = plain_csv_rows(piece, delimiter, line_feeds, sink, runs.line_feeds_after);
+    plain_csv_rows(piece, delimiter, line_feeds, take, runs.line_feeds_after);
   } else {
     tagCsvRows rows;
     const tagCsvGuard guard{rows};
+    const CsvRowSink sink = [&](const tagCsvRow& row) {
+      return take(row.fields, row.line) ? status_ok() : runs.status;
+    };
     if (at_start) {
       csv_rows_start(rows, delimiter, sink);
     } else {
@@ -112,43 +126,3 @@ void parse_order_piece(tagPieceShape& shape, std::string_view piece, bool at_sta
   piece_end_runs(runs);
 }
 
-tagStatus plain_csv_rows(std::string_view bytes, char delimiter, std::uint64_t line_feeds,
-                         const CsvRowSink& sink, std::uint64_t& line_feeds_after) {
-  std::vector<std::string_view> fields;
-  const char* at = bytes.data();
-  const char* const end = at + bytes.size();
-  std::uint64_t feeds = line_feeds;
-  tagStatus status = status_ok();
-  while (at < end && status.ok) {
-    const auto* feed =
-        static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)));
-    const char* const line_end = feed == nullptr ? end : feed;
-    // The rows of the line: a CR ends one too.
-    for (const char* row = at; status.ok;) {
-      const auto* cr = static_cast<const char*>(
-          std::memchr(row, '\r', static_cast<std::size_t>(line_end - row)));
-      const char* const row_end = cr == nullptr ? line_end : cr;
-      if (row_end > row) {
-        fields.clear();
-        for (const char* field = row;;) {
-          const auto* next = static_cast<const char*>(
-              std::memchr(field, delimiter, static_cast<std::size_t>(row_end - field)));
-          if (next == nullptr) {
-            fields.emplace_back(field, static_cast<std::size_t>(row_end - field));
-            break;
-          }
-          fields.emplace_back(field, static_cast<std::size_t>(next - field));
-          field = next + 1;
-        }
-        status = sink(tagCsvRow{.fields = fields, .line = feeds + 1});
-      }
-      if (cr == nullptr) break;
-      row = cr + 1;
-    }
-    if (feed == nullptr || !status.ok) break;
-    ++feeds;
-    at = feed + 1;
-  }
-  line_feeds_after = feeds;
-  return status;
-}

@@ -24,6 +24,9 @@ struct tagPieceShape {
   const tagOrderColumns* columns = nullptr;
   bool resolved = false;
   tagColumnPositions positions;
+  // The fields a row must have at least (every column) and at most (the header's; else any).
+  std::size_t least_fields = 0;
+  std::size_t most_fields = 0;
 };
 
 struct tagPieceRuns {
@@ -61,9 +64,10 @@ std::string_view piece_run_key(const tagPieceRuns& runs, std::size_t r);
 
 // Takes one row, found at line, into runs: the first row the shape sees resolves the columns
 // (resolve_columns; a header row is then not a row of items); then check_row_fields, and the
-// row's item and class value join the open run or start the next one.
-tagStatus piece_take_row(tagPieceShape& shape, tagPieceRuns& runs,
-                         std::span<const std::string_view> fields, std::uint64_t line);
+// row's item and class value join the open run or start the next one. Returns false on a failure,
+// which runs.status then holds.
+bool piece_take_row(tagPieceShape& shape, tagPieceRuns& runs,
+                    std::span<const std::string_view> fields, std::uint64_t line);
 
 // Ends the open run, if any: the piece has no more rows.
 void piece_end_runs(tagPieceRuns& runs);
@@ -80,10 +84,39 @@ void parse_order_piece(tagPieceShape& shape, std::string_view piece, bool at_sta
                        std::uint64_t line_feeds, tagPieceRuns& runs);
 
 // Hands the rows of bytes, CSV without any quote byte that starts at a row start after line_feeds
-// line feeds, to sink as csv_rows.h does (fields are the bytes between delimiters, nothing
-// trimmed; rows end at LF, CR LF or CR; a row of no byte is skipped), and sets line_feeds_after
-// to the line feeds passed. Returns the sink's first failure.
-tagStatus plain_csv_rows(std::string_view bytes, char delimiter, std::uint64_t line_feeds,
-                         const CsvRowSink& sink, std::uint64_t& line_feeds_after);
+// line feeds, to take(fields, line) as csv_rows.h does (fields are the bytes between delimiters,
+// nothing trimmed; rows end at LF, CR LF or CR; a row of no byte is skipped), and sets
+// line_feeds_after to the line feeds passed. Stops at the first row that take returns false for,
+// and returns false then. One pass over the bytes, with no call per field.
+template <typename Take>
+bool plain_csv_rows(std::string_view bytes, char delimiter, std::uint64_t line_feeds, Take&& take,
+                    std::uint64_t& line_feeds_after) {
+  std::vector<std::string_view> fields;
+  std::uint64_t feeds = line_feeds;
+  const char* const end = bytes.data() + bytes.size();
+  const char* field = bytes.data();
+  bool taken = true;
+  for (const char* at = field; at < end && taken; ++at) {
+    const char ch = *at;
+    if (ch == delimiter) {
+      fields.emplace_back(field, static_cast<std::size_t>(at - field));
+      field = at + 1;
+    } else if (ch == '\n' || ch == '\r') {
+      if (at > field || !fields.empty()) {
+        fields.emplace_back(field, static_cast<std::size_t>(at - field));
+        taken = take(std::span<const std::string_view>(fields), feeds + 1);
+        fields.clear();
+      }
+      field = at + 1;
+      if (ch == '\n') ++feeds;
+    }
+  }
+  if (taken && (end > field || !fields.empty())) {
+    fields.emplace_back(field, static_cast<std::size_t>(end - field));
+    taken = take(std::span<const std::string_view>(fields), feeds + 1);
+  }
+  line_feeds_after = feeds;
+  return taken;
+}
 
 #endif  // LODE_MINER_ORDERLINES_PIECE_ROWS_H_

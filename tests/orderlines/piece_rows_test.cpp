@@ -70,7 +70,13 @@ TEST(PlainCsvRows, GiveLibcsvsRows) {
     want.feeds = rows.feeds_before_block;
     csv_rows_free(rows);
     tagRows got;
-    ASSERT_TRUE(plain_csv_rows(bytes, delimiter, 5, collect(got), got.feeds).ok);
+    const CsvRowSink sink = collect(got);
+    ASSERT_TRUE(plain_csv_rows(
+        bytes, delimiter, 5,
+        [&](std::span<const std::string_view> fields, std::uint64_t line) {
+          return sink(tagCsvRow{.fields = fields, .line = line}).ok;
+        },
+        got.feeds));
     EXPECT_EQ(got.rows, want.rows);
     EXPECT_EQ(got.lines, want.lines);
     EXPECT_EQ(got.feeds, want.feeds);
