@@ -65,7 +65,8 @@ bool key_log_takes(const tagKeyLog& log, std::string_view key) {
 
 void key_log_append(tagKeyLog& log, std::string_view key) {
   assert(key_log_takes(log, key));
-  const bool restart = log.size % kKeyLogRestart == 0;
+  const bool restart =
+      log.restart_entries.empty() || log.size - log.restart_entries.back() >= kKeyLogRestart;
   std::size_t shared = 0;
   if (!restart) {
     const std::size_t most = std::min(key.size(), log.last.size());
@@ -82,6 +83,7 @@ void key_log_append(tagKeyLog& log, std::string_view key) {
   if (restart) {
     log.restarts.emplace_back(static_cast<std::uint32_t>(log.blocks.size() - 1),
                               static_cast<std::uint32_t>(block.size()));
+    log.restart_entries.push_back(log.size);
   }
   block += entry;
   log.last.assign(key);
@@ -113,10 +115,32 @@ bool key_log_contains(const tagKeyLog& log, std::string_view key) {
   std::size_t block = log.restarts[low].first;
   std::size_t at = log.restarts[low].second;
   std::string current;
-  for (std::size_t n = low * kKeyLogRestart; n < log.size && n < (low + 1) * kKeyLogRestart; ++n) {
+  const std::size_t end = low + 1 < log.restarts.size() ? log.restart_entries[low + 1] : log.size;
+  for (std::size_t n = log.restart_entries[low]; n < end; ++n) {
     decode_entry(log, block, at, current);
     if (current == key) return true;
     if (key_less(key, current, log.parts)) return false;
   }
   return false;
+}
+
+void key_log_splice(tagKeyLog& log, const tagKeyLog& segment) {
+  if (segment.size == 0) return;
+  std::size_t r = 0;
+  for (std::size_t b = 0; b < segment.blocks.size(); ++b) {
+    const std::string& bytes = segment.blocks[b];
+    if (log.blocks.empty() || log.blocks.back().size() + bytes.size() > kKeyLogBlock) {
+      log.blocks.emplace_back().reserve(std::max(kKeyLogBlock, bytes.size()));
+    }
+    std::string& block = log.blocks.back();
+    const std::size_t offset = block.size();
+    block += bytes;
+    for (; r < segment.restarts.size() && segment.restarts[r].first == b; ++r) {
+      log.restarts.emplace_back(static_cast<std::uint32_t>(log.blocks.size() - 1),
+                                static_cast<std::uint32_t>(offset + segment.restarts[r].second));
+      log.restart_entries.push_back(log.size + segment.restart_entries[r]);
+    }
+  }
+  log.last = segment.last;
+  log.size += segment.size;
 }

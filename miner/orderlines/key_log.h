@@ -16,8 +16,10 @@ struct tagKeyLog {
   // Entries in blocks of kKeyLogBlock bytes (one longer entry alone in its own), so that the
   // log grows without copying itself.
   std::vector<std::string> blocks;
-  // Where every kKeyLogRestart-th entry starts (block, offset): one that shares no prefix.
+  // Where the entries that share no prefix start (block, offset), and their numbers: every
+  // kKeyLogRestart-th entry, and the first of each log spliced on (key_log_splice).
   std::vector<std::pair<std::uint32_t, std::uint32_t>> restarts;
+  std::vector<std::size_t> restart_entries;
   std::string last;
   std::size_t size = 0;
 };
@@ -35,6 +37,11 @@ bool key_log_takes(const tagKeyLog& log, std::string_view key);
 
 // Appends key. REQUIRES: key_log_takes(log, key).
 void key_log_append(tagKeyLog& log, std::string_view key);
+
+// Appends the keys of segment, a log of its own, after those of log, as key_log_append would one
+// by one, copying its bytes, so that a log of some keys may be made on another thread and joined
+// in order. REQUIRES: segment is empty or its first key comes after log's last.
+void key_log_splice(tagKeyLog& log, const tagKeyLog& segment);
 
 // Returns whether key is in the log.
 bool key_log_contains(const tagKeyLog& log, std::string_view key);

@@ -22,6 +22,19 @@ void end_run(tagPieceRuns& runs, std::size_t r, bool last) {
   split_end_transaction(runs.items);
 }
 
+// Sets runs.ascending and runs.segment.
+void find_ascending(const tagPieceShape& shape, tagPieceRuns& runs) {
+  const std::size_t count = runs.run_count();
+  if (!runs.keyed || count < 3) return;
+  const std::size_t parts = shape.positions.transaction.size();
+  for (std::size_t r = 1; r + 1 < count; ++r) {
+    if (!key_less(piece_run_key(runs, r), piece_run_key(runs, r + 1), parts)) return;
+  }
+  runs.ascending = true;
+  runs.segment.parts = parts;
+  for (std::size_t r = 1; r + 1 < count; ++r) key_log_append(runs.segment, piece_run_key(runs, r));
+}
+
 // Frees a libcsv parser however its parse ends.
 struct tagCsvGuard {
   tagCsvRows& rows;
@@ -94,6 +107,8 @@ void piece_clear_runs(tagPieceRuns& runs) {
   runs.first_classes.clear();
   runs.last_classes.clear();
   runs.open_classes.clear();
+  runs.ascending = false;
+  runs.segment = tagKeyLog{};
   runs.status = status_ok();
 }
 
@@ -101,8 +116,7 @@ void parse_order_piece(tagPieceShape& shape, std::string_view piece, bool at_sta
                        std::uint64_t line_feeds, tagPieceRuns& runs) {
   piece_clear_runs(runs);
   runs.line_feeds_before = line_feeds;
-  const auto take = [&shape, &runs](std::span<const std::string_view> fields,
-                                    std::uint64_t line) {
+  const auto take = [&shape, &runs](std::span<const std::string_view> fields, std::uint64_t line) {
     return piece_take_row(shape, runs, fields, line);
   };
   const char delimiter = shape.columns->delimiter;
@@ -124,5 +138,5 @@ void parse_order_piece(tagPieceShape& shape, std::string_view piece, bool at_sta
     runs.line_feeds_after = rows.feeds_before_block;
   }
   piece_end_runs(runs);
+  find_ascending(shape, runs);
 }
-

@@ -10,6 +10,7 @@
 
 #include "common/status.h"
 #include "miner/orderlines/csv_rows.h"
+#include "miner/orderlines/key_log.h"
 #include "miner/orderlines/order_columns.h"
 #include "miner/slicing/split_items.h"
 
@@ -37,6 +38,11 @@ struct tagPieceRuns {
   std::vector<std::uint64_t> lines;
   // The runs have keys (there are transaction columns); else every row is a run of its own.
   bool keyed = false;
+  // With three runs or more: whether the keys of the second to the last run ascend (key_less),
+  // and then those of the second to the last but one, front-coded for the joining to splice on
+  // (key_log_splice) instead of appending them one at a time.
+  bool ascending = false;
+  tagKeyLog segment;
   // One transaction per run: its items, then, for every run but the first and the last, its
   // distinct class values; item_counts says where each run's items end in items.item_ends.
   tagSplitItems items;

@@ -101,7 +101,20 @@ tagStatus piece_stream_add(tagPieceStream& stream, tagPieceRuns& runs, std::uint
   if (count == 1) return runs.status;
   // Every later run starts a transaction: the keys ended before each are checked in order.
   std::string_view before = stream.open_key;
-  for (std::size_t r = 1; r < count; ++r) {
+  std::size_t r = 1;
+  if (runs.ascending) {
+    if (tagStatus checked = check_key(stream, before, runs, 1, line_shift); !checked.ok) {
+      return checked;
+    }
+    before = piece_run_key(runs, 1);
+    r = 2;
+    // Every later key comes after the log's last one: each is new and goes on the log.
+    if (key_log_takes(stream.ascending, before)) {
+      key_log_splice(stream.ascending, runs.segment);
+      r = count;
+    }
+  }
+  for (; r < count; ++r) {
     if (tagStatus checked = check_key(stream, before, runs, r, line_shift); !checked.ok) {
       return checked;
     }

@@ -158,6 +158,27 @@ TEST(KeyLog, FindsEveryAscendingKeyAndNoOther) {
   EXPECT_FALSE(key_log_contains(log, ""));
 }
 
+// Logs spliced on, of every length about a restart's and one longer than a block, hold their
+// keys as appending them one by one does.
+TEST(KeyLog, SplicedLogsFindTheirKeys) {
+  tagKeyLog log;
+  int k = 1;
+  for (const int length : {1, 31, 32, 33, 70, 5, 0, 3000, 2}) {
+    tagKeyLog segment;
+    for (int i = 0; i < length; ++i, k += 2) key_log_append(segment, std::to_string(k));
+    key_log_splice(log, segment);
+    if (length == 5) {
+      key_log_append(log, std::to_string(k));
+      k += 2;
+    }
+  }
+  for (int n = 0; n < k; ++n) {
+    EXPECT_EQ(key_log_contains(log, std::to_string(n)), n % 2 == 1) << n;
+  }
+  EXPECT_FALSE(key_log_takes(log, std::to_string(k - 2)));
+  EXPECT_TRUE(key_log_takes(log, std::to_string(k)));
+}
+
 TEST(KeyLog, OrdersValuesShortestFirstThenByBytes) {
   const auto two = [](std::string_view a, std::string_view b) {
     std::string key;
