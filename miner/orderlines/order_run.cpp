@@ -26,6 +26,11 @@
 namespace ARL {
 namespace {
 
+// The slices of ended transactions that a stream holds at most before its reading waits for the
+// run to take some: the reading joins pieces far faster than a slice is mined, so a few keep the
+// run fed, and each costs memory.
+constexpr std::size_t kReadySlices = 4;
+
 // A piece of the data: its bytes, whether it starts the data, and its parse.
 struct tagPieceSlot {
   std::string bytes;
@@ -53,9 +58,9 @@ struct tagOrderReading {
   tagStatus read_status = status_ok();
   std::atomic<bool> failed{false};
   std::vector<tagPieceSlot> slots;
-  // Exactly one of the two takes the rows.
-  tagOrderGroups* groups = nullptr;
+  // The stream that takes the rows, or none when the pieces are kept to be gathered after.
   tagPieceStream* stream = nullptr;
+  std::uint64_t runs_joined = 0;
 };
 
 // Cuts the next piece into piece: the bytes up to the last row end outside quotes of about
@@ -126,16 +131,14 @@ tagStatus join_slot(tagOrderReading& reading, tagPieceSlot& slot) {
   }
   const std::uint64_t shift = reading.line_feeds - runs.line_feeds_before;
   reading.line_feeds += runs.line_feeds_after - runs.line_feeds_before;
-  tagStatus status = status_ok();
-  if (reading.stream != nullptr) {
-    status = piece_stream_add(*reading.stream, runs, shift);
-  } else {
-    order_add_piece(*reading.groups, runs);
-    status = runs.status;
-  }
-  // The line counts transactions, as for basket files: those gathered or ended so far.
+  reading.runs_joined += runs.run_count();
+  const tagStatus status =
+      reading.stream != nullptr ? piece_stream_add(*reading.stream, runs, shift) : runs.status;
+  // The line counts transactions, as for basket files: those ended so far, or, for rows
+  // gathered after the reading, the runs of rows read (a transaction whose rows are not
+  // adjacent is several runs).
   const std::uint64_t transactions =
-      reading.groups != nullptr ? reading.groups->transaction_count() : reading.stream->ended_count;
+      reading.stream != nullptr ? reading.stream->ended_count : reading.runs_joined;
   progress_update_for(reading.progress, transactions, *reading.source);
   return status;
 }
@@ -164,6 +167,66 @@ tagStatus read_pieces(tagOrderReading& reading,
            }});
   if (!joined.ok) return joined;
   return reading.read_status;
+}
+
+// Transactions gathered shard by shard, each shard's in the order their keys first came with the
+// number of their first run, and handed out merged by those numbers: the order in which the keys
+// first came in the data.
+struct tagShardedGroups {
+  std::vector<tagSplitItems> splits;
+  std::vector<std::vector<std::uint64_t>> first_runs;
+  std::vector<std::size_t> next;
+};
+
+// Reads the whole data (pieces parsed side by side, kept in order) and gathers its runs into
+// transactions: each shard of keys on one member of a team, which reads the runs of its shard
+// from every piece.
+tagStatus gather_groups(tagOrderReading& reading, tagShardedGroups& sharded) {
+  std::vector<tagPieceRuns> pieces;
+  std::vector<std::uint64_t> first_runs;
+  std::uint64_t runs = 0;
+  const tagStatus read = read_pieces(reading, [&](tagPieceSlot& slot) {
+    tagStatus joined = join_slot(reading, slot);
+    first_runs.push_back(runs);
+    runs += slot.runs.run_count();
+    pieces.push_back(std::move(slot.runs));
+    return joined;
+  });
+  if (!read.ok) return read;
+  const std::size_t shards = std::max<std::size_t>(reading.shape.shards, 1);
+  sharded.splits.resize(shards);
+  sharded.first_runs.resize(shards);
+  sharded.next.assign(shards, 0);
+  std::atomic<std::size_t> next{0};
+  fp_run_team(std::min(reading.threads, shards), [&](std::size_t) {
+    for (std::size_t s = next++; s < shards; s = next++) {
+      tagOrderGroups groups;
+      const std::optional<std::uint8_t> shard =
+          shards > 1 ? std::optional(static_cast<std::uint8_t>(s)) : std::nullopt;
+      for (std::size_t p = 0; p < pieces.size(); ++p) {
+        order_add_piece(groups, pieces[p], shard, first_runs[p], &sharded.first_runs[s]);
+      }
+      order_take_groups(groups, groups.transaction_count(), sharded.splits[s]);
+    }
+  });
+  return status_ok();
+}
+
+// Hands out the gathered transactions in the order their keys first came.
+void take_sharded(tagShardedGroups& sharded, std::size_t max_transactions, tagSplitItems& batch) {
+  const std::size_t shards = sharded.splits.size();
+  for (std::size_t n = 0; n < max_transactions; ++n) {
+    std::size_t first = shards;
+    for (std::size_t s = 0; s < shards; ++s) {
+      if (sharded.next[s] < sharded.first_runs[s].size() &&
+          (first == shards || sharded.first_runs[s][sharded.next[s]] <
+                                  sharded.first_runs[first][sharded.next[first]])) {
+        first = s;
+      }
+    }
+    if (first == shards) return;
+    split_append_transactions(sharded.splits[first], sharded.next[first]++, 1, batch);
+  }
 }
 
 // The pieces' transactions handed from the reading thread to the run's batches: the reading
@@ -228,17 +291,21 @@ tagStatus fp_stream_mine_order_file(const std::string& name, const tagOrderColum
   reading.shape.columns = &columns;
 
   const bool streams = columns.sorted || columns.transaction.empty();
-  tagOrderGroups groups;
   tagPieceStream stream;
   stream.parts = columns.transaction.size();
   tagStatus status = status_ok();
   if (!streams) {
-    reading.groups = &groups;
-    status =
-        read_pieces(reading, [&reading](tagPieceSlot& slot) { return join_slot(reading, slot); });
+    reading.shape.shards = std::min(reading.threads, kMaxShards);
+    tagShardedGroups sharded;
+    status = gather_groups(reading, sharded);
     progress_finish(reading.progress);
     if (status.ok) {
-      status = fp_stream_mine_transactions(order_group_reader(groups), classes, options, result);
+      status = fp_stream_mine_transactions(
+          [&sharded](std::size_t max_transactions, tagSplitItems& batch) {
+            take_sharded(sharded, max_transactions, batch);
+            return status_ok();
+          },
+          classes, options, result);
     }
     progress_finish(reading.progress);
     return status;
@@ -247,8 +314,8 @@ tagStatus fp_stream_mine_order_file(const std::string& name, const tagOrderColum
   reading.stream = &stream;
   tagHandoff handoff;
   const std::size_t slice = options.mining.slice_size;
-  handoff.room = slice == kWholeDataset ? std::numeric_limits<std::size_t>::max()
-                                        : 2 * reading.threads * slice;
+  handoff.room =
+      slice == kWholeDataset ? std::numeric_limits<std::size_t>::max() : kReadySlices * slice;
   std::optional<std::thread> reader;
   try {
     reader.emplace([&] { read_for_run(reading, handoff); });

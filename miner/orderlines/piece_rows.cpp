@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <utility>
 
 #include "miner/orderlines/key_index.h"
@@ -42,6 +43,11 @@ struct tagCsvGuard {
 };
 
 }  // namespace
+
+std::uint8_t piece_run_shard(std::string_view key, std::size_t shards) {
+  const std::uint64_t high = std::hash<std::string_view>{}(key) >> 32;
+  return static_cast<std::uint8_t>((high * shards) >> 32);
+}
 
 std::string_view piece_run_key(const tagPieceRuns& runs, std::size_t r) {
   const std::size_t start = r == 0 ? 0 : runs.key_ends[r - 1];
@@ -109,6 +115,7 @@ void piece_clear_runs(tagPieceRuns& runs) {
   runs.open_classes.clear();
   runs.ascending = false;
   runs.segment = tagKeyLog{};
+  runs.shards.clear();
   runs.status = status_ok();
 }
 
@@ -139,4 +146,9 @@ void parse_order_piece(tagPieceShape& shape, std::string_view piece, bool at_sta
   }
   piece_end_runs(runs);
   find_ascending(shape, runs);
+  if (shape.shards > 1 && runs.keyed) {
+    for (std::size_t r = 0; r < runs.run_count(); ++r) {
+      runs.shards.push_back(piece_run_shard(piece_run_key(runs, r), shape.shards));
+    }
+  }
 }

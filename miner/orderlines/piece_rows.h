@@ -25,6 +25,9 @@ struct tagPieceShape {
   const tagOrderColumns* columns = nullptr;
   bool resolved = false;
   tagColumnPositions positions;
+  // Shards the runs' keys are spread over by their hash (piece_run_shard), for transactions
+  // gathered shard by shard; 0 or 1 for none.
+  std::size_t shards = 0;
   // The fields a row must have at least (every column) and at most (the header's; else any).
   std::size_t least_fields = 0;
   std::size_t most_fields = 0;
@@ -43,6 +46,8 @@ struct tagPieceRuns {
   // (key_log_splice) instead of appending them one at a time.
   bool ascending = false;
   tagKeyLog segment;
+  // With shape.shards > 1: per run, the shard of its key.
+  std::vector<std::uint8_t> shards;
   // One transaction per run: its items, then, for every run but the first and the last, its
   // distinct class values; item_counts says where each run's items end in items.item_ends.
   tagSplitItems items;
@@ -67,6 +72,13 @@ struct tagPieceRuns {
 
 // Returns the key of run r.
 std::string_view piece_run_key(const tagPieceRuns& runs, std::size_t r);
+
+// The most shards there may be.
+inline constexpr std::size_t kMaxShards = 256;
+
+// Returns the shard among shards (at most kMaxShards) of key: by the high half of its hash, as
+// a key index places keys by the low one.
+std::uint8_t piece_run_shard(std::string_view key, std::size_t shards);
 
 // Takes one row, found at line, into runs: the first row the shape sees resolves the columns
 // (resolve_columns; a header row is then not a row of items); then check_row_fields, and the

@@ -7,25 +7,6 @@
 
 namespace {
 
-// Appends transactions [first, first + count) of from to the end of to.
-void append_transactions(const tagSplitItems& from, std::size_t first, std::size_t count,
-                         tagSplitItems& to) {
-  if (count == 0) return;
-  const std::size_t item_begin = first == 0 ? 0 : from.transaction_ends[first - 1];
-  const std::size_t item_end = from.transaction_ends[first + count - 1];
-  const std::size_t byte_begin = item_begin == 0 ? 0 : from.item_ends[item_begin - 1];
-  const std::size_t byte_end = item_end == 0 ? 0 : from.item_ends[item_end - 1];
-  const std::size_t to_items = to.item_ends.size();
-  const std::size_t shift = to.bytes.size() - byte_begin;
-  to.bytes.append(from.bytes, byte_begin, byte_end - byte_begin);
-  to.item_ends.reserve(to_items + item_end - item_begin);
-  for (std::size_t i = item_begin; i < item_end; ++i)
-    to.item_ends.push_back(from.item_ends[i] + shift);
-  for (std::size_t j = first; j < first + count; ++j) {
-    to.transaction_ends.push_back(from.transaction_ends[j] - item_begin + to_items);
-  }
-}
-
 // Appends the items of run r (without its class values) to the open transaction.
 void add_run_items(tagPieceStream& stream, const tagPieceRuns& runs, std::size_t r) {
   const tagSplitItems& items = runs.items;
@@ -81,6 +62,25 @@ tagStatus check_key(tagPieceStream& stream, std::string_view before, const tagPi
 
 }  // namespace
 
+// Appends transactions [first, first + count) of from to the end of to.
+void split_append_transactions(const tagSplitItems& from, std::size_t first, std::size_t count,
+                               tagSplitItems& to) {
+  if (count == 0) return;
+  const std::size_t item_begin = first == 0 ? 0 : from.transaction_ends[first - 1];
+  const std::size_t item_end = from.transaction_ends[first + count - 1];
+  const std::size_t byte_begin = item_begin == 0 ? 0 : from.item_ends[item_begin - 1];
+  const std::size_t byte_end = item_end == 0 ? 0 : from.item_ends[item_end - 1];
+  const std::size_t to_items = to.item_ends.size();
+  const std::size_t shift = to.bytes.size() - byte_begin;
+  to.bytes.append(from.bytes, byte_begin, byte_end - byte_begin);
+  to.item_ends.reserve(to_items + item_end - item_begin);
+  for (std::size_t i = item_begin; i < item_end; ++i)
+    to.item_ends.push_back(from.item_ends[i] + shift);
+  for (std::size_t j = first; j < first + count; ++j) {
+    to.transaction_ends.push_back(from.transaction_ends[j] - item_begin + to_items);
+  }
+}
+
 tagStatus piece_stream_add(tagPieceStream& stream, tagPieceRuns& runs, std::uint64_t line_shift) {
   const std::size_t count = runs.run_count();
   if (count == 0) return runs.status;
@@ -133,7 +133,7 @@ void piece_stream_take(tagPieceStream& stream, std::size_t max_transactions, tag
   while (wanted > 0 && !stream.ready.empty()) {
     tagPieceStream::tagReady& front = stream.ready.front();
     const std::size_t count = std::min(wanted, front.end - front.next);
-    append_transactions(front.split, front.next, count, batch);
+    split_append_transactions(front.split, front.next, count, batch);
     front.next += count;
     wanted -= count;
     stream.ready_count -= count;
