@@ -178,38 +178,96 @@ struct tagShardedGroups {
   std::vector<std::size_t> next;
 };
 
-// Reads the whole data (pieces parsed side by side, kept in order) and gathers its runs into
-// transactions: each shard of keys on one member of a team, which reads the runs of its shard
-// from every piece.
-tagStatus gather_groups(tagOrderReading& reading, tagShardedGroups& sharded) {
-  std::vector<tagPieceRuns> pieces;
-  std::vector<std::uint64_t> first_runs;
+// The parsed pieces on their way from the reading to the shards: each piece is kept until every
+// shard has taken its runs, so that only a window of them is held.
+struct tagPieceQueue {
+  std::mutex mutex;
+  std::condition_variable changed;
+  struct tagQueued {
+    std::shared_ptr<const tagPieceRuns> runs;
+    // The number of the piece's first run, and the shards yet to take its runs.
+    std::uint64_t first_run = 0;
+    std::size_t shards_left = 0;
+  };
+  std::vector<tagQueued> pieces;
+  bool done = false;
+  tagStatus status;
+  std::exception_ptr thrown;
+};
+
+// The reading's part of gather_groups: pieces parsed side by side and queued in order.
+void queue_pieces(tagOrderReading& reading, tagPieceQueue& queue, std::size_t shards) {
   std::uint64_t runs = 0;
-  const tagStatus read = read_pieces(reading, [&](tagPieceSlot& slot) {
-    tagStatus joined = join_slot(reading, slot);
-    first_runs.push_back(runs);
-    runs += slot.runs.run_count();
-    pieces.push_back(std::move(slot.runs));
-    return joined;
-  });
-  if (!read.ok) return read;
+  tagStatus status = status_ok();
+  std::exception_ptr thrown;
+  try {
+    status = read_pieces(reading, [&](tagPieceSlot& slot) {
+      tagStatus joined = join_slot(reading, slot);
+      auto piece = std::make_shared<tagPieceRuns>(std::move(slot.runs));
+      const std::uint64_t first_run = std::exchange(runs, runs + piece->run_count());
+      const std::lock_guard lock(queue.mutex);
+      queue.pieces.push_back(
+          {.runs = std::move(piece), .first_run = first_run, .shards_left = shards});
+      queue.changed.notify_all();
+      return joined;
+    });
+  } catch (...) {
+    thrown = std::current_exception();
+  }
+  const std::lock_guard lock(queue.mutex);
+  queue.status = std::move(status);
+  queue.thrown = thrown;
+  queue.done = true;
+  queue.changed.notify_all();
+}
+
+// A shard's part of gather_groups: the runs of shard s from every queued piece, in order, then
+// its transactions put in one piece.
+void gather_shard(tagPieceQueue& queue, std::size_t s, std::size_t shards,
+                  tagShardedGroups& sharded) {
+  tagOrderGroups groups;
+  const std::optional<std::uint8_t> shard =
+      shards > 1 ? std::optional(static_cast<std::uint8_t>(s)) : std::nullopt;
+  for (std::size_t p = 0;; ++p) {
+    std::shared_ptr<const tagPieceRuns> runs;
+    std::uint64_t first_run = 0;
+    {
+      std::unique_lock lock(queue.mutex);
+      queue.changed.wait(lock, [&] { return queue.done || p < queue.pieces.size(); });
+      if (p == queue.pieces.size() || !queue.status.ok || queue.thrown) break;
+      runs = queue.pieces[p].runs;
+      first_run = queue.pieces[p].first_run;
+    }
+    order_add_piece(groups, *runs, shard, first_run, &sharded.first_runs[s]);
+    const std::lock_guard lock(queue.mutex);
+    if (--queue.pieces[p].shards_left == 0) queue.pieces[p].runs.reset();
+  }
+  order_take_groups(groups, groups.transaction_count(), sharded.splits[s]);
+}
+
+// Reads the whole data and gathers its runs into transactions, on a team whose members take the
+// reading (pieces parsed side by side) and the shards of keys, one at a time: each shard takes
+// its runs from every piece as the pieces come.
+tagStatus gather_groups(tagOrderReading& reading, tagShardedGroups& sharded) {
   const std::size_t shards = std::max<std::size_t>(reading.shape.shards, 1);
   sharded.splits.resize(shards);
   sharded.first_runs.resize(shards);
   sharded.next.assign(shards, 0);
+  tagPieceQueue queue;
+  // Part 0 is the reading, part s + 1 shard s; a member takes the next part left, so a team of
+  // one reads first and gathers after.
   std::atomic<std::size_t> next{0};
-  fp_run_team(std::min(reading.threads, shards), [&](std::size_t) {
-    for (std::size_t s = next++; s < shards; s = next++) {
-      tagOrderGroups groups;
-      const std::optional<std::uint8_t> shard =
-          shards > 1 ? std::optional(static_cast<std::uint8_t>(s)) : std::nullopt;
-      for (std::size_t p = 0; p < pieces.size(); ++p) {
-        order_add_piece(groups, pieces[p], shard, first_runs[p], &sharded.first_runs[s]);
+  fp_run_team(shards + 1, [&](std::size_t) {
+    for (std::size_t part = next++; part <= shards; part = next++) {
+      if (part == 0) {
+        queue_pieces(reading, queue, shards);
+      } else {
+        gather_shard(queue, part - 1, shards, sharded);
       }
-      order_take_groups(groups, groups.transaction_count(), sharded.splits[s]);
     }
   });
-  return status_ok();
+  if (queue.thrown) std::rethrow_exception(queue.thrown);
+  return queue.status;
 }
 
 // Hands out the gathered transactions in the order their keys first came.
