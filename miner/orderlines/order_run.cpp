@@ -26,11 +26,6 @@
 namespace ARL {
 namespace {
 
-// The slices of ended transactions that a stream holds at most before its reading waits for the
-// run to take some: the reading joins pieces far faster than a slice is mined, so a few keep the
-// run fed, and each costs memory.
-constexpr std::size_t kReadySlices = 4;
-
 // A piece of the data: its bytes, whether it starts the data, and its parse.
 struct tagPieceSlot {
   std::string bytes;

@@ -16,18 +16,31 @@ namespace ARL {
 inline constexpr std::size_t kOrderPieceBytes = std::size_t{128} << 10;
 inline constexpr std::size_t kOrderPiecesPerThread = 2;
 
+// The slices of ended transactions that streaming rows hold at most before their reading waits
+// for the run to take some: the pieces are joined far faster than a slice is mined, so a few
+// keep the run fed, and each costs memory.
+inline constexpr std::size_t kReadySlices = 4;
+
 // Mines the order lines of the dataset called name (opened as open_dataset_source does: plain,
 // pipe, FIFO, compressed by its first bytes): RFC 4180 CSV (csv_rows.h) with fields separated
 // by columns.delimiter, a header first unless !columns.header, one row per item, gathered into
 // transactions by columns (order_groups.h). The run is fp_stream_mine_transactions over those
 // transactions, so its result is the one of a basket file holding them as lines.
 //
-// Memory: with columns.sorted, or without transaction columns, rows stream through the run and
-// only the keys seen are kept (to find one that comes back); otherwise every row is held until the
-// data has ended, as a transaction's rows may lie anywhere.
+// Threads: the data is cut into pieces at row ends outside quotes (row_cuts.h), which are parsed
+// side by side (piece_rows.h) on an ordered pipeline of the run's threads and joined in order, so
+// that messages and lines are those of one reading from the start: the first failure in the
+// data's order wins. With columns.sorted, or without transaction columns, a thread of its own
+// reads the pieces into a stream (piece_stream.h) while the run mines the batches taken from it;
+// otherwise the runs of rows are gathered by key, one shard of keys per thread of the run, as the
+// pieces come, and the transactions are handed out in the order their keys first came.
 //
-// The progress line, when options.show_progress, counts transactions while the data is read and is
-// erased before this returns. piece_bytes sets the pieces' size (tests make them small). Fails with
+// Memory: when rows stream, only the keys seen are kept (to find one that comes back), with the
+// pieces in flight and at most kReadySlices slices of ended transactions; otherwise every row is
+// held until the data has ended, as a transaction's rows may lie anywhere.
+//
+// The progress line, when options.show_progress, counts transactions while the data is read (the
+// runs of adjacent rows of a key for rows gathered by key) and is erased before this returns. piece_bytes sets the pieces' size (tests make them small). Fails with
 // the source's read errors, the column and quoting errors of resolve_columns, check_row_fields and
 // csv_rows.h, and order_stream_row's for --sorted.
 tagStatus fp_stream_mine_order_file(const std::string& name, const tagOrderColumns& columns,
