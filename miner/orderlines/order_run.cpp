@@ -56,6 +56,8 @@ struct tagOrderReading {
   // The stream that takes the rows, or none when the pieces are kept to be gathered after.
   tagPieceStream* stream = nullptr;
   std::uint64_t runs_joined = 0;
+  // What the progress line shows, set by the joining and read by the cutting.
+  std::atomic<std::uint64_t> transactions_joined{0};
 };
 
 // Cuts the next piece into piece: the bytes up to the last row end outside quotes of about
@@ -106,6 +108,9 @@ bool take_slot(tagOrderReading& reading, tagPieceSlot& slot) {
     reading.read_status = std::move(status);
     return false;
   }
+  // The source's counts change only on this thread, which draws the line from them.
+  progress_update_for(reading.progress, reading.transactions_joined.load(std::memory_order_relaxed),
+                      *reading.source);
   if (!got) return false;
   slot.at_start = std::exchange(reading.at_start, false);
   slot.parsed = false;
@@ -132,9 +137,9 @@ tagStatus join_slot(tagOrderReading& reading, tagPieceSlot& slot) {
   // The line counts transactions, as for basket files: those ended so far, or, for rows
   // gathered after the reading, the runs of rows read (a transaction whose rows are not
   // adjacent is several runs).
-  const std::uint64_t transactions =
-      reading.stream != nullptr ? reading.stream->ended_count : reading.runs_joined;
-  progress_update_for(reading.progress, transactions, *reading.source);
+  reading.transactions_joined.store(
+      reading.stream != nullptr ? reading.stream->ended_count : reading.runs_joined,
+      std::memory_order_relaxed);
   return status;
 }
 

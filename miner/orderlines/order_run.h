@@ -40,9 +40,10 @@ inline constexpr std::size_t kReadySlices = 4;
 // held until the data has ended, as a transaction's rows may lie anywhere.
 //
 // The progress line, when options.show_progress, counts transactions while the data is read (the
-// runs of adjacent rows of a key for rows gathered by key) and is erased before this returns. piece_bytes sets the pieces' size (tests make them small). Fails with
-// the source's read errors, the column and quoting errors of resolve_columns, check_row_fields and
-// csv_rows.h, and order_stream_row's for --sorted.
+// runs of adjacent rows of a key for rows gathered by key) and is erased before this returns.
+// piece_bytes sets the pieces' size (tests make them small). Fails with the source's read errors,
+// the column and quoting errors of resolve_columns, check_row_fields and csv_rows.h, and
+// order_stream_row's for --sorted.
 tagStatus fp_stream_mine_order_file(const std::string& name, const tagOrderColumns& columns,
                                     const ItemList& classes, const tagStreamOptions& options,
                                     tagStreamResult& result,
