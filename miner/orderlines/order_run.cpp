@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdlib>
 #include <exception>
 #include <functional>
 #include <limits>
@@ -327,6 +328,18 @@ void read_for_run(tagOrderReading& reading, tagHandoff& handoff) {
   handoff.changed.notify_all();
 }
 
+// The pieces' size that piece_bytes asks for (fp_stream_mine_order_file).
+std::size_t piece_size(std::size_t piece_bytes) {
+  if (piece_bytes > 0) return piece_bytes;
+  const char* value = std::getenv("LODE_TEST_ORDER_PIECE_BYTES");
+  if (value == nullptr || *value == '\0') return kOrderPieceBytes;
+  const std::string_view digits(value);
+  if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string_view::npos) {
+    return kOrderPieceBytes;
+  }
+  return std::max<std::size_t>(1, std::strtoul(value, nullptr, 10));
+}
+
 }  // namespace
 
 tagStatus fp_stream_mine_order_file(const std::string& name, const tagOrderColumns& columns,
@@ -341,7 +354,7 @@ tagStatus fp_stream_mine_order_file(const std::string& name, const tagOrderColum
     return opened;
   }
   reading.progress = progress_start_for(options.show_progress, *reading.source);
-  reading.piece_bytes = std::max<std::size_t>(piece_bytes, 1);
+  reading.piece_bytes = piece_size(piece_bytes);
   const std::size_t wanted = options.threads != 0 ? options.threads : fp_default_team();
   reading.threads = std::max<std::size_t>(
       1, std::min<std::size_t>(wanted, std::max(1U, std::thread::hardware_concurrency())));

@@ -41,13 +41,14 @@ inline constexpr std::size_t kReadySlices = 4;
 //
 // The progress line, when options.show_progress, counts transactions while the data is read (the
 // runs of adjacent rows of a key for rows gathered by key) and is erased before this returns.
-// piece_bytes sets the pieces' size (tests make them small). Fails with the source's read errors,
+// piece_bytes sets the pieces' size; 0 takes kOrderPieceBytes, or the
+// test-only environment variable LODE_TEST_ORDER_PIECE_BYTES (digits only) when it is set, so that
+// a test of the program sees pieces of a few bytes. Fails with the source's read errors,
 // the column and quoting errors of resolve_columns, check_row_fields and csv_rows.h, and
 // order_stream_row's for --sorted.
 tagStatus fp_stream_mine_order_file(const std::string& name, const tagOrderColumns& columns,
                                     const ItemList& classes, const tagStreamOptions& options,
-                                    tagStreamResult& result,
-                                    std::size_t piece_bytes = kOrderPieceBytes);
+                                    tagStreamResult& result, std::size_t piece_bytes = 0);
 
 }  // namespace ARL
 

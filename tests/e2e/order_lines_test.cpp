@@ -124,13 +124,19 @@ std::string order_file(const tagBaskets& baskets, const tagShape& shape, unsigne
   return text;
 }
 
+// The program's own pieces, and pieces of a few bytes, parsed side by side.
+const std::vector<std::vector<std::string>> kPieceSizes = {
+    {}, {"LODE_TEST_ORDER_PIECE_BYTES=1"}, {"LODE_TEST_ORDER_PIECE_BYTES=61"}};
+
 class OrderLinesTest : public ::testing::Test {
  protected:
   void SetUp() override { dir_.write("classes.csv", "c0:0,c1:1,c2:2,c3:3\n"); }
 
-  tagRunResult mine(const std::vector<std::string>& args, const std::string& input = "") {
+  tagRunResult mine(const std::vector<std::string>& args, const std::string& input = "",
+                    const std::vector<std::string>& env = {}) {
     tagRunOptions options;
     options.args = args;
+    options.env = env;
     return run_program(LODEMINER_EXE, input, dir_.path, options);
   }
 
@@ -192,10 +198,13 @@ TEST_F(OrderLinesTest, OrderLinesGiveTheRulesOfTheirBasketFile) {
       dir_.write("orders.csv", order_file(baskets, c.shape, 9));
       std::vector<std::string> args = c.args;
       args.insert(args.end(), {"--format", format, "orders.csv"});
-      const tagRunResult got = mine(args);
-      EXPECT_EQ(got.out, want.out);
-      EXPECT_EQ(got.err, want.err);
-      EXPECT_EQ(got.status, 0);
+      // Whole, and cut into pieces of a few bytes that are parsed side by side.
+      for (const std::vector<std::string>& env : {kPieceSizes.front(), kPieceSizes.back()}) {
+        const tagRunResult got = mine(args, "", env);
+        EXPECT_EQ(got.out, want.out) << testing::PrintToString(env);
+        EXPECT_EQ(got.err, want.err) << testing::PrintToString(env);
+        EXPECT_EQ(got.status, 0) << testing::PrintToString(env);
+      }
     }
   }
 }
@@ -268,10 +277,12 @@ TEST_F(OrderLinesTest, BadInputIsAnErrorWithItsLine) {
     dir_.write("bad.csv", c.data);
     std::vector<std::string> args = c.args;
     args.push_back("bad.csv");
-    const tagRunResult r = mine(args);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, c.err);
-    EXPECT_EQ(r.status, 1);
+    for (const std::vector<std::string>& env : kPieceSizes) {
+      const tagRunResult r = mine(args, "", env);
+      EXPECT_EQ(r.out, "") << testing::PrintToString(env);
+      EXPECT_EQ(r.err, c.err) << testing::PrintToString(env);
+      EXPECT_EQ(r.status, 1) << testing::PrintToString(env);
+    }
   }
 }
 
