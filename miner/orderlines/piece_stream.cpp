@@ -39,7 +39,12 @@ void end_open(tagPieceStream& stream) {
   if (!stream.open) return;
   for (const std::string& value : stream.open_classes) split_add_item(stream.open_items, value);
   split_end_transaction(stream.open_items);
-  push_ready(stream, std::exchange(stream.open_items, tagSplitItems{}), 0, 1);
+  tagSplitItems next;
+  if (!stream.spare.empty()) {
+    next = std::move(stream.spare.back());
+    stream.spare.pop_back();
+  }
+  push_ready(stream, std::exchange(stream.open_items, std::move(next)), 0, 1);
   stream.open_classes.clear();
   stream.open = false;
 }
@@ -123,6 +128,10 @@ tagStatus piece_stream_add(tagPieceStream& stream, tagPieceRuns& runs, std::uint
   end_open(stream);
   start_open(stream, runs, count - 1);
   push_ready(stream, std::move(runs.items), 1, count - 1);
+  if (!stream.spare.empty()) {
+    runs.items = std::move(stream.spare.back());
+    stream.spare.pop_back();
+  }
   return runs.status;
 }
 
@@ -137,6 +146,10 @@ void piece_stream_take(tagPieceStream& stream, std::size_t max_transactions, tag
     front.next += count;
     wanted -= count;
     stream.ready_count -= count;
-    if (front.next == front.end) stream.ready.pop_front();
+    if (front.next == front.end) {
+      split_clear(front.split);
+      stream.spare.push_back(std::move(front.split));
+      stream.ready.pop_front();
+    }
   }
 }

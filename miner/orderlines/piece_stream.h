@@ -37,6 +37,9 @@ struct tagPieceStream {
   };
   std::deque<tagReady> ready;
   std::size_t ready_count = 0;
+  // The memory of ready runs taken whole, for the next pieces' runs to reuse instead of fresh
+  // memory: at most as many as were ready at once.
+  std::vector<tagSplitItems> spare;
   // Transactions ended so far.
   std::uint64_t ended_count = 0;
 };
