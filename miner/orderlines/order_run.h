@@ -13,7 +13,7 @@ namespace ARL {
 
 // Order lines are cut into pieces of about this many bytes (at row ends outside quotes), parsed
 // side by side, kOrderPiecesPerThread per thread of the run at a time, and joined in order.
-inline constexpr std::size_t kOrderPieceBytes = std::size_t{32} << 10;
+inline constexpr std::size_t kOrderPieceBytes = std::size_t{64} << 10;
 inline constexpr std::size_t kOrderPiecesPerThread = 2;
 
 // The slices of ended transactions that streaming rows hold at most before their reading waits

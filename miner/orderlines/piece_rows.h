@@ -1,12 +1,17 @@
 #ifndef LODE_MINER_ORDERLINES_PIECE_ROWS_H_
 #define LODE_MINER_ORDERLINES_PIECE_ROWS_H_
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "common/status.h"
 #include "miner/orderlines/csv_rows.h"
@@ -105,7 +110,8 @@ void parse_order_piece(tagPieceShape& shape, std::string_view piece, bool at_sta
 // line feeds, to take(fields, line) as csv_rows.h does (fields are the bytes between delimiters,
 // nothing trimmed; rows end at LF, CR LF or CR; a row of no byte is skipped), and sets
 // line_feeds_after to the line feeds passed. Stops at the first row that take returns false for,
-// and returns false then. One pass over the bytes, with no call per field.
+// and returns false then. One pass over the bytes, 16 at a time where SSE2 is there, with no call
+// per field.
 template <typename Take>
 bool plain_csv_rows(std::string_view bytes, char delimiter, std::uint64_t line_feeds, Take&& take,
                     std::uint64_t& line_feeds_after) {
@@ -113,21 +119,41 @@ bool plain_csv_rows(std::string_view bytes, char delimiter, std::uint64_t line_f
   std::uint64_t feeds = line_feeds;
   const char* const end = bytes.data() + bytes.size();
   const char* field = bytes.data();
-  bool taken = true;
-  for (const char* at = field; at < end && taken; ++at) {
+  // Takes the delimiter or line end at at.
+  const auto at_special = [&](const char* at) {
     const char ch = *at;
     if (ch == delimiter) {
       fields.emplace_back(field, static_cast<std::size_t>(at - field));
       field = at + 1;
-    } else if (ch == '\n' || ch == '\r') {
-      if (at > field || !fields.empty()) {
-        fields.emplace_back(field, static_cast<std::size_t>(at - field));
-        taken = take(std::span<const std::string_view>(fields), feeds + 1);
-        fields.clear();
-      }
-      field = at + 1;
-      if (ch == '\n') ++feeds;
+      return true;
     }
+    bool taken = true;
+    if (at > field || !fields.empty()) {
+      fields.emplace_back(field, static_cast<std::size_t>(at - field));
+      taken = take(std::span<const std::string_view>(fields), feeds + 1);
+      fields.clear();
+    }
+    field = at + 1;
+    if (ch == '\n') ++feeds;
+    return taken;
+  };
+  bool taken = true;
+  const char* at = bytes.data();
+#if defined(__SSE2__)
+  // 16 bytes at a time: a mask of the delimiters and line ends among them.
+  const __m128i delimiters = _mm_set1_epi8(delimiter);
+  const __m128i feeds_16 = _mm_set1_epi8('\n');
+  const __m128i returns_16 = _mm_set1_epi8('\r');
+  for (; taken && end - at >= 16; at += 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    auto mask = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(chunk, delimiters), _mm_cmpeq_epi8(chunk, feeds_16)),
+        _mm_cmpeq_epi8(chunk, returns_16))));
+    for (; taken && mask != 0; mask &= mask - 1) taken = at_special(at + std::countr_zero(mask));
+  }
+#endif
+  for (; taken && at < end; ++at) {
+    if (*at == delimiter || *at == '\n' || *at == '\r') taken = at_special(at);
   }
   if (taken && (end > field || !fields.empty())) {
     fields.emplace_back(field, static_cast<std::size_t>(end - field));

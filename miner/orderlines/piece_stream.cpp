@@ -78,11 +78,17 @@ void split_append_transactions(const tagSplitItems& from, std::size_t first, std
   const std::size_t to_items = to.item_ends.size();
   const std::size_t shift = to.bytes.size() - byte_begin;
   to.bytes.append(from.bytes, byte_begin, byte_end - byte_begin);
-  to.item_ends.reserve(to_items + item_end - item_begin);
-  for (std::size_t i = item_begin; i < item_end; ++i)
-    to.item_ends.push_back(from.item_ends[i] + shift);
-  for (std::size_t j = first; j < first + count; ++j) {
-    to.transaction_ends.push_back(from.transaction_ends[j] - item_begin + to_items);
+  // Sized first and written in place, so that the loops vectorize.
+  to.item_ends.resize(to_items + item_end - item_begin);
+  std::size_t* const item_out = to.item_ends.data() + to_items;
+  for (std::size_t i = item_begin; i < item_end; ++i) {
+    item_out[i - item_begin] = from.item_ends[i] + shift;
+  }
+  const std::size_t to_transactions = to.transaction_ends.size();
+  to.transaction_ends.resize(to_transactions + count);
+  std::size_t* const transaction_out = to.transaction_ends.data() + to_transactions;
+  for (std::size_t j = 0; j < count; ++j) {
+    transaction_out[j] = from.transaction_ends[first + j] - item_begin + to_items;
   }
 }
 

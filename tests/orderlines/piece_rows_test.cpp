@@ -58,7 +58,7 @@ TEST(PlainCsvRows, GiveLibcsvsRows) {
   std::mt19937 engine(7);
   const std::string alphabet = "ab ;,,\n\n\r\t";
   for (int round = 0; round < 400; ++round) {
-    std::string bytes(engine() % 40, ' ');
+    std::string bytes(engine() % 100, ' ');
     for (char& ch : bytes) ch = alphabet[engine() % alphabet.size()];
     const char delimiter = round % 2 == 0 ? ',' : ';';
     SCOPED_TRACE(testing::PrintToString(bytes));
