@@ -179,6 +179,9 @@ struct tagShardedGroups {
   std::vector<std::size_t> next;
 };
 
+// Pieces held per shard at most while every shard is at work.
+constexpr std::size_t kQueuedPiecesPerShard = 4;
+
 // The parsed pieces on their way from the reading to the shards: each piece is kept until every
 // shard has taken its runs, so that only a window of them is held.
 struct tagPieceQueue {
@@ -191,6 +194,10 @@ struct tagPieceQueue {
     std::size_t shards_left = 0;
   };
   std::vector<tagQueued> pieces;
+  // Pieces queued and not freed yet, and the shards at work: once every shard is, the reading
+  // waits while kQueuedPiecesPerShard pieces a shard are held, so that the pieces held stay few.
+  std::size_t held = 0;
+  std::size_t shards_working = 0;
   bool done = false;
   tagStatus status;
   std::exception_ptr thrown;
@@ -206,9 +213,13 @@ void queue_pieces(tagOrderReading& reading, tagPieceQueue& queue, std::size_t sh
       tagStatus joined = join_slot(reading, slot);
       auto piece = std::make_shared<tagPieceRuns>(std::move(slot.runs));
       const std::uint64_t first_run = std::exchange(runs, runs + piece->run_count());
-      const std::lock_guard lock(queue.mutex);
+      std::unique_lock lock(queue.mutex);
+      queue.changed.wait(lock, [&] {
+        return queue.shards_working < shards || queue.held < kQueuedPiecesPerShard * shards;
+      });
       queue.pieces.push_back(
           {.runs = std::move(piece), .first_run = first_run, .shards_left = shards});
+      ++queue.held;
       queue.changed.notify_all();
       return joined;
     });
@@ -229,6 +240,19 @@ void gather_shard(tagPieceQueue& queue, std::size_t s, std::size_t shards,
   tagOrderGroups groups;
   const std::optional<std::uint8_t> shard =
       shards > 1 ? std::optional(static_cast<std::uint8_t>(s)) : std::nullopt;
+  {
+    const std::lock_guard lock(queue.mutex);
+    ++queue.shards_working;
+  }
+  // However the shard ends, the reading stops waiting for it.
+  struct tagLeave {
+    tagPieceQueue& queue;
+    ~tagLeave() {
+      const std::lock_guard lock(queue.mutex);
+      --queue.shards_working;
+      queue.changed.notify_all();
+    }
+  } const leave{queue};
   for (std::size_t p = 0;; ++p) {
     std::shared_ptr<const tagPieceRuns> runs;
     std::uint64_t first_run = 0;
@@ -241,7 +265,11 @@ void gather_shard(tagPieceQueue& queue, std::size_t s, std::size_t shards,
     }
     order_add_piece(groups, *runs, shard, first_run, &sharded.first_runs[s]);
     const std::lock_guard lock(queue.mutex);
-    if (--queue.pieces[p].shards_left == 0) queue.pieces[p].runs.reset();
+    if (--queue.pieces[p].shards_left == 0) {
+      queue.pieces[p].runs.reset();
+      --queue.held;
+      queue.changed.notify_all();
+    }
   }
   order_take_groups(groups, groups.transaction_count(), sharded.splits[s]);
 }
