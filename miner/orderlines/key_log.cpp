@@ -33,6 +33,31 @@ std::size_t get_varint(const std::string& in, std::size_t& at) {
   }
 }
 
+// The value of a key that is a number in decimal without leading zeros, of at most 18 digits (so
+// that one more still fits), or -1.
+std::int64_t number_of(std::string_view key) {
+  if (key.empty() || key.size() > 18 || (key[0] == '0' && key.size() > 1)) return -1;
+  std::int64_t value = 0;
+  for (const char c : key) {
+    if (c < '0' || c > '9') return -1;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+// Whether key is the number after last.
+bool follows(std::string_view last, std::string_view key) {
+  const std::int64_t before = number_of(last);
+  return before >= 0 && number_of(key) == before + 1;
+}
+
+// Ends the log's last entry: writes the count of numbers that follow it after it.
+void close_last_entry(tagKeyLog& log) {
+  if (log.size == 0) return;
+  put_varint(log.blocks.back(), log.open_run);
+  log.open_run = 0;
+}
+
 // Decodes the entry at (block, at) onto key (the key before it) and moves past it.
 void decode_entry(const tagKeyLog& log, std::size_t& block, std::size_t& at, std::string& key) {
   if (at == log.blocks[block].size()) {
@@ -65,12 +90,19 @@ bool key_log_takes(const tagKeyLog& log, std::string_view key) {
 
 void key_log_append(tagKeyLog& log, std::string_view key) {
   assert(key_log_takes(log, key));
+  ++log.keys;
+  if (log.parts == 1 && log.size > 0 && follows(log.last, key)) {
+    ++log.open_run;
+    log.last.assign(key);
+    return;
+  }
+  close_last_entry(log);
   const bool restart =
       log.restart_entries.empty() || log.size - log.restart_entries.back() >= kKeyLogRestart;
   std::size_t shared = 0;
   if (!restart) {
-    const std::size_t most = std::min(key.size(), log.last.size());
-    while (shared < most && key[shared] == log.last[shared]) ++shared;
+    const std::size_t most = std::min(key.size(), log.last_entry.size());
+    while (shared < most && key[shared] == log.last_entry[shared]) ++shared;
   }
   std::string entry;
   put_varint(entry, shared);
@@ -87,6 +119,7 @@ void key_log_append(tagKeyLog& log, std::string_view key) {
   }
   block += entry;
   log.last.assign(key);
+  log.last_entry.assign(key);
   ++log.size;
 }
 
@@ -115,17 +148,25 @@ bool key_log_contains(const tagKeyLog& log, std::string_view key) {
   std::size_t block = log.restarts[low].first;
   std::size_t at = log.restarts[low].second;
   std::string current;
+  const std::int64_t number = log.parts == 1 ? number_of(key) : -1;
   const std::size_t end = low + 1 < log.restarts.size() ? log.restart_entries[low + 1] : log.size;
   for (std::size_t n = log.restart_entries[low]; n < end; ++n) {
     decode_entry(log, block, at, current);
     if (current == key) return true;
     if (key_less(key, current, log.parts)) return false;
+    // The entry stands for itself and the numbers that follow it, run of them.
+    const std::size_t run = n + 1 == log.size ? log.open_run : get_varint(log.blocks[block], at);
+    if (run > 0 && number >= 0 &&
+        static_cast<std::uint64_t>(number - number_of(current)) <= run) {
+      return true;
+    }
   }
   return false;
 }
 
 void key_log_splice(tagKeyLog& log, const tagKeyLog& segment) {
   if (segment.size == 0) return;
+  close_last_entry(log);
   std::size_t r = 0;
   for (std::size_t b = 0; b < segment.blocks.size(); ++b) {
     const std::string& bytes = segment.blocks[b];
@@ -142,5 +183,8 @@ void key_log_splice(tagKeyLog& log, const tagKeyLog& segment) {
     }
   }
   log.last = segment.last;
+  log.last_entry = segment.last_entry;
   log.size += segment.size;
+  log.keys += segment.keys;
+  log.open_run = segment.open_run;
 }

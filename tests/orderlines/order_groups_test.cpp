@@ -179,6 +179,41 @@ TEST(KeyLog, SplicedLogsFindTheirKeys) {
   EXPECT_TRUE(key_log_takes(log, std::to_string(k)));
 }
 
+// Numbers that follow one another count on in one entry: runs of them, alone or between other
+// keys, spliced or appended, still find exactly their own keys.
+TEST(KeyLog, RunsOfFollowingNumbersFindTheirKeysAndNoOther) {
+  // Keys 1-40, 45, 47-300, 1000-1002, and 17 nines followed by the 18-digit numbers after it.
+  std::vector<std::string> keys;
+  for (int k = 1; k <= 40; ++k) keys.push_back(std::to_string(k));
+  keys.emplace_back("45");
+  for (int k = 47; k <= 300; ++k) keys.push_back(std::to_string(k));
+  for (int k = 1000; k <= 1002; ++k) keys.push_back(std::to_string(k));
+  keys.emplace_back("99999999999999999");
+  keys.emplace_back("100000000000000000");
+  keys.emplace_back("100000000000000001");
+  for (const std::size_t splice_at : {std::size_t{0}, std::size_t{20}, std::size_t{41}}) {
+    tagKeyLog log;
+    tagKeyLog segment;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      tagKeyLog& into = i < splice_at ? log : segment;
+      ASSERT_TRUE(key_log_takes(into, keys[i])) << keys[i];
+      key_log_append(into, keys[i]);
+    }
+    key_log_splice(log, segment);
+    EXPECT_EQ(log.keys, keys.size());
+    EXPECT_LT(log.size, 12U);
+    for (int k = 0; k <= 1100; ++k) {
+      const std::string key = std::to_string(k);
+      const bool kept = std::find(keys.begin(), keys.end(), key) != keys.end();
+      EXPECT_EQ(key_log_contains(log, key), kept) << key << " spliced at " << splice_at;
+    }
+    for (const std::string& key : keys) EXPECT_TRUE(key_log_contains(log, key)) << key;
+    for (const char* other : {"046", "0", "41a", "99999999999999998", "100000000000000002"}) {
+      EXPECT_FALSE(key_log_contains(log, other)) << other;
+    }
+  }
+}
+
 TEST(KeyLog, OrdersValuesShortestFirstThenByBytes) {
   const auto two = [](std::string_view a, std::string_view b) {
     std::string key;
