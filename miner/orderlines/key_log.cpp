@@ -156,8 +156,7 @@ bool key_log_contains(const tagKeyLog& log, std::string_view key) {
     if (key_less(key, current, log.parts)) return false;
     // The entry stands for itself and the numbers that follow it, run of them.
     const std::size_t run = n + 1 == log.size ? log.open_run : get_varint(log.blocks[block], at);
-    if (run > 0 && number >= 0 &&
-        static_cast<std::uint64_t>(number - number_of(current)) <= run) {
+    if (run > 0 && number >= 0 && static_cast<std::uint64_t>(number - number_of(current)) <= run) {
       return true;
     }
   }
