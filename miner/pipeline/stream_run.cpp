@@ -21,6 +21,7 @@
 #include "miner/mining/slice_measures.h"
 #include "miner/mining/thread_team.h"
 #include "miner/pipeline/whole_dataset_room.h"
+#include "miner/slicing/blocks_ahead.h"
 #include "miner/slicing/slice_cutter.h"
 #include "miner/slicing/slice_parse.h"
 
@@ -35,7 +36,8 @@ struct tagSliceReader {
   const TransactionReader* read_batch = nullptr;
   const std::function<void(std::uint64_t lines)>& on_block;
   const std::atomic<bool>* stop = nullptr;
-  tagBlockPool* blocks = nullptr;
+  // The blocks of read_block, read in order, some of them ahead by the mining threads.
+  tagBlocksAhead* blocks = nullptr;
   // The last block read, and its bytes that are not cut yet.
   SharedBlock block;
   std::string_view rest;
@@ -63,21 +65,17 @@ bool stopped(tagSliceReader& reader) {
 bool refill(tagSliceReader& reader) {
   if (!reader.rest.empty() || reader.ended) return reader.status.ok;
   if (stopped(reader)) return false;
-  std::size_t got = 0;
   // The block read before goes back to the pool unless a slice still views it.
   reader.block.reset();
-  tagFreshBlock fresh = take_block(*reader.blocks);
-  tagStatus read =
-      (*reader.read_block)(std::span<char>(fresh.data, reader.blocks->block_size), got);
-  if (!read.ok) {
-    reader.status = std::move(read);
+  tagReadBlock read = next_block(*reader.blocks);
+  if (!read.status.ok) {
+    reader.status = std::move(read.status);
     reader.ended = true;
     return false;
   }
-  assert(got <= reader.blocks->block_size);
-  reader.block = std::move(fresh.shared);
-  reader.rest = std::string_view(fresh.data, got);
-  reader.ended = got == 0;
+  reader.block = std::move(read.block);
+  reader.rest = read.bytes;
+  reader.ended = read.bytes.empty();
   if (reader.on_block) {
     reader.on_block(reader.cutter.open.first_line + reader.cutter.line_feeds);
   }
@@ -224,8 +222,10 @@ bool cut_into(tagSliceStages& stages, std::size_t slot) {
 }
 
 // Mines the slice in the slot on the calling thread alone and gives its text back to the reader
-// for reuse.
+// for reuse. First it reads a block ahead for the cutting when one is due, so that the cutting,
+// one slice at a time, does not wait for the reads as well.
 void mine_in(tagSliceStages& stages, std::size_t slot) {
+  if (stages.reader.read_block != nullptr) read_ahead(*stages.reader.blocks);
   tagSlice& slice = stages.slices[slot];
   const tagStatus mined = mine_slice(slice, stages.run, 1, stages.mined[slot]);
   assert(mined.ok);
@@ -257,9 +257,14 @@ tagStatus stream_mine(const BlockReader* read_block, const TransactionReader* re
                                       ? std::numeric_limits<std::size_t>::max()
                                       : options.mining.slice_size;
 
-  // Declared before the reader and the slices, so that it outlives every block they view.
-  tagBlockPool blocks;
-  blocks.block_size = options.block_size;
+  // Declared before the blocks read ahead, the reader and the slices, so that it outlives every
+  // block they hold.
+  tagBlockPool pool;
+  pool.block_size = options.block_size;
+  tagBlocksAhead blocks;
+  blocks.read = read_block;
+  blocks.pool = &pool;
+  blocks.stop = options.stop;
   tagSliceReader reader{.read_block = read_block,
                         .read_batch = read_batch,
                         .on_block = options.on_block,
