@@ -27,7 +27,7 @@ inline constexpr std::size_t kStreamBlockSize = std::size_t{1} << 20;
 // Slices in flight at once, per thread: enough that a thread finishing a slice finds the next one
 // cut while the reader and the fold keep up, few enough that the slices' memory stays small
 // (each slice's text, its parse and its mining exist only while it is in flight).
-inline constexpr std::size_t kSlicesPerThread = 4;
+inline constexpr std::size_t kSlicesPerThread = 16;
 
 // Fills buffer with the next bytes of a dataset and sets got to their number: buffer.size()
 // except for the last block, after which got is 0. A failed status stops the run.
