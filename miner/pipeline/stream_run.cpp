@@ -197,6 +197,10 @@ void fold_mined(tagStreamResult& result, tagMinedSlice mined, const tagRunContex
   fp_fold_slice(result.fold, std::move(mined.shares));
 }
 
+// Slices cut ahead of the takes, at most: a few takes' worth, so that a take finds one while a
+// thread cuts or reads; each one holds the blocks it views, so more would only take memory.
+constexpr std::size_t kSlicesCutAhead = 4;
+
 // Slices cut ahead of their take by the mining threads, in order, so that the take, one thread
 // at a time, only hands over a slice cut already: a thread that cuts (or waits for a read)
 // holds up no other thread's take while cut slices are left.
@@ -381,7 +385,7 @@ tagStatus stream_mine(const BlockReader* read_block, const TransactionReader* re
   // the threads that fit a moment before.
   threads = fp_available_threads(threads);
   const std::size_t slots = threads * kSlicesPerThread;
-  ahead.most = threads;
+  ahead.most = kSlicesCutAhead;
   tagSliceStages stages{.reader = reader,
                         .result = result,
                         .run = run,
