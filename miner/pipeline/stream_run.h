@@ -28,7 +28,7 @@ inline constexpr std::size_t kStreamBlockSize = std::size_t{1} << 20;
 // while an earlier slice, slow or its thread held up, keeps the fold waiting, few enough that the
 // slices' memory stays small (a slice's text, its parse and its mining exist only while it is
 // mined; a slice mined and not yet folded keeps only its results).
-inline constexpr std::size_t kSlicesPerThread = 16;
+inline constexpr std::size_t kSlicesPerThread = 8;
 
 // Fills buffer with the next bytes of a dataset and sets got to their number: buffer.size()
 // except for the last block, after which got is 0. A failed status stops the run.

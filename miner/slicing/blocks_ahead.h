@@ -32,8 +32,9 @@ struct tagBlocksAhead {
   tagBlockPool* pool = nullptr;
   // No block is read ahead once this is true (the run was asked to stop); may be null.
   const std::atomic<bool>* stop = nullptr;
-  // Blocks read and not taken yet, at most.
-  std::size_t most_ahead = 2;
+  // Blocks read and not taken yet, at most: one block serves several slices, so one read ahead
+  // keeps up with the cutting, and each one more costs a block of memory.
+  std::size_t most_ahead = 1;
   // Held for the length of a read, so that the reads come one at a time and in order.
   std::mutex reading;
   // Guards what follows.
