@@ -197,9 +197,9 @@ void fold_mined(tagStreamResult& result, tagMinedSlice mined, const tagRunContex
   fp_fold_slice(result.fold, std::move(mined.shares));
 }
 
-// Slices cut ahead of the takes, at most: enough that a take finds one while a
-// thread cuts or reads; each one holds the blocks it views, so more would only take memory.
-constexpr std::size_t kSlicesCutAhead = 2;
+// Slices cut ahead of the takes, at most: takes come far enough apart that one slice cut ahead
+// serves, and each one more holds the blocks it views.
+constexpr std::size_t kSlicesCutAhead = 1;
 
 // Slices cut ahead of their take by the mining threads, in order, so that the take, one thread
 // at a time, only hands over a slice cut already: a thread that cuts (or waits for a read)
