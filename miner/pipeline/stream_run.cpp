@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cassert>
+#include <deque>
 #include <limits>
 #include <memory>
-#include <optional>
+#include <mutex>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -21,6 +23,7 @@
 #include "miner/mining/slice_measures.h"
 #include "miner/mining/thread_team.h"
 #include "miner/pipeline/whole_dataset_room.h"
+#include "miner/slicing/blocks_ahead.h"
 #include "miner/slicing/slice_cutter.h"
 #include "miner/slicing/slice_parse.h"
 
@@ -35,7 +38,8 @@ struct tagSliceReader {
   const TransactionReader* read_batch = nullptr;
   const std::function<void(std::uint64_t lines)>& on_block;
   const std::atomic<bool>* stop = nullptr;
-  tagBlockPool* blocks = nullptr;
+  // The blocks of read_block, read in order, some of them ahead by the mining threads.
+  tagBlocksAhead* blocks = nullptr;
   // The last block read, and its bytes that are not cut yet.
   SharedBlock block;
   std::string_view rest;
@@ -46,8 +50,6 @@ struct tagSliceReader {
   // Texts of mined slices, handed back by the mining threads so that the next slices are cut
   // into memory already in use instead of fresh pages: at most one per slice in flight.
   tbb::concurrent_queue<std::string>* spare_texts = nullptr;
-  // A slice cut before the pipeline started, to size it: the first one the pipeline takes.
-  std::optional<tagSlice> cut_ahead;
 };
 
 // Whether the run was asked to stop; the reader then ends with kStreamStopped.
@@ -63,21 +65,17 @@ bool stopped(tagSliceReader& reader) {
 bool refill(tagSliceReader& reader) {
   if (!reader.rest.empty() || reader.ended) return reader.status.ok;
   if (stopped(reader)) return false;
-  std::size_t got = 0;
   // The block read before goes back to the pool unless a slice still views it.
   reader.block.reset();
-  tagFreshBlock fresh = take_block(*reader.blocks);
-  tagStatus read =
-      (*reader.read_block)(std::span<char>(fresh.data, reader.blocks->block_size), got);
-  if (!read.ok) {
-    reader.status = std::move(read);
+  tagReadBlock read = next_block(*reader.blocks);
+  if (!read.status.ok) {
+    reader.status = std::move(read.status);
     reader.ended = true;
     return false;
   }
-  assert(got <= reader.blocks->block_size);
-  reader.block = std::move(fresh.shared);
-  reader.rest = std::string_view(fresh.data, got);
-  reader.ended = got == 0;
+  reader.block = std::move(read.block);
+  reader.rest = read.bytes;
+  reader.ended = read.bytes.empty();
   if (reader.on_block) {
     reader.on_block(reader.cutter.open.first_line + reader.cutter.line_feeds);
   }
@@ -199,6 +197,25 @@ void fold_mined(tagStreamResult& result, tagMinedSlice mined, const tagRunContex
   fp_fold_slice(result.fold, std::move(mined.shares));
 }
 
+// Slices cut ahead of the takes, at most: takes come far enough apart that one slice cut ahead
+// serves, and each one more holds the blocks it views.
+constexpr std::size_t kSlicesCutAhead = 1;
+
+// Slices cut ahead of their take by the mining threads, in order, so that the take, one thread
+// at a time, only hands over a slice cut already: a thread that cuts (or waits for a read)
+// holds up no other thread's take while cut slices are left.
+struct tagSlicesAhead {
+  // Held while a slice is cut: the reader is used under it alone.
+  std::mutex cutting;
+  // Guards what follows.
+  std::mutex mutex;
+  std::deque<tagSlice> ready;
+  // The reader has given its last slice, or failed.
+  bool done = false;
+  // Slices cut ahead, at most.
+  std::size_t most = 0;
+};
+
 // The pipeline's three stages, each on a slot of its own: a slice is cut into its slot, mined
 // there, and its results folded from there. The first and the last run on one thread at a time,
 // in slice order; the middle one on every thread of the pipeline at once.
@@ -207,25 +224,79 @@ struct tagSliceStages {
   tagStreamResult& result;
   const tagRunContext& run;
   tbb::concurrent_queue<std::string>& spare_texts;
+  tagSlicesAhead& ahead;
   std::vector<tagSlice> slices;
   std::vector<tagMinedSlice> mined;
 };
 
-// Cuts the next slice into its slot: first the slice cut ahead to size the run, then the slices
-// after it. False at the end of the data or on a failed read (the reader keeps its status).
-bool cut_into(tagSliceStages& stages, std::size_t slot) {
-  tagSliceReader& reader = stages.reader;
-  if (reader.cut_ahead) {
-    stages.slices[slot] = std::move(*reader.cut_ahead);
-    reader.cut_ahead.reset();
-    return true;
+// Moves the oldest slice cut ahead into slice; false when there is none.
+bool take_cut(tagSlicesAhead& ahead, tagSlice& slice) {
+  const std::lock_guard lock(ahead.mutex);
+  if (ahead.ready.empty()) return false;
+  slice = std::move(ahead.ready.front());
+  ahead.ready.pop_front();
+  return true;
+}
+
+// Cuts the next slice into slice (ahead.cutting held); false, with ahead.done set, at the end
+// of the data or on a failed read (the reader keeps its status).
+bool cut_next(tagSliceStages& stages, tagSlice& slice) {
+  if (next_slice(stages.reader, slice)) return true;
+  const std::lock_guard lock(stages.ahead.mutex);
+  stages.ahead.done = true;
+  return false;
+}
+
+// Cuts slices ahead until ahead.most wait, unless another thread is cutting or the data has
+// ended.
+void cut_ahead(tagSliceStages& stages) {
+  tagSlicesAhead& ahead = stages.ahead;
+  const std::unique_lock cutting(ahead.cutting, std::try_to_lock);
+  if (!cutting.owns_lock()) return;
+  for (;;) {
+    {
+      const std::lock_guard lock(ahead.mutex);
+      if (ahead.done || ahead.ready.size() >= ahead.most) return;
+    }
+    tagSlice slice;
+    if (!cut_next(stages, slice)) return;
+    const std::lock_guard lock(ahead.mutex);
+    ahead.ready.push_back(std::move(slice));
   }
-  return next_slice(reader, stages.slices[slot]);
+}
+
+// Puts the next slice into its slot: the oldest one cut ahead, else one cut now (after a cut
+// under way on another thread, which comes first). False at the end of the data or on a failed
+// read (the reader keeps its status).
+bool cut_into(tagSliceStages& stages, std::size_t slot) {
+  tagSlicesAhead& ahead = stages.ahead;
+  tagSlice& slice = stages.slices[slot];
+  for (;;) {
+    if (take_cut(ahead, slice)) return true;
+    // A thread cutting ahead hands over each slice as it is cut: it is watched for rather than
+    // waited for, so that the take goes on at its first slice and not after its last.
+    const std::unique_lock cutting(ahead.cutting, std::try_to_lock);
+    if (!cutting.owns_lock()) {
+      std::this_thread::yield();
+      continue;
+    }
+    if (take_cut(ahead, slice)) return true;
+    {
+      const std::lock_guard lock(ahead.mutex);
+      if (ahead.done) return false;
+    }
+    return cut_next(stages, slice);
+  }
 }
 
 // Mines the slice in the slot on the calling thread alone and gives its text back to the reader
-// for reuse.
+// for reuse. First it cuts slices and reads blocks ahead for the takes when they are due, so that
+// the take, one slice at a time, waits for neither.
 void mine_in(tagSliceStages& stages, std::size_t slot) {
+  if (stages.reader.read_block != nullptr) {
+    read_ahead(*stages.reader.blocks);
+    cut_ahead(stages);
+  }
   tagSlice& slice = stages.slices[slot];
   const tagStatus mined = mine_slice(slice, stages.run, 1, stages.mined[slot]);
   assert(mined.ok);
@@ -257,9 +328,14 @@ tagStatus stream_mine(const BlockReader* read_block, const TransactionReader* re
                                       ? std::numeric_limits<std::size_t>::max()
                                       : options.mining.slice_size;
 
-  // Declared before the reader and the slices, so that it outlives every block they view.
-  tagBlockPool blocks;
-  blocks.block_size = options.block_size;
+  // Declared before the blocks read ahead, the reader and the slices, so that it outlives every
+  // block they hold.
+  tagBlockPool pool;
+  pool.block_size = options.block_size;
+  tagBlocksAhead blocks;
+  blocks.read = read_block;
+  blocks.pool = &pool;
+  blocks.stop = options.stop;
   tagSliceReader reader{.read_block = read_block,
                         .read_batch = read_batch,
                         .on_block = options.on_block,
@@ -270,8 +346,7 @@ tagStatus stream_mine(const BlockReader* read_block, const TransactionReader* re
                         .ended = false,
                         .cutter = start_slicing(slice_lines, 0, 0, options.delimiter),
                         .status = status_ok(),
-                        .spare_texts = nullptr,
-                        .cut_ahead = std::nullopt};
+                        .spare_texts = nullptr};
   tagSlice first;
   if (!next_slice(reader, first)) return reader.status;
   const bool more = has_more(reader);
@@ -303,15 +378,19 @@ tagStatus stream_mine(const BlockReader* read_block, const TransactionReader* re
   // then.
   tbb::concurrent_queue<std::string> spare_texts;
   reader.spare_texts = &spare_texts;
-  reader.cut_ahead = std::move(first);
+  // The slice cut to size the run is the first one taken.
+  tagSlicesAhead ahead;
+  ahead.ready.push_back(std::move(first));
   // Under a memory limit, each thread started takes room from the slices: the team is sized by
   // the threads that fit a moment before.
   threads = fp_available_threads(threads);
   const std::size_t slots = threads * kSlicesPerThread;
+  ahead.most = kSlicesCutAhead;
   tagSliceStages stages{.reader = reader,
                         .result = result,
                         .run = run,
                         .spare_texts = spare_texts,
+                        .ahead = ahead,
                         .slices = std::vector<tagSlice>(slots),
                         .mined = std::vector<tagMinedSlice>(slots)};
   fp_run_in_order(threads, slots,

@@ -24,10 +24,11 @@ namespace ARL {
 // The dataset is read in blocks of this many bytes.
 inline constexpr std::size_t kStreamBlockSize = std::size_t{1} << 20;
 
-// Slices in flight at once, per thread: enough that a thread finishing a slice finds the next one
-// cut while the reader and the fold keep up, few enough that the slices' memory stays small
-// (each slice's text, its parse and its mining exist only while it is in flight).
-inline constexpr std::size_t kSlicesPerThread = 4;
+// Slices in flight at once, per thread: enough that a thread finishing a slice finds a free slot
+// while an earlier slice, slow or its thread held up, keeps the fold waiting, few enough that the
+// slices' memory stays small (a slice's text, its parse and its mining exist only while it is
+// mined; a slice mined and not yet folded keeps only its results).
+inline constexpr std::size_t kSlicesPerThread = 8;
 
 // Fills buffer with the next bytes of a dataset and sets got to their number: buffer.size()
 // except for the last block, after which got is 0. A failed status stops the run.
@@ -103,9 +104,11 @@ struct tagStreamResult {
 // team of its own, at most
 // kSlicesPerThread slices per thread in flight; their results are folded in slice order as they
 // finish. Reading and cutting happen on one pipeline thread at a time, in order, and so does the
-// fold; the cut only finds where slices end, as the slices view the blocks read (block_pool.h)
-// and are put in one piece, parsed and mined on the mining threads. Memory stays flat in the
-// data's size: the slices in flight, and at most kViewedBlocks blocks per slice.
+// fold; the mining threads read blocks (blocks_ahead.h) and cut slices a few ahead of the takes,
+// so that a take only hands over a slice cut already. The cut only finds where slices end, as
+// the slices view the blocks read (block_pool.h) and are put in one piece, parsed and mined on
+// the mining threads. Memory stays flat in the data's size: the slices in flight and cut ahead,
+// and at most kViewedBlocks blocks per slice.
 //
 // On a failed read, returns that status; result is then incomplete. Allocation failures
 // propagate as std::bad_alloc.

@@ -2,72 +2,64 @@
 
 #include <bit>
 #include <cstdint>
-#include <cstring>
 
+#include "miner/slicing/byte_mask.h"
 #include "miner/slicing/line_format.h"
 
 namespace {
 
-constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+// The parse between two ends: the open item starts at token, the open line at line_start.
+struct tagParseState {
+  tagSliceItems& slice;
+  const char* token;
+  const char* line_start;
+};
 
-// The high bit of every byte of word that is zero. The lowest one set is exact; bits above it
-// may be false (a borrow), so a caller uses only the lowest.
-constexpr std::uint64_t zero_bytes(std::uint64_t word) { return (word - kOnes) & ~word & kHighs; }
-
-// Returns the first separator or line feed in [at, end), or end when there is none; separators
-// holds the separator in each of its bytes. Items are a few bytes long, so eight bytes are tested
-// at a time where a byte-wise loop would branch on every byte.
-const char* find_separator(const char* at, const char* end, std::uint64_t separators) {
-  const auto separator = static_cast<char>(separators & 0xff);
-  for (; end - at >= 8; at += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, at, 8);
-    if constexpr (std::endian::native == std::endian::little) {
-      const std::uint64_t found =
-          zero_bytes(word ^ separators) | zero_bytes(word ^ (kOnes * lines::kLineFeed));
-      if (found != 0) return at + std::countr_zero(found) / 8;
-    } else {
-      break;
-    }
+// Ends the open item at stop, a separator or a line feed (is_line_feed), and the line too at a
+// line feed; the next item starts after stop.
+inline void end_item_at(tagParseState& state, const char* stop, bool is_line_feed) {
+  const char* item_end = stop;
+  if (is_line_feed) {
+    // Only a carriage return just before a line feed belongs to the line end.
+    if (stop != state.token && stop[-1] == lines::kCarriageReturn) --item_end;
   }
-  for (; at != end; ++at) {
-    if (*at == separator || *at == lines::kLineFeed) return at;
+  if (item_end != state.token) {
+    state.slice.items.emplace_back(state.token, static_cast<std::size_t>(item_end - state.token));
   }
-  return end;
+  if (is_line_feed) {
+    state.slice.starts.push_back(state.slice.items.size());
+    state.line_start = stop + 1;
+  }
+  state.token = stop + 1;
 }
 
 }  // namespace
 
 tagSliceItems parse_slice_items(std::string_view text, char separator) {
-  const std::uint64_t separators = kOnes * static_cast<unsigned char>(separator);
   tagSliceItems slice;
-  // Names of a few tens of bytes are the usual case; a guess from the size spares most regrowth.
-  slice.items.reserve(text.size() / 12 + 1);
+  // Short names (a few bytes and a separator) are the usual case; a guess from the size spares
+  // most regrowth, and reserved memory that is never written takes no pages.
+  slice.items.reserve(text.size() / 4 + 1);
   const char* at = text.data();
   const char* const end = at + text.size();
-  const char* line_start = at;
-  const char* token = at;
-  for (;;) {
-    const char* stop = find_separator(token, end, separators);
-    if (stop == end) {
-      // A last line without a line feed keeps a carriage return it ends with.
-      if (stop != token) slice.items.emplace_back(token, static_cast<std::size_t>(stop - token));
-      if (line_start != end) slice.starts.push_back(slice.items.size());
-      break;
+  tagParseState state{.slice = slice, .token = at, .line_start = at};
+  // 64 bytes at a time: the ends of items are the set bits of one mask, visited lowest first, so
+  // the bytes of the items cost no branch at all.
+  for (; static_cast<std::size_t>(end - at) >= kMaskStep; at += kMaskStep) {
+    const std::uint64_t feeds = byte_mask(at, lines::kLineFeed);
+    for (std::uint64_t ends = feeds | byte_mask(at, separator); ends != 0; ends &= ends - 1) {
+      const int i = std::countr_zero(ends);
+      end_item_at(state, at + i, ((feeds >> i) & 1) != 0);
     }
-    if (*stop == lines::kLineFeed) {
-      // Only a carriage return just before a line feed belongs to the line end.
-      const char* item_end = stop != token && stop[-1] == lines::kCarriageReturn ? stop - 1 : stop;
-      if (item_end != token) {
-        slice.items.emplace_back(token, static_cast<std::size_t>(item_end - token));
-      }
-      slice.starts.push_back(slice.items.size());
-      line_start = stop + 1;
-    } else if (stop != token) {
-      slice.items.emplace_back(token, static_cast<std::size_t>(stop - token));
-    }
-    token = stop + 1;
   }
+  for (; at != end; ++at) {
+    if (*at == separator || *at == lines::kLineFeed)
+      end_item_at(state, at, *at == lines::kLineFeed);
+  }
+  // A last line without a line feed keeps a carriage return it ends with.
+  if (state.token != end) {
+    slice.items.emplace_back(state.token, static_cast<std::size_t>(end - state.token));
+  }
+  if (state.line_start != end) slice.starts.push_back(slice.items.size());
   return slice;
 }

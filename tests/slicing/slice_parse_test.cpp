@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
+
+#include "miner/slicing/line_format.h"
 
 namespace {
 
@@ -66,6 +70,44 @@ TEST(SliceParse, AnyDelimiterSeparatesAsCommasDo) {
       std::string text = c.text;
       std::replace(text.begin(), text.end(), '%', delimiter);
       EXPECT_EQ(parse(text, delimiter), c.expected);
+    }
+  }
+}
+
+// The line rules as line_format.h states them, one line at a time: the model the parser's 64-byte
+// steps must agree with.
+Transactions parse_by_lines(std::string_view text, char separator) {
+  Transactions result;
+  while (!text.empty()) {
+    const std::size_t feed = text.find('\n');
+    const bool ended = feed != std::string_view::npos;
+    const std::string_view line = text.substr(0, ended ? feed : text.size());
+    auto& t = result.emplace_back();
+    lines::for_each_item(
+        lines::line_body(line, ended), [&](std::string_view item) { t.emplace_back(item); },
+        separator);
+    text.remove_prefix(ended ? feed + 1 : text.size());
+  }
+  return result;
+}
+
+// Texts of every length around the 64-byte steps, made of short and long items, runs of
+// separators, empty lines and carriage returns, so that every kind of item end falls on, before
+// and after a step's edge.
+TEST(SliceParse, ItemEndsOnEveryByteOfASearchStepReadAsTheLineRulesSay) {
+  const std::string pieces[] = {"a", "bc", ",", ",,", "\n", "\r\n", "\r", "defghijklmnop", "\n\n"};
+  for (const char separator : {',', '\t'}) {
+    std::uint32_t draw = 12345;
+    for (std::size_t length = 0; length < 400; ++length) {
+      std::string text;
+      while (text.size() < length) {
+        draw = draw * 1664525u + 1013904223u;
+        text += pieces[(draw >> 16) % std::size(pieces)];
+      }
+      text.resize(length);
+      if (separator != ',') std::replace(text.begin(), text.end(), ',', separator);
+      SCOPED_TRACE("length " + std::to_string(length));
+      EXPECT_EQ(parse(text, separator), parse_by_lines(text, separator));
     }
   }
 }
