@@ -139,6 +139,29 @@ bool create_decoder(tagDatasetInput& input) {
   return true;
 }
 
+// Hands what the gzip decoder learnt of its members on to the reader, when it checks them.
+void share_gzip_log(tagDatasetInput& input) {
+  tagGzipMemberLog& log = gzip_member_log(*input.gzip);
+  if (log.data_ends.empty() && log.trailers.empty()) return;
+  const std::lock_guard lock(input.gzip_log_mutex);
+  gzip_log_append(input.gzip_log, log);
+}
+
+// Checks data, the next bytes handed out, against the trailers of the gzip members they belong
+// to; at_end says that the data ended with them.
+tagStatus check_gzip(tagDatasetSource& source, std::span<const char> data, bool at_end) {
+  tagDatasetInput& input = source.input;
+  {
+    const std::lock_guard lock(input.gzip_log_mutex);
+    gzip_check_add_log(source.gzip_check, input.gzip_log);
+  }
+  if (!gzip_check_data(source.gzip_check, data) ||
+      (at_end && !gzip_check_complete(source.gzip_check))) {
+    return status_io_error("read", source.name, "corrupt gzip data");
+  }
+  return status_ok();
+}
+
 // Fills buffer with decompressed bytes, reading the file as the decoder needs it.
 tagStatus read_compressed(tagDatasetInput& input, std::span<char> buffer, std::size_t& got) {
   got = 0;
@@ -157,6 +180,7 @@ tagStatus read_compressed(tagDatasetInput& input, std::span<char> buffer, std::s
     std::size_t produced = 0;
     const DecodeStep step = decode(input, in, buffer.subspan(got), produced);
     input.begin = input.end - in.size();
+    if (input.gzip_check_deferred) share_gzip_log(input);
     count_live(input, buffer.subspan(got, produced));
     got += produced;
     const std::string word = dataset_codec_name(input.codec);
@@ -334,6 +358,9 @@ tagStatus open_dataset_source(const std::string& name, std::unique_ptr<tagDatase
     input.capacity = kCompressedInputSize;
     input.buffer = std::make_unique_for_overwrite<char[]>(kCompressedInputSize);
     if (!create_decoder(input)) return status_io_error("read", name, "out of memory");
+    if (input.codec == DatasetCodec::gzip) {
+      input.gzip_check_deferred = gzip_decoder_defer_check(*input.gzip);
+    }
   }
   source = std::move(opened);
   return status_ok();
@@ -351,6 +378,9 @@ tagStatus read_dataset_block(tagDatasetSource& source, std::span<char> buffer, s
     status = decode_on_reader(source, buffer, got);
   } else {
     status = read_ahead_of(source, buffer, got);
+  }
+  if (status.ok && source.input.gzip_check_deferred) {
+    status = check_gzip(source, buffer.first(got), got < buffer.size());
   }
   if (!status.ok) {
     got = 0;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 
@@ -70,6 +71,12 @@ struct tagDatasetInput {
   std::unique_ptr<tagZstdDecoder, tagZstdDecoderFree> zstd;
   std::unique_ptr<tagXzDecoder, tagXzDecoderFree> xz;
   std::unique_ptr<tagBzip2Decoder, tagBzip2DecoderFree> bzip2;
+  // gzip through ISA-L leaves the CRC-32 of its members to the reading thread (check_gzip), so
+  // that it is not computed on the decoding thread, which bounds a run: the decoder's member log
+  // is moved here after each decoded piece, before the bytes are handed on.
+  bool gzip_check_deferred = false;
+  std::mutex gzip_log_mutex;
+  tagGzipMemberLog gzip_log;
   tagLiveCounts live;
   // An eventfd that the reader sets when it goes away while the read-ahead thread decodes a
   // stream: every read of the file waits for bytes in poll() with it, and ends when it is set.
@@ -100,6 +107,8 @@ struct tagDatasetSource {
   // The system refused the read-ahead thread (a process or memory limit): the reader decodes the
   // data itself.
   bool decode_here = false;
+  // The reader's check of gzip data against its trailers, when the decoder leaves it.
+  tagGzipCheck gzip_check;
 };
 
 // How long opening a FIFO waits for its writer before it tells its caller so.
