@@ -10,7 +10,8 @@ namespace {
 
 TEST(MpiStart, ChoosesTheCheapLayerOnlyWhenTheUserChoseNone) {
   const char* before = std::getenv(kPmlVariable);
-  const std::optional<std::string> kept = before ? std::optional<std::string>(before) : std::nullopt;
+  const std::optional<std::string> kept =
+      before ? std::optional<std::string>(before) : std::nullopt;
   struct Case {
     const char* name;
     std::optional<std::string> set;
