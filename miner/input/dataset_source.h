@@ -60,9 +60,12 @@ struct tagDatasetInput {
   std::array<char, kCodecMagicSize> head{};
   std::size_t head_begin = 0;
   std::size_t head_end = 0;
-  // Compressed bytes read from the file and not yet decoded. capacity may be lowered after the
-  // open, before the first read (tests do, so that reads end at every byte).
+  // Compressed bytes read from the file and not yet decoded: window[begin, end), window being
+  // buffer or a block of prefetch. capacity, the most bytes handed to the decoder at a time, may
+  // be lowered after the open, before the first read (tests do, so that the decoder's input
+  // ends at every byte).
   std::unique_ptr<char[]> buffer;
+  const char* window = nullptr;
   std::size_t capacity = 0;
   std::size_t begin = 0;
   std::size_t end = 0;
@@ -81,6 +84,13 @@ struct tagDatasetInput {
   // An eventfd that the reader sets when it goes away while the read-ahead thread decodes a
   // stream: every read of the file waits for bytes in poll() with it, and ends when it is set.
   tagFileHandle wake;
+  // A compressed regular file decoded ahead is read by a thread of its own (started with the
+  // decoding thread; null without it), so that the kernel's copy of the reads is off the
+  // decoding thread, which bounds a run; the decoder takes its blocks as they are. Only that
+  // thread reads the file then, and file_position is the file bytes read up to the block taken.
+  // Declared last, so that the thread ends before the members it reads go away.
+  std::uint64_t file_position = 0;
+  std::unique_ptr<tagReadAhead> prefetch;
 };
 
 // An opened dataset: a regular file, or a stream (pipe, FIFO, character device) read to its end,
