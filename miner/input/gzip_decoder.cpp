@@ -130,8 +130,8 @@ void take_trailer_from_bits(tagGzipDecoder& decoder) {
 // Inflates from the front of in into the front of out with ISA-L, which also reads the member's
 // header, taking the bytes used from both; the trailer that follows the deflate data is read by
 // read_trailer. A header field ISA-L skips by itself (reserved flags) is refused here, as zlib
-// refuses it. ISA-L stops at the end of the deflate data: it returns any byte after it that it
-// had looked at.
+// refuses it. ISA-L stops at the end of the deflate data, with the bytes after it that it had
+// already loaded left in its bit buffer, from where take_trailer_from_bits takes them.
 InflateStep inflate_isal(tagGzipDecoder& decoder, std::span<const char>& in, std::span<char>& out) {
   inflate_state& state = *decoder.isal;
   if (state.block_state == ISAL_BLOCK_FINISH) return read_trailer(decoder, in);
@@ -157,8 +157,8 @@ InflateStep inflate_isal(tagGzipDecoder& decoder, std::span<const char>& in, std
     state.crc_flag = ISAL_DEFLATE;
     result = isal_inflate(&state);
   }
-  // Bytes handed back from an earlier call would put next_in before in; ISA-L hands back the
-  // whole bytes of its bit buffer at the end of every call, so none are.
+  // Bytes handed back from an earlier call would put next_in before in; ISA-L keeps what it
+  // loaded in its bit buffer instead, so none are.
   assert(state.avail_in <= in_count);
   const std::size_t taken = in_count - std::min(state.avail_in, in_count);
   decoder.member_taken += taken;
