@@ -140,11 +140,6 @@ bool create_decoder(tagDatasetInput& input) {
   return true;
 }
 
-// The file bytes read up to the compressed bytes the decoder has, by whichever thread reads.
-std::uint64_t file_bytes_taken(const tagDatasetInput& input) {
-  return input.prefetch ? input.file_position : input.bytes_read;
-}
-
 // Fills the input's window with the next compressed bytes: a block of the prefetch thread when
 // there is one, else a read of the file into the input's buffer.
 tagStatus next_compressed(tagDatasetInput& input) {
@@ -159,6 +154,7 @@ tagStatus next_compressed(tagDatasetInput& input) {
     const std::span<char> room(input.buffer.get(), input.capacity);
     if (tagStatus status = read_some(input, room, count); !status.ok) return status;
     block = room.first(count);
+    input.file_position = input.bytes_read;
   }
   input.window = block.data();
   input.begin = 0;
@@ -225,7 +221,7 @@ tagStatus read_compressed(tagDatasetInput& input, std::span<char> buffer, std::s
 // Fills buffer with data the reading thread decodes itself.
 tagStatus decode_on_reader(tagDatasetSource& source, std::span<char> buffer, std::size_t& got) {
   const tagStatus status = read_compressed(source.input, buffer, got);
-  source.bytes_read = file_bytes_taken(source.input);
+  source.bytes_read = source.input.file_position;
   return status;
 }
 
@@ -278,7 +274,7 @@ tagStatus read_ahead_of(tagDatasetSource& source, std::span<char> buffer, std::s
                        [&input = source.input](std::span<char> block, std::size_t& filled,
                                                std::uint64_t& position) {
                          tagStatus status = read_compressed(input, block, filled);
-                         position = file_bytes_taken(input);
+                         position = input.file_position;
                          return status;
                        });
     } catch (const std::system_error&) {
@@ -401,6 +397,7 @@ tagStatus open_dataset_source(const std::string& name, std::unique_ptr<tagDatase
     if (input.codec == DatasetCodec::gzip) {
       input.gzip_check_deferred = gzip_decoder_defer_check(*input.gzip);
     }
+    input.file_position = input.bytes_read;
   }
   source = std::move(opened);
   return status_ok();

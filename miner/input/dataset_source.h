@@ -87,8 +87,9 @@ struct tagDatasetInput {
   // A compressed regular file decoded ahead is read by a thread of its own (started with the
   // decoding thread; null without it), so that the kernel's copy of the reads is off the
   // decoding thread, which bounds a run; the decoder takes its blocks as they are. Only that
-  // thread reads the file then, and file_position is the file bytes read up to the block taken.
-  // Declared last, so that the thread ends before the members it reads go away.
+  // thread reads the file (and changes bytes_read) then. file_position is the file bytes read up
+  // to the compressed bytes the decoder has, kept by the decoding side whichever thread reads.
+  // prefetch is declared last, so that its thread ends before the members it reads go away.
   std::uint64_t file_position = 0;
   std::unique_ptr<tagReadAhead> prefetch;
 };
