@@ -72,8 +72,9 @@ void count_live(tagDatasetInput& input, std::span<const char> data) {
   }
 }
 
-// Fills buffer with the file's bytes as they are.
-tagStatus read_plain(tagDatasetInput& input, std::span<char> buffer, std::size_t& got) {
+// Fills buffer with the file's bytes as they are, short only at the file's end; live says that
+// they are the data (plain data), to be counted as the progress line shows it.
+tagStatus read_full(tagDatasetInput& input, std::span<char> buffer, std::size_t& got, bool live) {
   got = 0;
   while (got < buffer.size()) {
     std::size_t count = 0;
@@ -81,7 +82,7 @@ tagStatus read_plain(tagDatasetInput& input, std::span<char> buffer, std::size_t
       return status;
     }
     if (count == 0) break;
-    count_live(input, buffer.subspan(got, count));
+    if (live) count_live(input, buffer.subspan(got, count));
     got += count;
   }
   return status_ok();
@@ -139,24 +140,65 @@ bool create_decoder(tagDatasetInput& input) {
   return true;
 }
 
+// Fills the input's window with the next compressed bytes: a block of the prefetch thread when
+// there is one, else a read of the file into the input's buffer.
+tagStatus next_compressed(tagDatasetInput& input) {
+  std::span<const char> block;
+  if (input.prefetch) {
+    if (tagStatus status = read_ahead_borrow(*input.prefetch, block, input.file_position);
+        !status.ok) {
+      return status;
+    }
+  } else {
+    std::size_t count = 0;
+    const std::span<char> room(input.buffer.get(), input.capacity);
+    if (tagStatus status = read_some(input, room, count); !status.ok) return status;
+    block = room.first(count);
+    input.file_position = input.bytes_read;
+  }
+  input.window = block.data();
+  input.begin = 0;
+  input.end = block.size();
+  input.at_end = block.empty();
+  return status_ok();
+}
+
+// Hands what the gzip decoder learnt of its members on to the reader, when it checks them.
+void share_gzip_log(tagDatasetInput& input) {
+  tagGzipMemberLog& log = gzip_member_log(*input.gzip);
+  if (log.data_ends.empty() && log.trailers.empty()) return;
+  const std::lock_guard lock(input.gzip_log_mutex);
+  gzip_log_append(input.gzip_log, log);
+}
+
+// Checks data, the next bytes handed out, against the trailers of the gzip members they belong
+// to; at_end says that the data ended with them.
+tagStatus check_gzip(tagDatasetSource& source, std::span<const char> data, bool at_end) {
+  tagDatasetInput& input = source.input;
+  {
+    const std::lock_guard lock(input.gzip_log_mutex);
+    gzip_check_add_log(source.gzip_check, input.gzip_log);
+  }
+  if (!gzip_check_data(source.gzip_check, data) ||
+      (at_end && !gzip_check_complete(source.gzip_check))) {
+    return status_io_error("read", source.name, "corrupt gzip data");
+  }
+  return status_ok();
+}
+
 // Fills buffer with decompressed bytes, reading the file as the decoder needs it.
 tagStatus read_compressed(tagDatasetInput& input, std::span<char> buffer, std::size_t& got) {
   got = 0;
   while (got < buffer.size()) {
     if (input.begin == input.end && !input.at_end) {
-      std::size_t count = 0;
-      if (tagStatus status = read_some(input, std::span(input.buffer.get(), input.capacity), count);
-          !status.ok) {
-        return status;
-      }
-      input.begin = 0;
-      input.end = count;
-      input.at_end = count == 0;
+      if (tagStatus status = next_compressed(input); !status.ok) return status;
     }
-    std::span<const char> in(input.buffer.get() + input.begin, input.end - input.begin);
+    const std::size_t given = std::min(input.end - input.begin, input.capacity);
+    std::span<const char> in(input.window + input.begin, given);
     std::size_t produced = 0;
     const DecodeStep step = decode(input, in, buffer.subspan(got), produced);
-    input.begin = input.end - in.size();
+    input.begin += given - in.size();
+    if (input.gzip_check_deferred) share_gzip_log(input);
     count_live(input, buffer.subspan(got, produced));
     got += produced;
     const std::string word = dataset_codec_name(input.codec);
@@ -179,7 +221,7 @@ tagStatus read_compressed(tagDatasetInput& input, std::span<char> buffer, std::s
 // Fills buffer with data the reading thread decodes itself.
 tagStatus decode_on_reader(tagDatasetSource& source, std::span<char> buffer, std::size_t& got) {
   const tagStatus status = read_compressed(source.input, buffer, got);
-  source.bytes_read = source.input.bytes_read;
+  source.bytes_read = source.input.file_position;
   return status;
 }
 
@@ -193,6 +235,22 @@ tagStatus fall_back_to_reader(tagDatasetSource& source, std::span<char> buffer, 
     source.input.wake.fd = -1;
   }
   return decode_on_reader(source, buffer, got);
+}
+
+// Starts the thread that reads the compressed file ahead of its decoding; without it (the system
+// refused it) the decoding thread reads the file itself.
+void start_prefetch(tagDatasetInput& input) {
+  input.prefetch = std::make_unique<tagReadAhead>();
+  try {
+    read_ahead_start(*input.prefetch,
+                     [&input](std::span<char> block, std::size_t& filled, std::uint64_t& position) {
+                       tagStatus status = read_full(input, block, filled, false);
+                       position = input.bytes_read;
+                       return status;
+                     });
+  } catch (const std::system_error&) {
+    input.prefetch.reset();
+  }
 }
 
 // Fills buffer from the read-ahead thread, started at the first call, which decodes the data.
@@ -210,15 +268,17 @@ tagStatus read_ahead_of(tagDatasetSource& source, std::span<char> buffer, std::s
         [[maybe_unused]] const ssize_t written = ::write(fd, &one, sizeof one);
       };
     }
+    if (!source.is_stream) start_prefetch(source.input);
     try {
       read_ahead_start(*source.read_ahead,
                        [&input = source.input](std::span<char> block, std::size_t& filled,
                                                std::uint64_t& position) {
                          tagStatus status = read_compressed(input, block, filled);
-                         position = input.bytes_read;
+                         position = input.file_position;
                          return status;
                        });
     } catch (const std::system_error&) {
+      // The prefetch thread, if it started, goes on feeding the decoder on the reader.
       return fall_back_to_reader(source, buffer, got);
     }
   }
@@ -334,6 +394,10 @@ tagStatus open_dataset_source(const std::string& name, std::unique_ptr<tagDatase
     input.capacity = kCompressedInputSize;
     input.buffer = std::make_unique_for_overwrite<char[]>(kCompressedInputSize);
     if (!create_decoder(input)) return status_io_error("read", name, "out of memory");
+    if (input.codec == DatasetCodec::gzip) {
+      input.gzip_check_deferred = gzip_decoder_defer_check(*input.gzip);
+    }
+    input.file_position = input.bytes_read;
   }
   source = std::move(opened);
   return status_ok();
@@ -345,12 +409,15 @@ tagStatus read_dataset_block(tagDatasetSource& source, std::span<char> buffer, s
   if (source.at_end) return status_ok();
   tagStatus status;
   if (source.codec == DatasetCodec::plain) {
-    status = read_plain(source.input, buffer, got);
+    status = read_full(source.input, buffer, got, true);
     source.bytes_read = source.input.bytes_read;
   } else if (source.decode_here) {
     status = decode_on_reader(source, buffer, got);
   } else {
     status = read_ahead_of(source, buffer, got);
+  }
+  if (status.ok && source.input.gzip_check_deferred) {
+    status = check_gzip(source, buffer.first(got), got < buffer.size());
   }
   if (!status.ok) {
     got = 0;

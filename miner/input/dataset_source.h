@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 
@@ -59,9 +60,12 @@ struct tagDatasetInput {
   std::array<char, kCodecMagicSize> head{};
   std::size_t head_begin = 0;
   std::size_t head_end = 0;
-  // Compressed bytes read from the file and not yet decoded. capacity may be lowered after the
-  // open, before the first read (tests do, so that reads end at every byte).
+  // Compressed bytes read from the file and not yet decoded: window[begin, end), window being
+  // buffer or a block of prefetch. capacity, the most bytes handed to the decoder at a time, may
+  // be lowered after the open, before the first read (tests do, so that the decoder's input
+  // ends at every byte).
   std::unique_ptr<char[]> buffer;
+  const char* window = nullptr;
   std::size_t capacity = 0;
   std::size_t begin = 0;
   std::size_t end = 0;
@@ -70,10 +74,24 @@ struct tagDatasetInput {
   std::unique_ptr<tagZstdDecoder, tagZstdDecoderFree> zstd;
   std::unique_ptr<tagXzDecoder, tagXzDecoderFree> xz;
   std::unique_ptr<tagBzip2Decoder, tagBzip2DecoderFree> bzip2;
+  // gzip through ISA-L leaves the CRC-32 of its members to the reading thread (check_gzip), so
+  // that it is not computed on the decoding thread, which bounds a run: the decoder's member log
+  // is moved here after each decoded piece, before the bytes are handed on.
+  bool gzip_check_deferred = false;
+  std::mutex gzip_log_mutex;
+  tagGzipMemberLog gzip_log;
   tagLiveCounts live;
   // An eventfd that the reader sets when it goes away while the read-ahead thread decodes a
   // stream: every read of the file waits for bytes in poll() with it, and ends when it is set.
   tagFileHandle wake;
+  // A compressed regular file decoded ahead is read by a thread of its own (started with the
+  // decoding thread; null without it), so that the kernel's copy of the reads is off the
+  // decoding thread, which bounds a run; the decoder takes its blocks as they are. Only that
+  // thread reads the file (and changes bytes_read) then. file_position is the file bytes read up
+  // to the compressed bytes the decoder has, kept by the decoding side whichever thread reads.
+  // prefetch is declared last, so that its thread ends before the members it reads go away.
+  std::uint64_t file_position = 0;
+  std::unique_ptr<tagReadAhead> prefetch;
 };
 
 // An opened dataset: a regular file, or a stream (pipe, FIFO, character device) read to its end,
@@ -100,6 +118,8 @@ struct tagDatasetSource {
   // The system refused the read-ahead thread (a process or memory limit): the reader decodes the
   // data itself.
   bool decode_here = false;
+  // The reader's check of gzip data against its trailers, when the decoder leaves it.
+  tagGzipCheck gzip_check;
 };
 
 // How long opening a FIFO waits for its writer before it tells its caller so.

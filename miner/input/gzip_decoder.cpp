@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <climits>
 #include <cstdint>
@@ -22,7 +23,16 @@ struct tagGzipDecoder {
   isal_gzip_header header{};
   // Bytes of the current member handed to ISA-L so far, to find the header's flags byte.
   std::size_t member_taken = 0;
+  // ISA-L inflates the deflate data alone, without a CRC; the trailer after it is read here, as
+  // far as it has come, and compared here (check) or by the caller (defer_check, from log).
+  std::array<unsigned char, 8> trailer{};
+  std::size_t trailer_got = 0;
+  bool defer_check = false;
+  std::uint64_t produced = 0;
+  tagGzipCheck check;
 #endif
+  // Filled only while the check is deferred, which zlib never does.
+  tagGzipMemberLog log;
   // Set from the first byte of a member until its trailer has been checked.
   bool in_member = false;
   // Set once a zero byte came where a member could start: only zero bytes may follow.
@@ -73,12 +83,58 @@ InflateStep inflate_zlib(tagGzipDecoder& decoder, std::span<const char>& in, std
 constexpr std::size_t kFlagsOffset = 3;
 constexpr unsigned char kReservedFlags = 0xe0;
 
+// Compares what the log holds with the data made since the last call, unless the caller does.
+bool check_here(tagGzipDecoder& decoder, std::span<const char> made) {
+  if (decoder.defer_check) return true;
+  gzip_check_add_log(decoder.check, decoder.log);
+  return gzip_check_data(decoder.check, made);
+}
+
+std::uint32_t little_endian_word(const unsigned char* bytes) {
+  return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
+         static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+}
+
+// Takes the member's trailer from the front of in, as much of it as in holds; the member ends
+// with the trailer's last byte.
+InflateStep read_trailer(tagGzipDecoder& decoder, std::span<const char>& in) {
+  const std::size_t count = std::min(in.size(), decoder.trailer.size() - decoder.trailer_got);
+  std::copy_n(in.begin(), count, decoder.trailer.begin() + decoder.trailer_got);
+  decoder.trailer_got += count;
+  decoder.member_taken += count;
+  in = in.subspan(count);
+  if (decoder.trailer_got < decoder.trailer.size()) return InflateStep::going;
+  decoder.log.trailers.push_back({.crc = little_endian_word(decoder.trailer.data()),
+                                  .size = little_endian_word(decoder.trailer.data() + 4)});
+  if (!check_here(decoder, {})) return InflateStep::corrupt;
+  return InflateStep::member_end;
+}
+
+// Moves the whole bytes left in ISA-L's bit buffer at the end of the deflate data, the first of
+// the trailer's, into the trailer; the bits before them are the last byte's padding.
+void take_trailer_from_bits(tagGzipDecoder& decoder) {
+  inflate_state& state = *decoder.isal;
+  std::uint64_t bits = state.read_in;
+  std::int32_t length = state.read_in_length;
+  bits >>= length % 8;
+  length -= length % 8;
+  while (length >= 8 && decoder.trailer_got < decoder.trailer.size()) {
+    decoder.trailer[decoder.trailer_got++] = static_cast<unsigned char>(bits & 0xff);
+    bits >>= 8;
+    length -= 8;
+  }
+  state.read_in = 0;
+  state.read_in_length = 0;
+}
+
 // Inflates from the front of in into the front of out with ISA-L, which also reads the member's
-// header and checks its trailer (CRC-32 and length), taking the bytes used from both. A header
-// field ISA-L skips by itself (reserved flags) is refused here, as zlib refuses it. ISA-L
-// stops at the end of the trailer: it returns any byte after it that it had looked at.
+// header, taking the bytes used from both; the trailer that follows the deflate data is read by
+// read_trailer. A header field ISA-L skips by itself (reserved flags) is refused here, as zlib
+// refuses it. ISA-L stops at the end of the deflate data, with the bytes after it that it had
+// already loaded left in its bit buffer, from where take_trailer_from_bits takes them.
 InflateStep inflate_isal(tagGzipDecoder& decoder, std::span<const char>& in, std::span<char>& out) {
   inflate_state& state = *decoder.isal;
+  if (state.block_state == ISAL_BLOCK_FINISH) return read_trailer(decoder, in);
   if (decoder.member_taken <= kFlagsOffset && in.size() > kFlagsOffset - decoder.member_taken &&
       (static_cast<unsigned char>(in[kFlagsOffset - decoder.member_taken]) & kReservedFlags) != 0) {
     return InflateStep::corrupt;
@@ -90,23 +146,34 @@ InflateStep inflate_isal(tagGzipDecoder& decoder, std::span<const char>& in, std
   state.avail_in = in_count;
   state.next_out = reinterpret_cast<std::uint8_t*>(out.data());
   state.avail_out = out_count;
-  // The header is read on its own until it is whole (wrapper_flag), then inflate takes over.
+  // The header is read on its own until it is whole (wrapper_flag), then the deflate data is
+  // inflated as it stands, without the CRC that ISA-L would compute on this thread.
   int result = ISAL_DECOMP_OK;
   if (state.wrapper_flag == 0) {
     result = isal_read_gzip_header(&state, &decoder.header);
     if (result == ISAL_END_INPUT) result = ISAL_DECOMP_OK;
   }
-  if (result == ISAL_DECOMP_OK && state.wrapper_flag != 0) result = isal_inflate(&state);
-  // Bytes handed back from an earlier call would put next_in before in; a gzip trailer is read
-  // whole from the bit buffer or the input, so none are.
+  if (result == ISAL_DECOMP_OK && state.wrapper_flag != 0) {
+    state.crc_flag = ISAL_DEFLATE;
+    result = isal_inflate(&state);
+  }
+  // Bytes handed back from an earlier call would put next_in before in; ISA-L keeps what it
+  // loaded in its bit buffer instead, so none are.
   assert(state.avail_in <= in_count);
   const std::size_t taken = in_count - std::min(state.avail_in, in_count);
   decoder.member_taken += taken;
   in = in.subspan(taken);
-  out = out.subspan(out_count - state.avail_out);
+  const std::span<const char> made(out.data(), out_count - state.avail_out);
+  out = out.subspan(made.size());
   if (result != ISAL_DECOMP_OK) return InflateStep::corrupt;
-  if (state.block_state == ISAL_BLOCK_FINISH) return InflateStep::member_end;
-  return InflateStep::going;
+  decoder.produced += made.size();
+  const bool data_ended = state.block_state == ISAL_BLOCK_FINISH;
+  if (data_ended) {
+    decoder.log.data_ends.push_back(decoder.produced);
+    take_trailer_from_bits(decoder);
+  }
+  if (!check_here(decoder, made)) return InflateStep::corrupt;
+  return data_ended ? read_trailer(decoder, in) : InflateStep::going;
 }
 #endif
 
@@ -118,6 +185,7 @@ void start_member(tagGzipDecoder& decoder) {
     decoder.isal->crc_flag = ISAL_GZIP;
     isal_gzip_header_init(&decoder.header);
     decoder.member_taken = 0;
+    decoder.trailer_got = 0;
   }
 #endif
   decoder.in_member = true;
@@ -139,6 +207,18 @@ bool gzip_inflater_available(GzipInflater inflater) {
 GzipInflater gzip_default_inflater() {
   return LODE_HAVE_ISAL ? GzipInflater::isal : GzipInflater::zlib;
 }
+
+bool gzip_decoder_defer_check([[maybe_unused]] tagGzipDecoder& decoder) {
+#if LODE_HAVE_ISAL
+  if (decoder.inflater == GzipInflater::isal) {
+    decoder.defer_check = true;
+    return true;
+  }
+#endif
+  return false;
+}
+
+tagGzipMemberLog& gzip_member_log(tagGzipDecoder& decoder) { return decoder.log; }
 
 void tagGzipDecoderFree::operator()(tagGzipDecoder* decoder) const {
   if (decoder->inflater == GzipInflater::zlib) inflateEnd(&decoder->stream);

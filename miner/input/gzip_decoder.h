@@ -6,6 +6,7 @@
 #include <span>
 
 #include "miner/input/decode_step.h"
+#include "miner/input/gzip_check.h"
 
 // The library that inflates the deflate data of a gzip member: zlib, or Intel's ISA-L, which
 // inflates two to three times as fast on x86. Both read the same members, padding and garbage
@@ -31,10 +32,22 @@ struct tagGzipDecoderFree {
 std::unique_ptr<tagGzipDecoder, tagGzipDecoderFree> gzip_decoder_create(
     GzipInflater inflater = gzip_default_inflater());
 
+// Makes decoder leave the comparison of each member's data with its trailer (CRC-32 and length)
+// to its caller, who takes the members' ends and trailers from gzip_member_log after each call
+// and checks the output with them (gzip_check.h), on another thread if it likes. Returns false,
+// and changes nothing, for zlib, which always checks the trailers itself.
+// REQUIRES: nothing has been decoded yet.
+bool gzip_decoder_defer_check(tagGzipDecoder& decoder);
+
+// What decoder learnt of its members since this log was last emptied; only filled while the
+// check is deferred.
+tagGzipMemberLog& gzip_member_log(tagGzipDecoder& decoder);
+
 // Decodes from the front of in into the front of out: in loses the bytes taken, produced is the
 // number of bytes written to out. input_at_end says that no bytes follow in. Members follow each
 // other; zero bytes after the last member are padding and skipped; anything else after a member
-// that does not start another one, or any non-zero byte after the padding, is corrupt.
+// that does not start another one, or any non-zero byte after the padding, is corrupt. So is a
+// member whose data does not match its trailer, unless the check is deferred.
 // REQUIRES: out is not empty.
 DecodeStep gzip_decode(tagGzipDecoder& decoder, std::span<const char>& in, std::span<char> out,
                        bool input_at_end, std::size_t& produced);

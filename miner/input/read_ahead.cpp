@@ -75,42 +75,57 @@ void read_ahead_start(tagReadAhead& read_ahead, BlockProducer produce) {
   read_ahead.thread = std::thread(run_producer, std::ref(read_ahead));
 }
 
+namespace {
+
+// Makes the next filled block the current one, giving the spent one back to the thread, and
+// sets position from it. Sets at_end, with current empty, once the producer has given its last
+// block; the status is then the producer's (its failure, or ok at the end of the data).
+tagStatus next_block(tagReadAhead& read_ahead, std::uint64_t& position, bool& at_end) {
+  at_end = false;
+  if (read_ahead.current_is_last) {
+    // After the last block every call gives the end, or the producer's failure again; the
+    // thread has ended then, so its status is settled.
+    read_ahead.current = tagFilledBlock{};
+    read_ahead.taken = 0;
+    at_end = true;
+    return read_ahead.status;
+  }
+  std::unique_lock lock(read_ahead.mutex);
+  if (read_ahead.current.data) read_ahead.spare.push_back(std::move(read_ahead.current.data));
+  read_ahead.changed.notify_all();
+  read_ahead.changed.wait(lock, [&] { return !read_ahead.ready.empty() || read_ahead.done; });
+  if (read_ahead.ready.empty()) {
+    // Done with nothing left: the end of the data, or the producer's failure.
+    read_ahead.current_is_last = true;
+    read_ahead.current = tagFilledBlock{};
+    read_ahead.taken = 0;
+    at_end = true;
+    return read_ahead.status;
+  }
+  read_ahead.current = std::move(read_ahead.ready.front());
+  read_ahead.ready.pop_front();
+  read_ahead.taken = 0;
+  // A short block is the producer's last.
+  read_ahead.current_is_last = read_ahead.current.size < kReadAheadBlockSize;
+  position = read_ahead.current.position;
+  return status_ok();
+}
+
+}  // namespace
+
 tagStatus read_ahead_take(tagReadAhead& read_ahead, std::span<char> buffer, std::size_t& got,
                           std::uint64_t& position) {
   assert(read_ahead.thread.joinable() && !buffer.empty());
   got = 0;
   while (got < buffer.size()) {
     if (read_ahead.taken == read_ahead.current.size) {
-      // After the last block every call gives the end, or the producer's failure again; the
-      // thread has ended then, so its status is settled.
-      if (read_ahead.current_is_last) {
-        if (!read_ahead.status.ok) {
-          got = 0;
-          return read_ahead.status;
-        }
-        break;
+      bool at_end = false;
+      tagStatus status = next_block(read_ahead, position, at_end);
+      if (!status.ok) {
+        got = 0;
+        return status;
       }
-      std::unique_lock lock(read_ahead.mutex);
-      if (read_ahead.current.data) read_ahead.spare.push_back(std::move(read_ahead.current.data));
-      read_ahead.changed.notify_all();
-      read_ahead.changed.wait(lock, [&] { return !read_ahead.ready.empty() || read_ahead.done; });
-      if (read_ahead.ready.empty()) {
-        // Done with nothing left: the end of the data, or the producer's failure.
-        read_ahead.current_is_last = true;
-        read_ahead.current = tagFilledBlock{};
-        read_ahead.taken = 0;
-        if (!read_ahead.status.ok) {
-          got = 0;
-          return read_ahead.status;
-        }
-        break;
-      }
-      read_ahead.current = std::move(read_ahead.ready.front());
-      read_ahead.ready.pop_front();
-      read_ahead.taken = 0;
-      // A short block is the producer's last.
-      read_ahead.current_is_last = read_ahead.current.size < kReadAheadBlockSize;
-      position = read_ahead.current.position;
+      if (at_end) break;
     }
     const std::size_t count =
         std::min(buffer.size() - got, read_ahead.current.size - read_ahead.taken);
@@ -118,5 +133,18 @@ tagStatus read_ahead_take(tagReadAhead& read_ahead, std::span<char> buffer, std:
     got += count;
     read_ahead.taken += count;
   }
+  return status_ok();
+}
+
+tagStatus read_ahead_borrow(tagReadAhead& read_ahead, std::span<const char>& block,
+                            std::uint64_t& position) {
+  assert(read_ahead.thread.joinable());
+  block = {};
+  bool at_end = false;
+  // A block of no bytes comes only as the producer's last.
+  tagStatus status = next_block(read_ahead, position, at_end);
+  if (!status.ok || at_end) return status;
+  read_ahead.taken = read_ahead.current.size;
+  block = std::span<const char>(read_ahead.current.data.get(), read_ahead.current.size);
   return status_ok();
 }

@@ -72,4 +72,13 @@ void read_ahead_start(tagReadAhead& read_ahead, BlockProducer produce);
 [[nodiscard]] tagStatus read_ahead_take(tagReadAhead& read_ahead, std::span<char> buffer,
                                         std::size_t& got, std::uint64_t& position);
 
+// Hands out the next block the producer made as it is, without copying: block views the thread's
+// buffer until the next call, which gives that buffer back to be filled again, or until
+// read_ahead goes away. block is empty at the end of the data. Fails with the producer's status
+// once the blocks before its failure are taken; block is empty then. Called from one reading
+// thread, which takes all its bytes this way or all with read_ahead_take.
+// REQUIRES: read_ahead has been started.
+[[nodiscard]] tagStatus read_ahead_borrow(tagReadAhead& read_ahead, std::span<const char>& block,
+                                          std::uint64_t& position);
+
 #endif  // LODE_MINER_INPUT_READ_AHEAD_H_

@@ -28,6 +28,7 @@
 #include "miner/mpi/job_options.h"
 #include "miner/mpi/launcher_output.h"
 #include "miner/mpi/mpi_file.h"
+#include "miner/mpi/mpi_start.h"
 #include "miner/mpi/peers.h"
 #include "miner/mpi/rank_range.h"
 #include "miner/mpi/share_codec.h"
@@ -390,6 +391,7 @@ int main(int argc, char** argv) {
                             job.options.help ? kUsage : "lodeminer-mpi " LODE_VERSION "\n");
     }
 
+    mpi_prefer_cheap_start();
     int provided = 0;
     // The streaming run reads the file from its input stage, on whichever of its threads runs
     // it, one read at a time.

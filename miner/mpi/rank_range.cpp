@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdint>
 #include <memory>
 #include <string_view>
 #include <utility>
 
+#include "miner/slicing/line_feeds.h"
 #include "miner/slicing/line_format.h"
 
 namespace {
@@ -53,8 +55,11 @@ tagStatus mpi_count_range(const ReadAt& read_at, tagByteRange range, std::uint64
   char last = lines::kLineFeed;
   tagStatus status =
       scan(read_at, range.begin, range.end, [&](std::uint64_t, std::string_view bytes) {
-        count.line_ends +=
-            static_cast<std::uint64_t>(std::count(bytes.begin(), bytes.end(), lines::kLineFeed));
+        // The slicer's search, 64 bytes a step, told to pass more line feeds than any block
+        // holds: what it took from wanted is the block's count.
+        std::size_t wanted = SIZE_MAX;
+        pass_line_feeds(bytes.data(), bytes.data() + bytes.size(), wanted);
+        count.line_ends += SIZE_MAX - wanted;
         last = bytes.back();
         return true;
       });

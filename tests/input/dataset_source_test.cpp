@@ -16,6 +16,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tests/input/gzip_bytes.h"
@@ -529,6 +530,27 @@ TEST(DatasetSource, ACompressedStreamLeftEarlyEndsItsDecodingThread) {
   writer.join();
   ::close(fds[0]);
   EXPECT_TRUE(ended);
+}
+
+// A compressed regular file has two threads of its own while it is read (the reads of the file,
+// and the decoding): a source closed after its first block, with both still busy, ends them.
+TEST(DatasetSource, ACompressedFileLeftEarlyEndsItsThreads) {
+  const std::string big = random_lines(4'000'000);
+  tagTempDir dir;
+  for (const auto& [name, content] :
+       {std::pair{"d.gz", gzip_bytes(big)}, std::pair{"d.zst", zstd_bytes(big)}}) {
+    SCOPED_TRACE(name);
+    const std::string path = dir.write(name, content).string();
+    std::unique_ptr<tagDatasetSource> source;
+    ASSERT_TRUE(open_dataset_source(path, source).ok);
+    std::string block(4096, '\0');
+    std::size_t got = 0;
+    ASSERT_TRUE(read_dataset_block(*source, block, got).ok);
+    EXPECT_EQ(block, big.substr(0, block.size()));
+    auto closed = std::async(std::launch::async, [&] { source.reset(); });
+    EXPECT_EQ(closed.wait_for(std::chrono::minutes(1)), std::future_status::ready);
+    closed.wait();
+  }
 }
 
 TEST(DatasetSource, CodecFollowsTheFirstBytesOnly) {

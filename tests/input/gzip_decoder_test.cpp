@@ -11,12 +11,17 @@
 
 namespace {
 
-// Decodes all of bytes, handed over in pieces of in_piece bytes into pieces of out_piece bytes.
-// Returns the last step; data gets what was decoded.
-DecodeStep decode_all(GzipInflater inflater, const std::string& bytes, std::size_t in_piece,
-                      std::size_t out_piece, std::string& data) {
+// Decodes all of bytes, handed over in pieces of in_piece bytes into pieces of out_piece bytes;
+// with deferred, the decoder leaves the trailers to this caller, which checks them as a reader of
+// the output does (a mismatch is corrupt). Returns the last step; data gets what was decoded.
+DecodeStep decode_all(GzipInflater inflater, bool deferred, const std::string& bytes,
+                      std::size_t in_piece, std::size_t out_piece, std::string& data) {
   auto decoder = gzip_decoder_create(inflater);
   EXPECT_NE(decoder, nullptr);
+  if (deferred) {
+    EXPECT_TRUE(gzip_decoder_defer_check(*decoder));
+  }
+  tagGzipCheck check;
   std::vector<char> out(out_piece);
   std::size_t offset = 0;
   for (;;) {
@@ -27,6 +32,9 @@ DecodeStep decode_all(GzipInflater inflater, const std::string& bytes, std::size
     const DecodeStep step = gzip_decode(*decoder, in, out, at_end, produced);
     data.append(out.data(), produced);
     offset += count - in.size();
+    gzip_check_add_log(check, gzip_member_log(*decoder));
+    if (!gzip_check_data(check, std::span(out.data(), produced))) return DecodeStep::corrupt;
+    if (step == DecodeStep::finished && !gzip_check_complete(check)) return DecodeStep::corrupt;
     if (step != DecodeStep::more) return step;
     // A step of more with input left means out was filled: call again on the same input.
   }
@@ -59,6 +67,8 @@ TEST(GzipDecoder, BothInflatersReadEveryHeaderAndRefuseTheSameFaults) {
   bad_method[2] = 7;
   std::string bad_length = plain;
   bad_length.back() = static_cast<char>(bad_length.back() ^ 0x01);
+  std::string bad_crc = plain;
+  bad_crc[bad_crc.size() - 6] ^= 0x01;
   std::string bad_header_crc = full_header;
   bad_header_crc[10 + 2 + extra.size()] ^= 0x01;
   const GzipCase cases[] = {
@@ -75,19 +85,28 @@ TEST(GzipDecoder, BothInflatersReadEveryHeaderAndRefuseTheSameFaults) {
       {"method other than deflate", bad_method, DecodeStep::corrupt, ""},
       {"damaged header CRC", bad_header_crc, DecodeStep::corrupt, ""},
       {"wrong length in the trailer", bad_length, DecodeStep::corrupt, text},
+      {"wrong CRC in the trailer", bad_crc, DecodeStep::corrupt, text},
+      {"wrong CRC in the first of two members", bad_crc + plain, DecodeStep::corrupt, text},
       {"header cut short", plain.substr(0, 5), DecodeStep::truncated, ""},
       {"trailer cut short", plain.substr(0, plain.size() - 3), DecodeStep::truncated, text},
   };
-  for (const GzipInflater inflater : {GzipInflater::zlib, GzipInflater::isal}) {
+  struct Way {
+    GzipInflater inflater;
+    bool deferred;
+    const char* name;
+  };
+  const Way ways[] = {{GzipInflater::zlib, false, "zlib, "},
+                      {GzipInflater::isal, false, "isal, "},
+                      {GzipInflater::isal, true, "isal, the check deferred, "}};
+  for (const auto& [inflater, deferred, way] : ways) {
     if (!gzip_inflater_available(inflater)) continue;
     for (const GzipCase& c : cases) {
       for (const std::size_t in_piece : {std::size_t{1}, std::size_t{5}, c.bytes.size() + 1}) {
         for (const std::size_t out_piece : {std::size_t{1}, std::size_t{70000}}) {
-          SCOPED_TRACE(std::string(inflater == GzipInflater::isal ? "isal, " : "zlib, ") + c.name +
-                       ", input of " + std::to_string(in_piece) + ", output of " +
-                       std::to_string(out_piece));
+          SCOPED_TRACE(std::string(way) + c.name + ", input of " + std::to_string(in_piece) +
+                       ", output of " + std::to_string(out_piece));
           std::string data;
-          EXPECT_EQ(decode_all(inflater, c.bytes, in_piece, out_piece, data), c.step);
+          EXPECT_EQ(decode_all(inflater, deferred, c.bytes, in_piece, out_piece, data), c.step);
           // What came before a fault is not compared: the inflaters check at different points.
           if (c.step == DecodeStep::finished) {
             EXPECT_EQ(data, c.data);

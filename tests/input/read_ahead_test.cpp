@@ -52,39 +52,49 @@ TEST(ReadAhead, BytesArriveInOrderAndFailuresAfterThem) {
        .buffer_size = 65536},
       {.name = "failure at once", .total = 10, .fail_at = 0, .buffer_size = 10},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    tagReadAhead read_ahead;
-    read_ahead_start(read_ahead, counting_producer(c.total, c.fail_at));
-    std::string data;
-    std::string buffer(c.buffer_size, '\0');
-    tagStatus status;
-    std::uint64_t position = 0;
-    for (;;) {
-      std::size_t got = 0;
-      status = read_ahead_take(read_ahead, buffer, got, position);
-      if (!status.ok) {
-        EXPECT_EQ(got, 0u);
-        break;
+  // Bytes copied into the reader's buffers, or the thread's blocks viewed as they are.
+  for (const bool borrow : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (borrow ? ", borrowed" : ", copied"));
+      tagReadAhead read_ahead;
+      read_ahead_start(read_ahead, counting_producer(c.total, c.fail_at));
+      std::string data;
+      std::string buffer(c.buffer_size, '\0');
+      tagStatus status;
+      std::uint64_t position = 0;
+      // Takes the next bytes into data; false at the end or on a failure.
+      const auto next = [&] {
+        std::size_t got = 0;
+        std::span<const char> block;
+        status = borrow ? read_ahead_borrow(read_ahead, block, position)
+                        : read_ahead_take(read_ahead, buffer, got, position);
+        if (borrow) got = block.size();
+        if (!status.ok) {
+          EXPECT_EQ(got, 0u);
+          return false;
+        }
+        data.append(borrow ? block.data() : buffer.data(), got);
+        return borrow ? got > 0 : got == buffer.size();
+      };
+      while (next()) {
       }
-      data.append(buffer, 0, got);
-      if (got < buffer.size()) break;
+      const bool fails = c.fail_at < c.total;
+      EXPECT_EQ(status.ok, !fails);
+      if (fails) {
+        EXPECT_EQ(status.message, "cannot read 'd.zst': corrupt zstd data");
+        // Every full block before the failing one was handed out, and nothing after it.
+        EXPECT_EQ(data, expected_bytes(data.size()));
+        EXPECT_LE(data.size(), c.fail_at);
+      } else {
+        EXPECT_EQ(data, expected_bytes(c.total));
+        EXPECT_EQ(position, c.total);
+      }
+      // Every later call repeats the end or the failure.
+      const std::size_t before = data.size();
+      EXPECT_FALSE(next());
+      EXPECT_EQ(status.ok, !fails);
+      EXPECT_EQ(data.size(), before);
     }
-    const bool fails = c.fail_at < c.total;
-    EXPECT_EQ(status.ok, !fails);
-    if (fails) {
-      EXPECT_EQ(status.message, "cannot read 'd.zst': corrupt zstd data");
-      // Every full block before the failing one was handed out, and nothing after it.
-      EXPECT_EQ(data, expected_bytes(data.size()));
-      EXPECT_LE(data.size(), c.fail_at);
-    } else {
-      EXPECT_EQ(data, expected_bytes(c.total));
-      EXPECT_EQ(position, c.total);
-    }
-    // Every later call repeats the end or the failure.
-    std::size_t after = 1;
-    EXPECT_EQ(read_ahead_take(read_ahead, buffer, after, position).ok, !fails);
-    EXPECT_EQ(after, 0u);
   }
 }
 

@@ -1,0 +1,82 @@
+#include "miner/input/gzip_check.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cassert>
+#include <climits>
+
+#if LODE_HAVE_ISAL
+#include <isa-l/crc.h>
+#endif
+
+namespace {
+
+// Compares the members seen with the trailers read, in order, as far as both are known.
+bool compare_known(tagGzipCheck& check) {
+  while (!check.seen.empty() && !check.trailers.empty()) {
+    if (check.seen.front() != check.trailers.front()) return false;
+    check.seen.pop_front();
+    check.trailers.pop_front();
+  }
+  return true;
+}
+
+void add_to_member(tagGzipCheck& check, std::span<const char> data) {
+  check.current.crc = gzip_crc32(check.current.crc, data);
+  check.current.size += static_cast<std::uint32_t>(data.size());
+  check.offset += data.size();
+}
+
+}  // namespace
+
+std::uint32_t gzip_crc32(std::uint32_t crc, std::span<const char> data) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(data.data());
+#if LODE_HAVE_ISAL
+  return crc32_gzip_refl(crc, bytes, data.size());
+#else
+  // zlib counts in 32 bits.
+  std::size_t left = data.size();
+  while (left > 0) {
+    const auto count = static_cast<uInt>(std::min<std::size_t>(left, UINT_MAX));
+    crc = static_cast<std::uint32_t>(crc32(crc, bytes, count));
+    bytes += count;
+    left -= count;
+  }
+  return crc;
+#endif
+}
+
+void gzip_check_add_log(tagGzipCheck& check, tagGzipMemberLog& log) {
+  check.data_ends.insert(check.data_ends.end(), log.data_ends.begin(), log.data_ends.end());
+  check.trailers.insert(check.trailers.end(), log.trailers.begin(), log.trailers.end());
+  log.data_ends.clear();
+  log.trailers.clear();
+}
+
+void gzip_log_append(tagGzipMemberLog& into, tagGzipMemberLog& from) {
+  into.data_ends.insert(into.data_ends.end(), from.data_ends.begin(), from.data_ends.end());
+  into.trailers.insert(into.trailers.end(), from.trailers.begin(), from.trailers.end());
+  from.data_ends.clear();
+  from.trailers.clear();
+}
+
+bool gzip_check_data(tagGzipCheck& check, std::span<const char> data) {
+  if (check.failed) return false;
+  while (!check.data_ends.empty() && check.data_ends.front() <= check.offset + data.size()) {
+    assert(check.data_ends.front() >= check.offset);
+    const std::size_t part = check.data_ends.front() - check.offset;
+    add_to_member(check, data.first(part));
+    data = data.subspan(part);
+    check.data_ends.pop_front();
+    check.seen.push_back(check.current);
+    check.current = {};
+  }
+  add_to_member(check, data);
+  check.failed = !compare_known(check);
+  return !check.failed;
+}
+
+bool gzip_check_complete(const tagGzipCheck& check) {
+  return check.seen.empty() && check.trailers.empty() && check.data_ends.empty();
+}
