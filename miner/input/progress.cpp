@@ -204,3 +204,14 @@ void progress_update_for(tagProgress& progress, std::uint64_t transactions,
   progress_update(progress, transactions,
                   progress.look.show_percent ? source.bytes_read : source.bytes_delivered);
 }
+
+tagStatus open_dataset_with_progress(const std::string& name, bool enabled,
+                                     std::unique_ptr<tagDatasetSource>& source,
+                                     tagProgress& progress) {
+  const WriterWait on_wait = [&](bool waiting) { progress_show_wait(enabled, name, waiting); };
+  if (tagStatus opened = open_dataset_source(name, source, on_wait, progress_delay()); !opened.ok) {
+    return opened;
+  }
+  progress = progress_start_for(enabled, *source);
+  return status_ok();
+}

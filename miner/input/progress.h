@@ -102,4 +102,10 @@ tagProgress progress_start_for(bool enabled, tagDatasetSource& source);
 void progress_update_for(tagProgress& progress, std::uint64_t transactions,
                          const tagDatasetSource& source);
 
+// Opens the dataset called name as open_dataset_source does, its wait for a FIFO's writer shown
+// when enabled (progress_show_wait), and starts its progress line (progress_start_for).
+[[nodiscard]] tagStatus open_dataset_with_progress(const std::string& name, bool enabled,
+                                                   std::unique_ptr<tagDatasetSource>& source,
+                                                   tagProgress& progress);
+
 #endif  // LODE_MINER_INPUT_PROGRESS_H_

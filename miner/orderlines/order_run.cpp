@@ -374,14 +374,11 @@ tagStatus fp_stream_mine_order_file(const std::string& name, const tagOrderColum
                                     const ItemList& classes, const tagStreamOptions& options,
                                     tagStreamResult& result, std::size_t piece_bytes) {
   tagOrderReading reading;
-  const WriterWait on_wait = [&](bool waiting) {
-    progress_show_wait(options.show_progress, name, waiting);
-  };
-  if (tagStatus opened = open_dataset_source(name, reading.source, on_wait, progress_delay());
+  if (tagStatus opened =
+          open_dataset_with_progress(name, options.show_progress, reading.source, reading.progress);
       !opened.ok) {
     return opened;
   }
-  reading.progress = progress_start_for(options.show_progress, *reading.source);
   reading.piece_bytes = piece_size(piece_bytes);
   const std::size_t wanted = options.threads != 0 ? options.threads : fp_default_team();
   reading.threads = std::max<std::size_t>(

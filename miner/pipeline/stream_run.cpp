@@ -415,13 +415,11 @@ tagStatus fp_stream_mine_transactions(const TransactionReader& read_batch, const
 tagStatus fp_stream_mine_file(const std::string& name, const ItemList& classes,
                               const tagStreamOptions& options, tagStreamResult& result) {
   std::unique_ptr<tagDatasetSource> source;
-  const WriterWait on_wait = [&](bool waiting) {
-    progress_show_wait(options.show_progress, name, waiting);
-  };
-  if (tagStatus opened = open_dataset_source(name, source, on_wait, progress_delay()); !opened.ok) {
+  tagProgress progress;
+  if (tagStatus opened = open_dataset_with_progress(name, options.show_progress, source, progress);
+      !opened.ok) {
     return opened;
   }
-  tagProgress progress = progress_start_for(options.show_progress, *source);
   tagStreamOptions with_progress = options;
   if (source->codec == DatasetCodec::plain && !source->is_stream) {
     with_progress.expected_bytes = source->total_bytes;
