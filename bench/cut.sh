@@ -17,16 +17,7 @@ runs=${1:-5}
 source bench/lib.sh
 
 scripts/setup.sh time
-if [[ $# -ge 4 ]]; then
-  miner=$2
-  slicer=$3
-  forge=$4
-else
-  build_release
-  miner=$root/build/release/miner/lodeminer
-  slicer=$root/build/release/bench/slice_reader
-  forge=$root/build/release/generator/lodeforge
-fi
+programs 2 miner=miner/lodeminer slicer=bench/slice_reader forge=generator/lodeforge -- "$@"
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 

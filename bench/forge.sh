@@ -19,12 +19,7 @@ runs=${1:-5}
 source bench/lib.sh
 
 scripts/setup.sh time
-if [[ $# -ge 2 ]]; then
-  forge=$(realpath "$2")
-else
-  build_release
-  forge=$root/build/release/generator/lodeforge
-fi
+programs 2 forge=generator/lodeforge -- "$@"
 if [[ ! -x $forge ]]; then
   echo "bench: no lodeforge at '$forge'" >&2
   exit 1

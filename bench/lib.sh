@@ -44,6 +44,32 @@ build_release() {
   cmake --build --preset release -j "$(nproc)" >/dev/null
 }
 
+# programs FIRST NAME=PATH... -- ARG...: sets each NAME in turn to the script's arguments ARG...
+# from position FIRST on (a path made absolute, as the scripts run programs from other folders; a
+# bare name is left to PATH), when the script was given all of them; otherwise builds the release
+# preset and sets each NAME to PATH within it.
+programs() {
+  local first=$1
+  shift
+  local -a pairs=()
+  while [[ $1 != -- ]]; do
+    pairs+=("$1")
+    shift
+  done
+  shift
+  local i value
+  for ((i = 0; i < ${#pairs[@]}; i++)); do
+    if (($# >= first - 1 + ${#pairs[@]})); then
+      value=${*:first+i:1}
+      [[ $value == */* ]] && value=$(realpath "$value")
+    else
+      ((i > 0)) || build_release
+      value=$root/build/release/${pairs[i]#*=}
+    fi
+    printf -v "${pairs[i]%%=*}" '%s' "$value"
+  done
+}
+
 # make_example_dataset DIR SIZE NAME: writes SIZE transactions made by the release build's lodeforge
 # from the example lists to DIR/NAME, with the lists beside it.
 make_example_dataset() {

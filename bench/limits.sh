@@ -21,12 +21,7 @@ tries=${2:-20}
 source bench/lib.sh
 
 scripts/setup.sh time util-linux
-if [[ $# -ge 3 ]]; then
-  miner=$(realpath "$3")
-else
-  build_release
-  miner=$root/build/release/miner/lodeminer
-fi
+programs 3 miner=miner/lodeminer -- "$@"
 before=${4:+$(realpath "$4")}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -22,16 +22,7 @@ runs=${1:-5}
 source bench/lib.sh
 
 scripts/setup.sh time
-if [[ $# -ge 4 ]]; then
-  miner=$2
-  forge=$3
-  reader=$4
-else
-  build_release
-  miner=$root/build/release/miner/lodeminer
-  forge=$root/build/release/generator/lodeforge
-  reader=$root/build/release/bench/csv_reader
-fi
+programs 2 miner=miner/lodeminer forge=generator/lodeforge reader=bench/csv_reader -- "$@"
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 cp examples/classes.csv examples/entities.csv "$dir"

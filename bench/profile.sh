@@ -13,12 +13,7 @@ root=$(pwd)
 source bench/lib.sh
 
 scripts/setup.sh linux-perf
-if [[ $# -ge 1 ]]; then
-  miner=$(realpath "$1")
-else
-  build_release
-  miner=$root/build/release/miner/lodeminer
-fi
+programs 1 miner=miner/lodeminer -- "$@"
 forge=${LODEFORGE:-$root/build/release/generator/lodeforge}
 use_work_dir
 basket_lists "$work"

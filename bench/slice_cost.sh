@@ -21,14 +21,7 @@ runs=${1:-5}
 source bench/lib.sh
 
 scripts/setup.sh time
-if [[ $# -ge 3 ]]; then
-  miner=$(realpath "$2")
-  mpi_miner=$(realpath "$3")
-else
-  build_release
-  miner=$root/build/release/miner/lodeminer
-  mpi_miner=$root/build/release/miner/mpi/lodeminer-mpi
-fi
+programs 2 miner=miner/lodeminer mpi_miner=miner/mpi/lodeminer-mpi -- "$@"
 forge=${LODEFORGE:-$root/build/release/generator/lodeforge}
 use_work_dir
 basket_lists "$work"

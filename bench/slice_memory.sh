@@ -23,12 +23,7 @@ runs=${1:-5}
 source bench/lib.sh
 
 scripts/setup.sh time
-if [[ $# -ge 2 ]]; then
-  miner=$2
-else
-  build_release
-  miner=$root/build/release/miner/lodeminer
-fi
+programs 2 miner=miner/lodeminer -- "$@"
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 chmod 755 "$dir"
