@@ -26,13 +26,7 @@ share_bytes=$root/build/release/bench/mpi_share_bytes
 forge=${LODEFORGE:-$root/build/release/generator/lodeforge}
 [[ -x $mpi_miner ]] || { echo "bench: lodeminer-mpi was not built (is MPI installed?)" >&2; exit 1; }
 
-if [[ -n ${BENCH_DIR:-} ]]; then
-  work=$BENCH_DIR
-  mkdir -p "$work"
-else
-  work=$(mktemp -d)
-  trap 'rm -rf "$work"' EXIT
-fi
+use_work_dir
 
 cores=$(nproc)
 third=$((cores / 3 > 0 ? cores / 3 : 1))
