@@ -228,14 +228,7 @@ void order_stream_take(tagOrderStream& stream, std::size_t max_transactions, tag
   if (count == 0) return;
   const std::size_t items = ready.transaction_ends[count - 1];
   const std::uint64_t bytes = items == 0 ? 0 : ready.item_ends[items - 1];
-  const std::size_t batch_items = batch.item_ends.size();
-  const std::size_t batch_bytes = batch.bytes.size();
-  batch.bytes.append(ready.bytes, 0, bytes);
-  for (std::size_t i = 0; i < items; ++i)
-    batch.item_ends.push_back(batch_bytes + ready.item_ends[i]);
-  for (std::size_t j = 0; j < count; ++j) {
-    batch.transaction_ends.push_back(batch_items + ready.transaction_ends[j]);
-  }
+  split_append_transactions(ready, 0, count, batch);
   // What stays (later ended transactions and the open one's items) moves to the front.
   ready.bytes.erase(0, bytes);
   ready.item_ends.erase(ready.item_ends.begin(),

@@ -67,31 +67,6 @@ tagStatus check_key(tagPieceStream& stream, std::string_view before, const tagPi
 
 }  // namespace
 
-// Appends transactions [first, first + count) of from to the end of to.
-void split_append_transactions(const tagSplitItems& from, std::size_t first, std::size_t count,
-                               tagSplitItems& to) {
-  if (count == 0) return;
-  const std::size_t item_begin = first == 0 ? 0 : from.transaction_ends[first - 1];
-  const std::size_t item_end = from.transaction_ends[first + count - 1];
-  const std::size_t byte_begin = item_begin == 0 ? 0 : from.item_ends[item_begin - 1];
-  const std::size_t byte_end = item_end == 0 ? 0 : from.item_ends[item_end - 1];
-  const std::size_t to_items = to.item_ends.size();
-  const std::size_t shift = to.bytes.size() - byte_begin;
-  to.bytes.append(from.bytes, byte_begin, byte_end - byte_begin);
-  // Sized first and written in place, so that the loops vectorize.
-  to.item_ends.resize(to_items + item_end - item_begin);
-  std::size_t* const item_out = to.item_ends.data() + to_items;
-  for (std::size_t i = item_begin; i < item_end; ++i) {
-    item_out[i - item_begin] = from.item_ends[i] + shift;
-  }
-  const std::size_t to_transactions = to.transaction_ends.size();
-  to.transaction_ends.resize(to_transactions + count);
-  std::size_t* const transaction_out = to.transaction_ends.data() + to_transactions;
-  for (std::size_t j = 0; j < count; ++j) {
-    transaction_out[j] = from.transaction_ends[first + j] - item_begin + to_items;
-  }
-}
-
 tagStatus piece_stream_add(tagPieceStream& stream, tagPieceRuns& runs, std::uint64_t line_shift) {
   const std::size_t count = runs.run_count();
   if (count == 0) return runs.status;

@@ -44,10 +44,6 @@ struct tagPieceStream {
   std::uint64_t ended_count = 0;
 };
 
-// Appends transactions [first, first + count) of from to the end of to.
-void split_append_transactions(const tagSplitItems& from, std::size_t first, std::size_t count,
-                               tagSplitItems& to);
-
 // Joins the runs of the next piece (moved from) to stream; line_shift is added to the runs'
 // lines. Returns the first failure: a key that comes again, else the piece's own status.
 tagStatus piece_stream_add(tagPieceStream& stream, tagPieceRuns& runs, std::uint64_t line_shift);

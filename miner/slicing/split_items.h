@@ -30,6 +30,10 @@ void split_add_item(tagSplitItems& split, std::string_view item);
 // Ends the open transaction, which may hold no item (an empty transaction).
 void split_end_transaction(tagSplitItems& split);
 
+// Appends transactions [first, first + count) of from to the end of to.
+void split_append_transactions(const tagSplitItems& from, std::size_t first, std::size_t count,
+                               tagSplitItems& to);
+
 // Empties split, keeping its memory for the next run of transactions.
 void split_clear(tagSplitItems& split);
 
