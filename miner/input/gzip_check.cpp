@@ -22,6 +22,13 @@ bool compare_known(tagGzipCheck& check) {
   return true;
 }
 
+// Moves the elements of from to the end of into.
+template <typename Into, typename From>
+void move_to_end(Into& into, From& from) {
+  into.insert(into.end(), from.begin(), from.end());
+  from.clear();
+}
+
 void add_to_member(tagGzipCheck& check, std::span<const char> data) {
   check.current.crc = gzip_crc32(check.current.crc, data);
   check.current.size += static_cast<std::uint32_t>(data.size());
@@ -48,17 +55,13 @@ std::uint32_t gzip_crc32(std::uint32_t crc, std::span<const char> data) {
 }
 
 void gzip_check_add_log(tagGzipCheck& check, tagGzipMemberLog& log) {
-  check.data_ends.insert(check.data_ends.end(), log.data_ends.begin(), log.data_ends.end());
-  check.trailers.insert(check.trailers.end(), log.trailers.begin(), log.trailers.end());
-  log.data_ends.clear();
-  log.trailers.clear();
+  move_to_end(check.data_ends, log.data_ends);
+  move_to_end(check.trailers, log.trailers);
 }
 
 void gzip_log_append(tagGzipMemberLog& into, tagGzipMemberLog& from) {
-  into.data_ends.insert(into.data_ends.end(), from.data_ends.begin(), from.data_ends.end());
-  into.trailers.insert(into.trailers.end(), from.trailers.begin(), from.trailers.end());
-  from.data_ends.clear();
-  from.trailers.clear();
+  move_to_end(into.data_ends, from.data_ends);
+  move_to_end(into.trailers, from.trailers);
 }
 
 bool gzip_check_data(tagGzipCheck& check, std::span<const char> data) {
