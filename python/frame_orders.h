@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "miner/orderlines/order_groups.h"
-#include "miner/pipeline/stream_run.h"
+#include "miner/slicing/dataset_readers.h"
 #include "python/py_readers.h"
 
 // A DataFrame of order lines, one item per row, gathered into transactions as the program's

@@ -6,16 +6,12 @@
 #include <utility>
 
 #include "common/status.h"
-#include "miner/cli/miner_run.h"
 #include "miner/cli/options.h"
-#include "miner/cli/run_warnings.h"
-#include "miner/fold/share_fold.h"
-#include "miner/input/class_list.h"
 #include "miner/input/dataset_source.h"
 #include "miner/orderlines/order_groups.h"
 #include "miner/output/rule_output.h"
-#include "miner/pipeline/stream_run.h"
 #include "miner/pipeline/whole_dataset_room.h"
+#include "miner/run/run.h"
 #include "python/frame_orders.h"
 #include "python/interruptible.h"
 #include "python/py_errors.h"
@@ -28,45 +24,40 @@ namespace {
 
 // The options of args, command-line options of lodeminer; a bad one is a ValueError with the
 // program's message.
-tagMinerOptions parse_options(const std::vector<std::string>& args) {
+ARL::tagMinerOptions parse_options(const std::vector<std::string>& args) {
   const std::vector<std::string_view> views(args.begin(), args.end());
-  tagMinerOptions options;
-  if (tagStatus parsed = parse_miner_options(views, options); !parsed.ok) {
+  ARL::tagMinerOptions options;
+  if (tagStatus parsed = parse_miner_options(views, ARL::kForLodeminer, options); !parsed.ok) {
     throw py::value_error(parsed.message);
   }
   return options;
 }
 
-// The class list: a file's path as bytes, or a list of str.
-ItemList read_classes(const py::object& classes, std::vector<std::string>& warnings) {
-  ItemList list;
+// The class list: a file's path as bytes, checked for reading here so that its failure is the
+// OSError of its errno, or a list of str.
+ARL::tagRunClasses class_source(const py::object& classes) {
+  ARL::tagRunClasses source;
   if (py::isinstance<py::bytes>(classes)) {
-    const std::string path = classes.cast<std::string>();
-    raise_if_unreadable(path);
-    if (tagStatus read = read_class_list(path, list); !read.ok)
-      raise_file_failure(path, read.message);
-    warnings = class_list_warnings(list, path);
-    return list;
+    source.path = classes.cast<std::string>();
+    raise_if_unreadable(source.path);
+    return source;
   }
+  source.given = true;
   std::string scratch;
   for (const py::handle name : classes) {
     if (!PyUnicode_Check(name.ptr())) {
       throw py::type_error(std::string("a class name must be a str, not ") +
                            Py_TYPE(name.ptr())->tp_name);
     }
-    list.emplace_back(py_name_bytes(name.ptr(), scratch));
+    source.names.emplace_back(py_name_bytes(name.ptr(), scratch));
   }
-  warnings = class_list_warnings(list, "classes");
-  return list;
+  return source;
 }
 
 // What a run reads and its reader, kept in one place for the run's length (the readers refer to
 // the members; the record does not move once opened).
 struct tagPySource {
-  // A path, read by fp_stream_mine_file when neither reader is set.
-  std::string path;
-  ARL::BlockReader read_block;
-  ARL::TransactionReader read_batch;
+  ARL::tagRunSource run;
   tagFrameColumns columns;
   tagOrderGroups groups;
   tagOrderStream order_stream;
@@ -77,36 +68,27 @@ struct tagPySource {
 void open_source(const std::string& kind, const py::object& data, tagPySource& source,
                  tagPyFailure& failure) {
   if (kind == "path") {
-    source.path = data.cast<std::string>();
-    raise_if_unreadable(source.path);
+    source.run.path = data.cast<std::string>();
+    raise_if_unreadable(source.run.path);
   } else if (kind == "bytes") {
     const std::string_view bytes(PyBytes_AS_STRING(data.ptr()),
                                  static_cast<std::size_t>(PyBytes_GET_SIZE(data.ptr())));
     refuse_compressed(bytes.substr(0, kCodecMagicSize));
-    source.read_block = bytes_block_reader(bytes);
+    source.run.read_block = bytes_block_reader(bytes);
   } else if (kind == "file") {
-    source.read_block = file_block_reader(data.ptr(), failure);
+    source.run.read_block = file_block_reader(data.ptr(), failure);
   } else if (kind == "iterable") {
-    source.read_batch = iterable_reader(data.ptr(), failure);
+    source.run.read_batch = iterable_reader(data.ptr(), failure);
   } else {
     const py::tuple frame = data.cast<py::tuple>();
     source.columns = frame_columns(frame);
     if (frame[3].cast<bool>()) {
-      source.read_batch = frame_stream_reader(source.columns, source.order_stream, failure);
+      source.run.read_batch = frame_stream_reader(source.columns, source.order_stream, failure);
     } else {
       frame_gather(source.columns, source.groups);
-      source.read_batch = order_group_reader(source.groups);
+      source.run.read_batch = order_group_reader(source.groups);
     }
   }
-}
-
-tagStatus mine_source(const tagPySource& source, const ItemList& classes,
-                      const ARL::tagStreamOptions& options, ARL::tagStreamResult& mined) {
-  if (source.read_batch) {
-    return ARL::fp_stream_mine_transactions(source.read_batch, classes, options, mined);
-  }
-  if (source.read_block) return ARL::fp_stream_mine(source.read_block, classes, options, mined);
-  return ARL::fp_stream_mine_file(source.path, classes, options, mined);
 }
 
 OutputFormat format_named(const std::string& format) {
@@ -121,20 +103,21 @@ OutputFormat format_named(const std::string& format) {
 
 tagPyRun mine_call(const std::string& kind, const py::object& data, const py::object& classes,
                    const std::vector<std::string>& args, const std::string& name) {
-  const tagMinerOptions options = parse_options(args);
-  tagPyRun run;
-  const ItemList class_list = read_classes(classes, run.warnings);
+  const ARL::tagMinerOptions options = parse_options(args);
+  ARL::tagRunRequest request;
+  request.classes = class_source(classes);
   std::atomic<bool> stop{false};
-  ARL::tagStreamOptions stream = miner_stream_options(options);
+  request.settings = options.settings;
   // The records, the frame and the heatmap need the measures whatever is asked of the run first.
-  stream.measures = true;
-  stream.stop = &stop;
-  ARL::tagStreamResult mined;
+  request.settings.measured = true;
+  request.settings.stop = &stop;
   tagPyFailure failure;
   tagPySource source;
   open_source(kind, data, source, failure);
+  request.source = source.run;
+  ARL::tagRunOutcome outcome;
   const tagStatus status =
-      run_interruptible([&] { return mine_source(source, class_list, stream, mined); }, stop);
+      run_interruptible([&] { return ARL::run_mine(request, outcome); }, stop);
   if (failure.error) throw std::move(*failure.error);
   if (!status.ok) {
     // --slice all beyond the memory the process can have, said before the mining starts.
@@ -142,32 +125,32 @@ tagPyRun mine_call(const std::string& kind, const py::object& data, const py::ob
       PyErr_SetString(PyExc_MemoryError, status.message.c_str());
       throw py::error_already_set();
     }
-    if (kind == "path") raise_file_failure(source.path, status.message);
+    if (!outcome.failed_path.empty()) raise_file_failure(outcome.failed_path, status.message);
     // The rows of a frame given as sorted that are not.
     if (kind == "frame") throw py::value_error(status.message);
     throw std::runtime_error(status.message);
   }
-  std::vector<tagFpRule> rules = ARL::fp_fold_rules(mined.fold, class_list);
-  for (std::string& warning : miner_run_warnings(options, class_list, mined, rules)) {
-    run.warnings.push_back(std::move(warning));
-  }
-  if (options.quiet) run.warnings.clear();
-  run.terms = miner_output_terms(options, name);
-  run.rules = std::move(rules);
-  run.measures = std::move(mined.measures);
-  run.transactions = mined.transaction_count;
+  tagPyRun run;
+  run.terms = {.dataset = name,
+               .mining = options.settings.mining,
+               .filters = options.settings.filters,
+               .on_terminal = false};
+  run.rules = std::move(outcome.rules);
+  run.measured = std::move(outcome.measured);
+  run.transactions = outcome.transactions;
+  run.warnings = std::move(outcome.warnings);
   return run;
 }
 
 py::bytes write_run(const tagPyRun& run, const std::string& format) {
   std::ostringstream out;
-  write_rules_as(out, format_named(format), run.terms, run.rules, run.measures);
+  write_rules_as(out, format_named(format), run.terms, run.rules, run.measured);
   return py::bytes(out.str());
 }
 
 py::list rules_of(const tagPyRun& run) {
   py::list rules;
-  for (const tagFpRule& rule : rules_as_written(run.terms, run.rules, run.measures)) {
+  for (const tagFpRule& rule : run.rules) {
     py::tuple items(rule.items.size());
     for (std::size_t i = 0; i < rule.items.size(); ++i) items[i] = py_name_str(rule.items[i]);
     rules.append(py::make_tuple(py_name_str(rule.item), std::move(items)));

@@ -17,8 +17,9 @@
 // A finished run: the rules and what their outputs are written from.
 struct tagPyRun {
   tagOutputTerms terms;
+  // The rules as the run cut them, and the same with their measures.
   std::vector<tagFpRule> rules;
-  ARL::tagMeasureFold measures;
+  ARL::tagMeasuredRules measured;
   std::uint64_t transactions = 0;
   std::vector<std::string> warnings;
 };

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <utility>
 
-#include "miner/pipeline/stream_run.h"
+#include "miner/slicing/dataset_readers.h"
 
 // Readers of a dataset that Python objects hold, for the streaming run. A reader that calls
 // Python takes the GIL for each block or batch, on whichever thread the run reads on.

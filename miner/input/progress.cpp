@@ -97,16 +97,6 @@ tagProgressTicker::~tagProgressTicker() { stop_ticker(*this); }
 
 bool progress_wanted() { return ::isatty(STDERR_FILENO) == 1; }
 
-std::chrono::milliseconds progress_delay() {
-  const char* value = std::getenv("LODE_TEST_PROGRESS_DELAY_MS");
-  if (value == nullptr || *value == '\0') return kProgressDelay;
-  const std::string_view digits(value);
-  if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string_view::npos) {
-    return kProgressDelay;
-  }
-  return std::chrono::milliseconds(std::strtol(value, nullptr, 10));
-}
-
 std::string progress_fit(std::string_view text, std::size_t columns) {
   if (columns == 0) return std::string(text);
   const std::size_t room = columns - 1;
@@ -144,11 +134,12 @@ void progress_show_wait(bool enabled, std::string_view name, bool waiting) {
   }
 }
 
-tagProgress progress_start(bool enabled, std::uint64_t total_bytes, bool is_stream) {
+tagProgress progress_start(bool enabled, std::uint64_t total_bytes, bool is_stream,
+                           std::chrono::milliseconds delay) {
   tagProgress progress;
   progress.enabled = enabled;
   progress.look = progress_look(total_bytes, is_stream);
-  progress.delay = enabled ? progress_delay() : Clock::duration::zero();
+  progress.delay = enabled ? Clock::duration(delay) : Clock::duration::zero();
   return progress;
 }
 
@@ -173,9 +164,11 @@ void progress_finish(tagProgress& progress) {
   progress.shown = false;
 }
 
-tagProgress progress_start_for(bool enabled, tagDatasetSource& source) {
+tagProgress progress_start_for(bool enabled, tagDatasetSource& source,
+                               std::chrono::milliseconds delay) {
   const bool plain_file = !source.is_stream && source.codec == DatasetCodec::plain;
-  tagProgress progress = progress_start(enabled, plain_file ? source.total_bytes : 0, !plain_file);
+  tagProgress progress =
+      progress_start(enabled, plain_file ? source.total_bytes : 0, !plain_file, delay);
   if (!enabled) return progress;
   source.input.live.count_lines = true;
   auto ticker = std::make_unique<tagProgressTicker>();
@@ -207,11 +200,11 @@ void progress_update_for(tagProgress& progress, std::uint64_t transactions,
 
 tagStatus open_dataset_with_progress(const std::string& name, bool enabled,
                                      std::unique_ptr<tagDatasetSource>& source,
-                                     tagProgress& progress) {
+                                     tagProgress& progress, std::chrono::milliseconds delay) {
   const WriterWait on_wait = [&](bool waiting) { progress_show_wait(enabled, name, waiting); };
-  if (tagStatus opened = open_dataset_source(name, source, on_wait, progress_delay()); !opened.ok) {
+  if (tagStatus opened = open_dataset_source(name, source, on_wait, delay); !opened.ok) {
     return opened;
   }
-  progress = progress_start_for(enabled, *source);
+  progress = progress_start_for(enabled, *source, delay);
   return status_ok();
 }

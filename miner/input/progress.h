@@ -62,11 +62,6 @@ constexpr std::chrono::milliseconds kProgressInterval{250};
 // Returns whether standard error is a terminal, the only place the line is shown.
 bool progress_wanted();
 
-// Returns how long a read lasts before the line appears: kProgressDelay, or the value of the
-// test-only environment variable LODE_TEST_PROGRESS_DELAY_MS (digits only), so that a test sees
-// the line at once.
-std::chrono::milliseconds progress_delay();
-
 // Returns text cut to fit a terminal of columns columns with a column to spare, so that the
 // cursor never reaches the last column and wraps: whole UTF-8 characters, a character from
 // U+1100 on counted as two columns (it may be wide). columns 0 means unknown: text is kept whole.
@@ -77,10 +72,11 @@ std::string progress_fit(std::string_view text, std::size_t columns);
 // when it is not: the notice of open_dataset_source's wait for a FIFO's writer.
 void progress_show_wait(bool enabled, std::string_view name, bool waiting);
 
-// Returns a display that starts now and shows after progress_delay(), drawn from the reading
-// thread by progress_update. enabled false makes every other routine do nothing; with
-// is_stream, or total_bytes 0, the line shows amounts instead of a percent.
-tagProgress progress_start(bool enabled, std::uint64_t total_bytes, bool is_stream);
+// Returns a display that starts now and shows after delay (tests pass 0 to see it at once),
+// drawn from the reading thread by progress_update. enabled false makes every other routine do
+// nothing; with is_stream, or total_bytes 0, the line shows amounts instead of a percent.
+tagProgress progress_start(bool enabled, std::uint64_t total_bytes, bool is_stream,
+                           std::chrono::milliseconds delay = kProgressDelay);
 
 // Redraws the line with the transactions read so far and bytes, the bytes read so far (counted
 // against total_bytes for a percent), if the delay has passed and the last draw is older than
@@ -95,7 +91,8 @@ void progress_finish(tagProgress& progress);
 // line: a percent of the file for a plain regular file, the data read (after decompression) for
 // a stream or a compressed file. The line is redrawn by a ticker thread, which shows it at once
 // when the delay is 0; if the system refuses the thread, progress_update_for draws it instead.
-tagProgress progress_start_for(bool enabled, tagDatasetSource& source);
+tagProgress progress_start_for(bool enabled, tagDatasetSource& source,
+                               std::chrono::milliseconds delay = kProgressDelay);
 
 // progress_update with the source's counter that progress_start_for chose; nothing while the
 // ticker draws.
@@ -103,9 +100,10 @@ void progress_update_for(tagProgress& progress, std::uint64_t transactions,
                          const tagDatasetSource& source);
 
 // Opens the dataset called name as open_dataset_source does, its wait for a FIFO's writer shown
-// when enabled (progress_show_wait), and starts its progress line (progress_start_for).
-[[nodiscard]] tagStatus open_dataset_with_progress(const std::string& name, bool enabled,
-                                                   std::unique_ptr<tagDatasetSource>& source,
-                                                   tagProgress& progress);
+// when enabled (progress_show_wait) after delay, and starts its progress line
+// (progress_start_for) with that delay.
+[[nodiscard]] tagStatus open_dataset_with_progress(
+    const std::string& name, bool enabled, std::unique_ptr<tagDatasetSource>& source,
+    tagProgress& progress, std::chrono::milliseconds delay = kProgressDelay);
 
 #endif  // LODE_MINER_INPUT_PROGRESS_H_

@@ -17,30 +17,23 @@
 #include "common/program.h"
 #include "common/status.h"
 #include "miner/cli/dialogue.h"
-#include "miner/cli/miner_run.h"
 #include "miner/cli/options.h"
-#include "miner/cli/order_options.h"
-#include "miner/cli/run_warnings.h"
-#include "miner/fold/share_fold.h"
-#include "miner/input/class_list.h"
 #include "miner/mpi/dataset_check.h"
 #include "miner/mpi/exchange.h"
-#include "miner/mpi/job_options.h"
 #include "miner/mpi/launcher_output.h"
 #include "miner/mpi/mpi_file.h"
 #include "miner/mpi/mpi_start.h"
 #include "miner/mpi/peers.h"
 #include "miner/mpi/rank_range.h"
 #include "miner/mpi/share_codec.h"
-#include "miner/output/rule_output.h"
-#include "miner/pipeline/stream_run.h"
+#include "miner/run/run.h"
 #include "miner/slicing/line_format.h"
 
 namespace {
 
 constexpr std::string_view kProgram = "lodeminer-mpi";
 
-constexpr std::string_view kUsage =
+constexpr std::string_view kUsageHead =
     "Usage: mpirun [-n N] lodeminer-mpi [options] [dataset]\n"
     "\n"
     "lodeminer on many machines: the same rules, the same output. Without a dataset on the\n"
@@ -50,22 +43,9 @@ constexpr std::string_view kUsage =
     "reads its share of the dataset, which must be a regular, uncompressed file under the same\n"
     "name on every node; rank 0 reads the class list and sends it to the others.\n"
     "\n"
-    "Options (as lodeminer's):\n"
-    "  --classes FILE  the class list (default classes.csv)\n"
-    "  --support R     the support ratio that keeps an item on a path (default 0.06)\n"
-    "  --slice N|all   transactions per slice (default 1000)\n"
-    "  --format F      text (default), tsv, jsonl or svg, with the measures of every item\n"
-    "  --min-lift X, --min-confidence X, --min-count N, --min-slices N\n"
-    "                  drop from each rule the items whose whole-dataset measure is below the\n"
-    "                  bound (strictly less); every rule keeps its own class\n"
-    "  --top N         keep each rule's N items of highest lift besides its class\n"
-    "  -q, --quiet     print no warnings (rank 0 prints lodeminer's, once)\n"
-    "  -h, --help, -V, --version\n"
-    "\n"
-    "Options of lodeminer-mpi:\n"
-    "  --timeout S     seconds a rank waits for another that has gone silent (a lost host,\n"
-    "                  a cut link, a stopped rank) before it ends the job with exit status 1\n"
-    "                  (default 60; 0 waits as long as it takes)\n"
+    "Options (as lodeminer's; rank 0 alone prints the warnings, once):\n";
+
+constexpr std::string_view kUsageTail =
     "\n"
     "Answers can be piped:  printf 'data.csv\\n\\n' | mpirun -n 4 lodeminer-mpi\n"
     "\n"
@@ -74,14 +54,24 @@ constexpr std::string_view kUsage =
     "timeout, or memory ran out (one line on standard error says which); 2 for a bad\n"
     "command line.\n";
 
+// The --help text: lodeminer's options that the ranks take, then the job's own, from the option
+// table.
+std::string usage() {
+  return std::string(kUsageHead) + ARL::option_help(ARL::OptionGroup::general, ARL::kForMpi) +
+         "\nOptions of lodeminer-mpi:\n" + ARL::option_help(ARL::OptionGroup::mpi, ARL::kForMpi) +
+         std::string(kUsageTail);
+}
+
 struct tagJob {
   tagPeers peers;
-  tagMinerOptions options;
+  ARL::tagMinerOptions options;
+  // The run's settings as lodeminer's would be for the same options.
+  ARL::tagRunSettings settings;
 };
 
 // The slice size that find_first_slice counts in: a whole-dataset "slice" starts at line 0 only.
 std::uint64_t slice_lines(const tagJob& job) {
-  const std::size_t size = job.options.mining.slice_size;
+  const std::size_t size = job.settings.mining.slice_size;
   return size == ARL::kWholeDataset ? UINT64_MAX : size;
 }
 
@@ -124,9 +114,13 @@ tagStatus prepare_start(const tagJob& job, tagJobStart& start) {
     status = dialogue_ask_dataset(dialogue_stream(job.options.format), start.dataset_file);
   }
   if (!status.ok) return status;
-  status = guarded([&] { return read_class_list(job.options.classes_file, start.classes); });
+  std::vector<std::string> warnings;
+  ARL::tagRunClasses list;
+  list.path = job.options.classes_file;
+  status = guarded(
+      [&] { return ARL::read_run_classes(list, job.settings.quiet, start.classes, warnings); });
   if (!status.ok) return status;
-  miner_warn(kProgram, job.options, class_list_warnings(start.classes, job.options.classes_file));
+  for (const std::string& warning : warnings) program_warn(kProgram, warning);
   return mpi_check_dataset(start.dataset_file, start.size);
 }
 
@@ -242,10 +236,10 @@ tagStatus mine_slices(tagJob& job, const tagMpiFile& file, const tagDatasetSplit
     status = mpi_find_region_end(reader, split.size, split.line_ends_before, rank, slice_lines(job),
                                  end);
     if (!status.ok) return status;
-    ARL::tagStreamResult mined;
-    const ARL::tagStreamOptions stream = miner_stream_options(job.options);
-    status =
-        ARL::fp_stream_mine(mpi_region_reader(reader, start.offset, end), classes, stream, mined);
+    ARL::tagRunSource source;
+    source.read_block = mpi_region_reader(reader, start.offset, end);
+    ARL::tagRunShares mined;
+    status = ARL::run_mine_shares(source, classes, job.settings, mined);
     result.fold = std::move(mined.fold);
     result.measures = std::move(mined.measures);
     result.extras = {.separators = mined.separators, .near_classes = std::move(mined.near_classes)};
@@ -264,7 +258,7 @@ std::string share_message(const tagJob& job, const tagStatus& status, const tagR
     }
     message = mpi_encode_outcome(
         status, {mpi_encode_rank_share(run.fold, run.extras),
-                 miner_needs_measures(job.options) ? mpi_encode_measures(run.measures) : ""});
+                 ARL::run_needs_measures(job.settings) ? mpi_encode_measures(run.measures) : ""});
     if (message.size() > kMaxMessage) {
       return status_error("the class shares are too large to gather on one rank");
     }
@@ -273,32 +267,20 @@ std::string share_message(const tagJob& job, const tagStatus& status, const tagR
   return encoded.ok ? message : mpi_encode_outcome(encoded);
 }
 
-// Rank 0's end of the run: the counts, the run's warnings, the rules, as lodeminer prints them.
+// Rank 0's end of the run: the rules made of the gathered shares and measures, then the counts,
+// the run's warnings and the rules, as lodeminer prints them.
 tagStatus print_rules(const tagJob& job, const tagJobStart& start, const tagDatasetSplit& split,
-                      tagGatheredFold& gathered, const ARL::tagMeasureFold& measures) {
-  const bool dialogue = !job.options.dataset;
-  const ItemList& classes = start.classes;
-  if (dialogue)
-    dialogue_print_counts(dialogue_stream(job.options.format), classes.size(), split.transactions);
-  const std::vector<tagFpRule> rules = ARL::fp_fold_rules(gathered.fold, classes);
-  if (!job.options.quiet) {
-    miner_warn(kProgram, job.options,
-               run_warnings(classes, gathered.fold,
-                            {.transactions = split.transactions,
-                             .separators = gathered.extras.separators,
-                             .near_classes = std::move(gathered.extras.near_classes),
-                             .filters = job.options.filters,
-                             .filters_left_classes_alone = filters_left_classes_alone(
-                                 job.options.filters, rules, measures)}));
-  }
-  errno = 0;
-  tagOutputTerms terms = miner_output_terms(job.options, start.dataset_file);
-  terms.on_terminal = ::isatty(STDOUT_FILENO) == 1;
-  static_cast<void>(write_rules_as(std::cout, job.options.format, terms, rules, measures));
-  if (dialogue) dialogue_close(dialogue_stream(job.options.format));
-  // A stream that failed earlier makes no further system call, so errno still holds the reason.
-  if (!std::cout.flush()) return program_output_failure();
-  return status_ok();
+                      tagGatheredFold& gathered, ARL::tagMeasureFold measures) {
+  ARL::tagRunShares shares;
+  shares.transaction_count = split.transactions;
+  shares.slice_count = measures.slice_count;
+  shares.fold = std::move(gathered.fold);
+  shares.measures = std::move(measures);
+  shares.separators = gathered.extras.separators;
+  shares.near_classes = std::move(gathered.extras.near_classes);
+  ARL::tagRunOutcome outcome;
+  ARL::finish_run(start.classes, std::move(shares), job.settings, outcome);
+  return miner_write_outcome(kProgram, job.options, start.dataset_file, outcome);
 }
 
 // Rank 0's part of step 3: every rank's outcome, then the rules from their shares and measures.
@@ -318,11 +300,11 @@ tagStatus fold_and_print(const tagJob& job, const std::vector<std::string>& mess
     tagGatheredFold gathered;
     tagStatus merged = mpi_merge_shares(shares, start.classes.size(), gathered);
     ARL::tagMeasureFold all_measures;
-    if (merged.ok && miner_needs_measures(job.options)) {
+    if (merged.ok && ARL::run_needs_measures(job.settings)) {
       merged = mpi_merge_measures(measures, all_measures);
     }
     if (!merged.ok) return merged;
-    return print_rules(job, start, split, gathered, all_measures);
+    return print_rules(job, start, split, gathered, std::move(all_measures));
   });
 }
 
@@ -371,25 +353,24 @@ int main(int argc, char** argv) {
     // rules shows in the exit status.
     if (speaks) mpi_take_launcher_output();
     tagJob job;
-    std::vector<std::string_view> miner_args;
-    double timeout = kDefaultTimeout;
-    tagStatus parsed = mpi_take_timeout(args, miner_args, timeout);
-    if (parsed.ok) parsed = parse_miner_options(miner_args, job.options);
+    tagStatus parsed = parse_miner_options(args, ARL::kForMpi, job.options);
+    const bool answers = job.options.help || job.options.version;
     if (parsed.ok && job.options.dataset == "-") {
       parsed = status_error(
           "the dataset cannot be standard input, which cannot be split into byte "
           "ranges; use lodeminer");
     }
-    if (parsed.ok && wants_order_lines(job.options.order)) {
+    if (parsed.ok && !job.options.order.item.empty()) {
       parsed =
           status_error("order lines (--item-column) are not read by lodeminer-mpi; use lodeminer");
     }
     if (!parsed.ok) return speaks ? program_usage_error(kProgram, parsed.message) : 0;
-    if (job.options.help || job.options.version) {
+    if (answers) {
       if (!speaks) return 0;
       return program_answer(kProgram,
-                            job.options.help ? kUsage : "lodeminer-mpi " LODE_VERSION "\n");
+                            job.options.help ? usage() : "lodeminer-mpi " LODE_VERSION "\n");
     }
+    job.settings = miner_request(job.options, {}).settings;
 
     mpi_prefer_cheap_start();
     int provided = 0;
@@ -397,7 +378,7 @@ int main(int argc, char** argv) {
     // it, one read at a time.
     MPI_Init_thread(&argc, &argv, MPI_THREAD_SERIALIZED, &provided);
     job.peers.program = kProgram;
-    job.peers.timeout = timeout;
+    job.peers.timeout = job.options.timeout;
     mpi_start_peers(job.peers);
     const tagStatus status =
         provided >= MPI_THREAD_SERIALIZED

@@ -13,7 +13,7 @@
 #include "miner/orderlines/key_index.h"
 #include "miner/orderlines/key_log.h"
 #include "miner/orderlines/piece_rows.h"
-#include "miner/pipeline/stream_run.h"
+#include "miner/slicing/dataset_readers.h"
 #include "miner/slicing/split_items.h"
 
 // Order lines, one row per item bought, gathered into transactions: a transaction is the rows

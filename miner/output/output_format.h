@@ -21,10 +21,8 @@ struct tagOutputTerms {
   bool on_terminal = false;
 };
 
-// Returns whether writing in format with filters needs the measures of the rules, which the run
-// must then count: every format but text does, and text does when filters may drop an item.
-inline bool output_needs_measures(OutputFormat format, const ARL::tagRuleFilters& filters) {
-  return format != OutputFormat::text || ARL::fp_filters_drop(filters);
-}
+// Returns whether writing in format needs the measures of the rules, which the run must then
+// count: every format but text does.
+inline bool format_needs_measures(OutputFormat format) { return format != OutputFormat::text; }
 
 #endif  // LODE_MINER_OUTPUT_OUTPUT_FORMAT_H_

@@ -8,19 +8,12 @@
 #include "miner/mining/items.h"
 #include "miner/output/output_format.h"
 
-// Writes rules to out in format, each rule's items cut to those that terms.filters keep
-// (fp_filter_rules on the measures that counts give them); the measured formats with those
-// measures, svg with terms in its title (write_rules_svg). Without filters that may drop an item,
-// text is the rule lines of rules as they are (names escaped when terms.on_terminal). Returns
-// whether out took it. REQUIRES: counts were taken in the same run as rules when
-// output_needs_measures(format, terms.filters).
+// Writes a run's rules to out in format: the text format the rule lines of rules (names escaped
+// when terms.on_terminal), the measured formats the records of measured, svg with terms in its
+// title (write_rules_svg). Nothing is measured or cut here: rules and measured are the rules as
+// the run cut them. Returns whether out took it.
+// REQUIRES: measured holds the measures of rules when format is not text.
 bool write_rules_as(std::ostream& out, OutputFormat format, const tagOutputTerms& terms,
-                    const std::vector<tagFpRule>& rules, const ARL::tagMeasureFold& counts);
-
-// Returns rules with each rule's items cut as write_rules_as cuts them for terms.filters: the
-// rules that the rule lines show. REQUIRES: as for write_rules_as in the text format.
-std::vector<tagFpRule> rules_as_written(const tagOutputTerms& terms,
-                                        const std::vector<tagFpRule>& rules,
-                                        const ARL::tagMeasureFold& counts);
+                    const std::vector<tagFpRule>& rules, const ARL::tagMeasuredRules& measured);
 
 #endif  // LODE_MINER_OUTPUT_RULE_OUTPUT_H_

@@ -2,6 +2,7 @@
 #define LODE_MINER_PIPELINE_STREAM_RUN_H_
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -12,9 +13,11 @@
 #include "common/status.h"
 #include "miner/fold/measure_fold.h"
 #include "miner/fold/share_fold.h"
+#include "miner/input/progress.h"
 #include "miner/mining/items.h"
 #include "miner/mining/mining_params.h"
 #include "miner/mining/near_classes.h"
+#include "miner/slicing/dataset_readers.h"
 #include "miner/slicing/line_format.h"
 #include "miner/slicing/separator_use.h"
 #include "miner/slicing/split_items.h"
@@ -30,16 +33,6 @@ inline constexpr std::size_t kStreamBlockSize = std::size_t{1} << 20;
 // mined; a slice mined and not yet folded keeps only its results).
 inline constexpr std::size_t kSlicesPerThread = 8;
 
-// Fills buffer with the next bytes of a dataset and sets got to their number: buffer.size()
-// except for the last block, after which got is 0. A failed status stops the run.
-using BlockReader = std::function<tagStatus(std::span<char> buffer, std::size_t& got)>;
-
-// Appends to batch (handed over empty) the next transactions of a dataset given already split
-// into items, at most max_transactions of them; fewer than that means the dataset has ended. A
-// failed status stops the run.
-using TransactionReader =
-    std::function<tagStatus(std::size_t max_transactions, tagSplitItems& batch)>;
-
 struct tagStreamOptions {
   // Bytes asked of the reader at a time.
   std::size_t block_size = kStreamBlockSize;
@@ -49,8 +42,10 @@ struct tagStreamOptions {
   // pipeline then takes no more threads than the data has slices, judged by the first slice's
   // size, as a thread without a slice to mine would only cost its start.
   std::uint64_t expected_bytes = 0;
-  // fp_stream_mine_file draws the progress line (miner/input/progress.h) while it reads.
+  // fp_stream_mine_file draws the progress line (miner/input/progress.h) while it reads, from
+  // progress_delay on.
   bool show_progress = false;
+  std::chrono::milliseconds progress_delay = kProgressDelay;
   // The slice size and the support ratio.
   tagMiningParams mining;
   // The byte between the items of a line (--delimiter); runs of it are one, as for commas.

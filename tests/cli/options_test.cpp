@@ -7,15 +7,15 @@
 #include <utility>
 #include <vector>
 
-#include "miner/cli/miner_run.h"
+#include "miner/run/run.h"
 
 namespace {
 
 // A value far longer than a message shows whole.
 const std::string kLongValue(1'000'000, 'x');
 
-tagStatus parse(const std::vector<std::string_view>& args, tagMinerOptions& options) {
-  return parse_miner_options(args, options);
+tagStatus parse(const std::vector<std::string_view>& args, ARL::tagMinerOptions& options) {
+  return parse_miner_options(args, ARL::kForLodeminer, options);
 }
 
 TEST(MinerOptions, GoodArgumentsSetWhatTheySay) {
@@ -182,16 +182,16 @@ TEST(MinerOptions, GoodArgumentsSetWhatTheySay) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    tagMinerOptions options;
+    ARL::tagMinerOptions options;
     const tagStatus status = parse(c.args, options);
     ASSERT_TRUE(status.ok) << status.message;
     EXPECT_EQ(options.dataset, c.dataset);
     EXPECT_EQ(options.classes_file, c.classes_file);
-    EXPECT_DOUBLE_EQ(options.mining.support_ratio, c.support);
-    EXPECT_EQ(options.mining.slice_size, c.slice);
+    EXPECT_DOUBLE_EQ(options.settings.mining.support_ratio, c.support);
+    EXPECT_EQ(options.settings.mining.slice_size, c.slice);
     EXPECT_EQ(options.format, c.format);
-    EXPECT_EQ(options.filters.top, c.top);
-    EXPECT_EQ(options.quiet, c.quiet);
+    EXPECT_EQ(options.settings.filters.top, c.top);
+    EXPECT_EQ(options.settings.quiet, c.quiet);
     EXPECT_FALSE(options.help);
     EXPECT_FALSE(options.version);
   }
@@ -325,7 +325,7 @@ TEST(MinerOptions, BadArgumentsNameTheFirstFault) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    tagMinerOptions options;
+    ARL::tagMinerOptions options;
     const tagStatus status = parse(c.args, options);
     EXPECT_FALSE(status.ok);
     EXPECT_EQ(status.message, c.message);
@@ -352,7 +352,7 @@ TEST(MinerOptions, HelpAndVersionEndTheParsing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    tagMinerOptions options;
+    ARL::tagMinerOptions options;
     const tagStatus status = parse(c.args, options);
     EXPECT_EQ(status.ok, c.ok);
     EXPECT_EQ(options.help, c.help);
@@ -390,18 +390,18 @@ TEST(MinerOptions, FiltersTakeTheirBounds) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    tagMinerOptions options;
+    ARL::tagMinerOptions options;
     const tagStatus status = parse(c.args, options);
     ASSERT_TRUE(status.ok) << status.message;
-    EXPECT_DOUBLE_EQ(options.filters.min_lift, c.filters.min_lift);
-    EXPECT_DOUBLE_EQ(options.filters.min_confidence, c.filters.min_confidence);
-    EXPECT_EQ(options.filters.min_count, c.filters.min_count);
-    EXPECT_EQ(options.filters.min_slices, c.filters.min_slices);
-    EXPECT_EQ(options.filters.top, c.filters.top);
+    EXPECT_DOUBLE_EQ(options.settings.filters.min_lift, c.filters.min_lift);
+    EXPECT_DOUBLE_EQ(options.settings.filters.min_confidence, c.filters.min_confidence);
+    EXPECT_EQ(options.settings.filters.min_count, c.filters.min_count);
+    EXPECT_EQ(options.settings.filters.min_slices, c.filters.min_slices);
+    EXPECT_EQ(options.settings.filters.top, c.filters.top);
     // Text needs the measures exactly when a filter may drop an item.
-    EXPECT_EQ(miner_needs_measures(options), ARL::fp_filters_drop(c.filters));
+    EXPECT_EQ(ARL::run_needs_measures(miner_request(options, "d").settings), ARL::fp_filters_drop(c.filters));
     options.format = OutputFormat::tsv;
-    EXPECT_TRUE(miner_needs_measures(options));
+    EXPECT_TRUE(ARL::run_needs_measures(miner_request(options, "d").settings));
   }
 }
 
@@ -409,10 +409,10 @@ TEST(MinerOptions, ThreadsAreTheRunsThreads) {
   for (const auto& [args, threads] :
        std::vector<std::pair<std::vector<std::string_view>, std::size_t>>{
            {{"d"}, 0}, {{"--threads", "3", "d"}, 3}, {{"--threads=1"}, 1}}) {
-    tagMinerOptions options;
-    ASSERT_TRUE(parse_miner_options(args, options).ok);
-    EXPECT_EQ(options.threads, threads);
-    EXPECT_EQ(miner_stream_options(options).threads, threads);
+    ARL::tagMinerOptions options;
+    ASSERT_TRUE(parse(args, options).ok);
+    EXPECT_EQ(options.settings.threads, threads);
+    EXPECT_EQ(miner_request(options, "d").settings.threads, threads);
   }
 }
 

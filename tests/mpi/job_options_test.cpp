@@ -1,7 +1,8 @@
-// The options of lodeminer-mpi that lodeminer does not have, taken out of the command line
-// before lodeminer's parser sees it.
+// The option of lodeminer-mpi that lodeminer does not have, read with lodeminer's others.
 
-#include "miner/mpi/job_options.h"
+#include <optional>
+
+#include "miner/cli/options.h"
 
 #include <gtest/gtest.h>
 
@@ -11,29 +12,35 @@
 
 namespace {
 
-TEST(JobOptions, TimeoutIsTakenOutWhereverItStands) {
+TEST(JobOptions, TimeoutIsReadWhereverItStands) {
   struct Case {
     const char* name;
     std::vector<std::string_view> args;
-    std::vector<std::string_view> rest;
+    std::optional<std::string> dataset;
     double seconds;
   };
   const Case cases[] = {
-      {"none", {"--slice", "300", "data.csv"}, {"--slice", "300", "data.csv"}, 60},
-      {"its value next", {"--timeout", "5", "data.csv"}, {"data.csv"}, 5},
-      {"its value after =", {"-q", "--timeout=2.5"}, {"-q"}, 2.5},
-      {"0: no deadline", {"--timeout", "0"}, {}, 0},
-      {"the last one wins", {"--timeout", "5", "--timeout=7"}, {}, 7},
-      {"after --, a dataset's name", {"--", "--timeout"}, {"--", "--timeout"}, 60},
+      {"none", {"--slice", "300", "data.csv"}, "data.csv", 60},
+      {"its value next", {"--timeout", "5", "data.csv"}, "data.csv", 5},
+      {"its value after =", {"-q", "--timeout=2.5"}, std::nullopt, 2.5},
+      {"0: no deadline", {"--timeout", "0"}, std::nullopt, 0},
+      {"the last one wins", {"--timeout", "5", "--timeout=7"}, std::nullopt, 7},
+      {"after --, a dataset's name", {"--", "--timeout"}, "--timeout", 60},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<std::string_view> rest;
-    double seconds = kDefaultTimeout;
-    ASSERT_TRUE(mpi_take_timeout(c.args, rest, seconds).ok);
-    EXPECT_EQ(rest, c.rest);
-    EXPECT_EQ(seconds, c.seconds);
+    ARL::tagMinerOptions options;
+    ASSERT_TRUE(parse_miner_options(c.args, ARL::kForMpi, options).ok);
+    EXPECT_EQ(options.dataset, c.dataset);
+    EXPECT_EQ(options.timeout, c.seconds);
   }
+}
+
+TEST(JobOptions, TimeoutIsLodeminerMpisAlone) {
+  ARL::tagMinerOptions options;
+  const std::vector<std::string_view> args = {"--timeout", "5"};
+  EXPECT_EQ(parse_miner_options(args, ARL::kForLodeminer, options).message,
+            "unknown option '--timeout'");
 }
 
 TEST(JobOptions, BadTimeoutsSaySo) {
@@ -53,9 +60,8 @@ TEST(JobOptions, BadTimeoutsSaySo) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
-    std::vector<std::string_view> rest;
-    double seconds = kDefaultTimeout;
-    EXPECT_EQ(mpi_take_timeout(c.args, rest, seconds).message, c.message);
+    ARL::tagMinerOptions options;
+    EXPECT_EQ(parse_miner_options(c.args, ARL::kForMpi, options).message, c.message);
   }
 }
 

@@ -1,9 +1,9 @@
-#include "miner/orderlines/order_run.h"
+#include "miner/orderlines/order_source.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cassert>
 #include <condition_variable>
-#include <cstdlib>
 #include <exception>
 #include <functional>
 #include <limits>
@@ -18,6 +18,7 @@
 
 #include "miner/input/dataset_source.h"
 #include "miner/input/progress.h"
+#include "miner/mining/mining_params.h"
 #include "miner/mining/thread_team.h"
 #include "miner/orderlines/order_groups.h"
 #include "miner/orderlines/piece_rows.h"
@@ -356,99 +357,90 @@ void read_for_run(tagOrderReading& reading, tagHandoff& handoff) {
   handoff.changed.notify_all();
 }
 
-// The pieces' size that piece_bytes asks for (fp_stream_mine_order_file).
-std::size_t piece_size(std::size_t piece_bytes) {
-  if (piece_bytes > 0) return piece_bytes;
-  const char* value = std::getenv("LODE_TEST_ORDER_PIECE_BYTES");
-  if (value == nullptr || *value == '\0') return kOrderPieceBytes;
-  const std::string_view digits(value);
-  if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string_view::npos) {
-    return kOrderPieceBytes;
-  }
-  return std::max<std::size_t>(1, std::strtoul(value, nullptr, 10));
-}
-
 }  // namespace
 
-tagStatus fp_stream_mine_order_file(const std::string& name, const tagOrderColumns& columns,
-                                    const ItemList& classes, const tagStreamOptions& options,
-                                    tagStreamResult& result, std::size_t piece_bytes) {
+// What an open source keeps for its reading: the reading, and either the gathered transactions or
+// the stream with the thread that reads into it.
+struct tagOrderReadingState {
   tagOrderReading reading;
+  tagShardedGroups sharded;
+  tagPieceStream stream;
+  tagHandoff handoff;
+  std::optional<std::thread> reader;
+};
+
+tagOrderSource::tagOrderSource() = default;
+
+tagOrderSource::~tagOrderSource() {
+  if (!state) return;
+  tagHandoff& handoff = state->handoff;
+  {
+    const std::lock_guard lock(handoff.mutex);
+    handoff.quit = true;
+    handoff.changed.notify_all();
+  }
+  if (state->reader) state->reader->join();
+  progress_finish(state->reading.progress);
+}
+
+tagStatus open_order_source(const std::string& name, const tagOrderColumns& columns,
+                            const tagOrderSourceOptions& options, tagOrderSource& source) {
+  assert(!source.state);
+  assert(options.threads >= 1 && options.piece_bytes >= 1);
+  source.state = std::make_unique<tagOrderReadingState>();
+  tagOrderReadingState& state = *source.state;
+  tagOrderReading& reading = state.reading;
   if (tagStatus opened =
-          open_dataset_with_progress(name, options.show_progress, reading.source, reading.progress);
+          open_dataset_with_progress(name, options.show_progress, reading.source,
+                                     reading.progress, options.progress_delay);
       !opened.ok) {
     return opened;
   }
-  reading.piece_bytes = piece_size(piece_bytes);
-  const std::size_t wanted = options.threads != 0 ? options.threads : fp_default_team();
-  reading.threads = std::max<std::size_t>(
-      1, std::min<std::size_t>(wanted, std::max(1U, std::thread::hardware_concurrency())));
+  reading.piece_bytes = options.piece_bytes;
+  reading.threads = options.threads;
   reading.slots.resize(reading.threads * kOrderPiecesPerThread);
   reading.shape.columns = &columns;
 
-  const bool streams = columns.sorted || columns.transaction.empty();
-  tagPieceStream stream;
-  stream.parts = columns.transaction.size();
-  tagStatus status = status_ok();
-  if (!streams) {
+  if (!columns.sorted && !columns.transaction.empty()) {
     reading.shape.shards = std::min(reading.threads, kMaxShards);
-    tagShardedGroups sharded;
-    status = gather_groups(reading, sharded);
+    const tagStatus status = gather_groups(reading, state.sharded);
     progress_finish(reading.progress);
-    if (status.ok) {
-      status = fp_stream_mine_transactions(
-          [&sharded](std::size_t max_transactions, tagSplitItems& batch) {
-            take_sharded(sharded, max_transactions, batch);
-            return status_ok();
-          },
-          classes, options, result);
-    }
-    progress_finish(reading.progress);
-    return status;
+    if (!status.ok) return status;
+    source.read = [&sharded = state.sharded](std::size_t max_transactions, tagSplitItems& batch) {
+      take_sharded(sharded, max_transactions, batch);
+      return status_ok();
+    };
+    return status_ok();
   }
   // The rows stream: a thread of their own reads them while the run mines the batches taken.
-  reading.stream = &stream;
-  tagHandoff handoff;
-  const std::size_t slice = options.mining.slice_size;
-  handoff.room =
-      slice == kWholeDataset ? std::numeric_limits<std::size_t>::max() : kReadySlices * slice;
-  std::optional<std::thread> reader;
+  state.stream.parts = columns.transaction.size();
+  reading.stream = &state.stream;
+  tagHandoff& handoff = state.handoff;
+  const std::size_t slice = options.slice_size;
+  // A slice too long to count kReadySlices of holds everything: the product would wrap to a room
+  // smaller than one batch, for which the reading and the run would wait on each other.
+  constexpr std::size_t kMost = std::numeric_limits<std::size_t>::max();
+  handoff.room = slice == kWholeDataset || slice > kMost / kReadySlices ? kMost
+                                                                        : kReadySlices * slice;
   try {
-    reader.emplace([&] { read_for_run(reading, handoff); });
+    state.reader.emplace([&state] { read_for_run(state.reading, state.handoff); });
   } catch (const std::system_error&) {
-    // No thread to be had: the run's batches read the data themselves, all of it before the
-    // first batch.
+    // No thread to be had: the data is read here, all of it before the first batch.
     handoff.room = std::numeric_limits<std::size_t>::max();
     read_for_run(reading, handoff);
   }
-  const auto stop_reading = [&] {
-    {
-      const std::lock_guard lock(handoff.mutex);
-      handoff.quit = true;
-      handoff.changed.notify_all();
-    }
-    if (reader) reader->join();
-    reader.reset();
-  };
-  const TransactionReader read_batch = [&](std::size_t max_transactions, tagSplitItems& batch) {
-    std::unique_lock lock(handoff.mutex);
-    handoff.changed.wait(lock,
-                         [&] { return handoff.done || stream.ready_count >= max_transactions; });
-    if (handoff.thrown) std::rethrow_exception(handoff.thrown);
-    if (!handoff.status.ok) return handoff.status;
-    piece_stream_take(stream, max_transactions, batch);
-    handoff.changed.notify_all();
+  source.read = [&state](std::size_t max_transactions, tagSplitItems& batch) {
+    tagHandoff& shared = state.handoff;
+    std::unique_lock lock(shared.mutex);
+    shared.changed.wait(
+        lock, [&] { return shared.done || state.stream.ready_count >= max_transactions; });
+    if (shared.thrown) std::rethrow_exception(shared.thrown);
+    if (!shared.status.ok) return shared.status;
+    piece_stream_take(state.stream, max_transactions, batch);
+    shared.changed.notify_all();
     return status_ok();
   };
-  try {
-    status = fp_stream_mine_transactions(read_batch, classes, options, result);
-  } catch (...) {
-    stop_reading();
-    throw;
-  }
-  stop_reading();
-  progress_finish(reading.progress);
-  return status;
+  return status_ok();
 }
 
 }  // namespace ARL

@@ -1,5 +1,5 @@
-#ifndef LODE_MINER_CLI_RUN_WARNINGS_H_
-#define LODE_MINER_CLI_RUN_WARNINGS_H_
+#ifndef LODE_MINER_RUN_RUN_WARNINGS_H_
+#define LODE_MINER_RUN_RUN_WARNINGS_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -7,7 +7,6 @@
 #include <string_view>
 #include <vector>
 
-#include "miner/fold/measure_fold.h"
 #include "miner/fold/rule_filters.h"
 #include "miner/fold/share_fold.h"
 #include "miner/mining/items.h"
@@ -39,10 +38,9 @@ struct tagRunFacts {
 };
 
 // Returns whether filters may drop items (fp_filters_drop), rules is not empty, and every rule
-// of rules, measured by measures and cut by filters, keeps at most one item: its class.
+// of rules, already cut by filters, keeps at most one item: its class.
 bool filters_left_classes_alone(const ARL::tagRuleFilters& filters,
-                                const std::vector<tagFpRule>& rules,
-                                const ARL::tagMeasureFold& measures);
+                                const std::vector<tagFpRule>& rules);
 
 // Returns the filters that may drop an item as their options, in the order of --help:
 // "--min-lift 2, --top 3"; empty when none may.
@@ -57,4 +55,4 @@ std::string describe_filters(const ARL::tagRuleFilters& filters);
 std::vector<std::string> run_warnings(const ItemList& classes, const ARL::tagShareFold& fold,
                                       const tagRunFacts& facts);
 
-#endif  // LODE_MINER_CLI_RUN_WARNINGS_H_
+#endif  // LODE_MINER_RUN_RUN_WARNINGS_H_

@@ -1,4 +1,4 @@
-#include "miner/cli/run_warnings.h"
+#include "miner/run/run_warnings.h"
 
 #include <algorithm>
 #include <cassert>
@@ -26,13 +26,10 @@ std::string exact(double value) {
 }  // namespace
 
 bool filters_left_classes_alone(const ARL::tagRuleFilters& filters,
-                                const std::vector<tagFpRule>& rules,
-                                const ARL::tagMeasureFold& measures) {
+                                const std::vector<tagFpRule>& rules) {
   if (!ARL::fp_filters_drop(filters) || rules.empty()) return false;
-  const ARL::tagMeasuredRules kept =
-      ARL::fp_filter_rules(ARL::fp_measure_rules(measures, rules), filters);
-  return std::all_of(kept.rules.begin(), kept.rules.end(),
-                     [](const ARL::tagMeasuredRule& rule) { return rule.items.size() <= 1; });
+  return std::all_of(rules.begin(), rules.end(),
+                     [](const tagFpRule& rule) { return rule.items.size() <= 1; });
 }
 
 std::string describe_filters(const ARL::tagRuleFilters& filters) {

@@ -1,7 +1,7 @@
 // Order lines whose names a basket file cannot hold (the delimiter, quotes, line ends) give the
 // rules that in-memory mining gives for their transactions, grouped or streamed.
 
-#include "miner/orderlines/order_run.h"
+#include "miner/orderlines/order_source.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,25 @@
 
 #include "miner/fold/share_fold.h"
 #include "miner/inmemory/rule_mining.h"
+#include "miner/pipeline/stream_run.h"
 #include "tests/testutil/temp_dir.h"
 
 namespace {
+
+// Mines the order lines of file as a run does: the source's transactions on the streaming run.
+tagStatus mine_order_file(const std::string& file, const tagOrderColumns& columns,
+                          const ItemList& classes, const ARL::tagStreamOptions& options,
+                          ARL::tagStreamResult& result,
+                          std::size_t piece_bytes = ARL::kOrderPieceBytes) {
+  ARL::tagOrderSource source;
+  const ARL::tagOrderSourceOptions reading{.threads = std::max<std::size_t>(options.threads, 1),
+                                           .slice_size = options.mining.slice_size,
+                                           .piece_bytes = piece_bytes};
+  if (tagStatus opened = ARL::open_order_source(file, columns, reading, source); !opened.ok) {
+    return opened;
+  }
+  return ARL::fp_stream_mine_transactions(source.read, classes, options, result);
+}
 
 std::string name_of(std::size_t k) {
   static const char* const kOdd[] = {"SET OF 3 CAKE TINS, PANTRY DESIGN",
@@ -90,7 +106,7 @@ TEST(OrderRun, NamesWithDelimitersQuotesAndLineEndsGiveTheRulesOfTheirTransactio
         options.threads = 2;
         ARL::tagStreamResult result;
         const tagStatus status =
-            ARL::fp_stream_mine_order_file(file, columns, classes, options, result, piece);
+            mine_order_file(file, columns, classes, options, result, piece);
         ASSERT_TRUE(status.ok) << status.message;
         EXPECT_EQ(result.transaction_count, transactions.size());
         const std::vector<tagFpRule> got = ARL::fp_fold_rules(result.fold, classes);
@@ -144,7 +160,7 @@ TEST(OrderRun, PiecesGiveTheRowsAndTheFirstFailureOfOneReading) {
     options.threads = 3;
     options.mining.support_ratio = 0.01;
     const auto mine = [&](std::size_t piece, ARL::tagStreamResult& result) {
-      return ARL::fp_stream_mine_order_file(file, columns, classes, options, result, piece);
+      return mine_order_file(file, columns, classes, options, result, piece);
     };
     ARL::tagStreamResult whole;
     const tagStatus want = mine(std::size_t{1} << 20, whole);
@@ -173,7 +189,7 @@ TEST(OrderRun, AMissingFileFailsAsBasketFilesDo) {
   columns.item = "1";
   ARL::tagStreamResult result;
   const tagStatus status =
-      ARL::fp_stream_mine_order_file("no-such.csv", columns, {"a", "b"}, {}, result);
+      mine_order_file("no-such.csv", columns, {"a", "b"}, {}, result);
   EXPECT_FALSE(status.ok);
   EXPECT_EQ(status.message, "cannot read 'no-such.csv': No such file or directory");
 }

@@ -1,0 +1,121 @@
+#ifndef LODE_MINER_RUN_OPTION_TABLE_H_
+#define LODE_MINER_RUN_OPTION_TABLE_H_
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "common/status.h"
+#include "miner/orderlines/order_columns.h"
+#include "miner/output/output_format.h"
+#include "miner/run/run.h"
+
+// Every option of the miner programs and of the bindings, written once: its name, the kind of
+// its value, its default and range, its help, and who takes it. The command-line parsers, the
+// --help texts and the bindings' keyword arguments all come from this table.
+
+namespace ARL {
+
+// Who takes an option, as bits.
+inline constexpr unsigned kForLodeminer = 1;
+inline constexpr unsigned kForMpi = 2;
+inline constexpr unsigned kForBindings = 4;
+
+// What an option's value is, which says how it is read and what range it has.
+enum class OptionValue {
+  // No value.
+  flag,
+  // A file name, not empty.
+  file,
+  // A share above 0 and at most 1, as a number or a percentage.
+  share,
+  // A share from 0 to 1, as a number or a percentage.
+  share_or_zero,
+  // A whole number of at least 1, or all.
+  slice,
+  // text, tsv, jsonl or svg.
+  format,
+  // A number of at least 0.
+  number,
+  // A whole number of at least 0.
+  count,
+  // A whole number of at least 1.
+  positive,
+  // One byte other than a line end or a quote; tab also as tab or \t.
+  delimiter,
+  // A column's header name or number (from 1).
+  column,
+  // Columns, separated by commas.
+  columns,
+  // Seconds from 0 to a day.
+  seconds,
+};
+
+// Where an option stands in --help.
+enum class OptionGroup { general, order, mpi };
+
+struct tagOptionSpec {
+  std::string_view name;
+  // The one-letter name (-q for --quiet), or 0.
+  char short_name = 0;
+  OptionValue value = OptionValue::flag;
+  // The value's placeholder in --help ("R" in --support R).
+  std::string_view metavar;
+  // The help after the name and placeholder, lines separated by '\n'.
+  std::string_view help;
+  // A second form of the option in --help (--slice all), with its own help.
+  std::string_view other_metavar;
+  std::string_view other_help;
+  // The bindings' keyword argument, empty when they take none. A flag whose keyword is true
+  // says the opposite of the option (--no-header is header=False).
+  std::string_view keyword;
+  bool keyword_inverts = false;
+  // The default as --help and the bindings show it, empty for none.
+  std::string_view default_text;
+  // Who takes the option (kForLodeminer | ...).
+  unsigned users = 0;
+  OptionGroup group = OptionGroup::general;
+};
+
+// Returns every option, in the order of --help.
+std::span<const tagOptionSpec> option_table();
+
+// Returns the option written name (a long name, or "-" and its short name), or none.
+const tagOptionSpec* find_option(std::string_view name);
+
+// Returns the option whose keyword argument is keyword, or none.
+const tagOptionSpec* find_keyword(std::string_view keyword);
+
+// What the options of a miner program ask for.
+struct tagMinerOptions {
+  bool help = false;
+  bool version = false;
+  // The dataset named on the command line ("-" for standard input); none runs the dialogue.
+  std::optional<std::string> dataset;
+  std::string classes_file = "classes.csv";
+  OutputFormat format = OutputFormat::text;
+  // The run's settings: the mining, the delimiter, the threads, the filters, quiet.
+  tagRunSettings settings;
+  // Order-line input: --item-column and the options that go with it.
+  tagOrderColumns order;
+  // lodeminer-mpi's --timeout: seconds a rank waits for another that has gone silent.
+  double timeout = 60;
+};
+
+// Takes text as the value of option (empty for a flag) into options. Fails with "invalid value
+// '<text>' for <name>: <what is needed>" (the text escaped for a terminal).
+[[nodiscard]] tagStatus take_option_text(const tagOptionSpec& option, std::string_view text,
+                                         tagMinerOptions& options);
+
+// Checks options once all are taken: the order-line options need --item-column, no column is
+// named twice, and --no-header leaves only column numbers.
+[[nodiscard]] tagStatus check_miner_options(const tagMinerOptions& options);
+
+// Returns the lines of --help that list the options of group that users take: each option's
+// names and placeholder, its help from the 23rd column.
+std::string option_help(OptionGroup group, unsigned users);
+
+}  // namespace ARL
+
+#endif  // LODE_MINER_RUN_OPTION_TABLE_H_

@@ -1,0 +1,156 @@
+#include "miner/run/run.h"
+
+#include <algorithm>
+#include <thread>
+#include <utility>
+
+#include "miner/fold/share_fold.h"
+#include "miner/input/class_list.h"
+#include "miner/mining/thread_team.h"
+#include "miner/run/run_warnings.h"
+
+namespace ARL {
+namespace {
+
+// The streaming run's options for settings.
+tagStreamOptions stream_options(const tagRunSettings& settings) {
+  tagStreamOptions stream;
+  stream.mining = settings.mining;
+  stream.threads = settings.threads;
+  stream.delimiter = settings.delimiter;
+  stream.measures = run_needs_measures(settings);
+  stream.near_classes = !settings.quiet;
+  stream.show_progress = settings.progress && !settings.quiet && progress_wanted();
+  stream.progress_delay = settings.progress_delay;
+  stream.stop = settings.stop;
+  return stream;
+}
+
+// The rules of measured, with their items in the same order.
+std::vector<tagFpRule> rules_of(const tagMeasuredRules& measured) {
+  std::vector<tagFpRule> rules;
+  rules.reserve(measured.rules.size());
+  for (const tagMeasuredRule& rule : measured.rules) {
+    tagFpRule& out = rules.emplace_back();
+    out.item = rule.class_name;
+    out.items.reserve(rule.items.size());
+    for (const tagItemMeasure& m : rule.items) out.items.push_back(m.item);
+  }
+  return rules;
+}
+
+// The threads that read order lines for a run asked for requested threads (0: the default): no
+// more than the cores, as each parses pieces all the time it runs.
+std::size_t order_threads(std::size_t requested) {
+  const std::size_t wanted = requested != 0 ? requested : fp_default_team();
+  return std::max<std::size_t>(
+      1, std::min<std::size_t>(wanted, std::max(1U, std::thread::hardware_concurrency())));
+}
+
+// Mines the order lines at source.path: the rows are read and gathered by an order-line source,
+// whose transactions the streaming run mines.
+tagStatus mine_order_lines(const tagRunSource& source, const ItemList& classes,
+                           const tagRunSettings& settings, const tagStreamOptions& stream,
+                           tagRunShares& shares) {
+  tagOrderColumns columns = source.order;
+  columns.delimiter = settings.delimiter;
+  const tagOrderSourceOptions options{
+      .threads = order_threads(settings.threads),
+      .slice_size = settings.mining.slice_size,
+      .show_progress = stream.show_progress,
+      .progress_delay = settings.progress_delay,
+      .piece_bytes = settings.order_piece_bytes,
+  };
+  tagOrderSource order;
+  if (tagStatus opened = open_order_source(source.path, columns, options, order); !opened.ok) {
+    return opened;
+  }
+  // The order source draws the progress line while it reads; the run does not draw another.
+  tagStreamOptions run = stream;
+  run.show_progress = false;
+  return fp_stream_mine_transactions(order.read, classes, run, shares);
+}
+
+}  // namespace
+
+bool run_needs_measures(const tagRunSettings& settings) {
+  return settings.measured || fp_filters_drop(settings.filters);
+}
+
+tagStatus read_run_classes(const tagRunClasses& classes, bool quiet, ItemList& names,
+                           std::vector<std::string>& warnings) {
+  if (classes.given) {
+    names = classes.names;
+  } else if (tagStatus read = read_class_list(classes.path, names); !read.ok) {
+    return read;
+  }
+  if (!quiet) {
+    for (std::string& warning :
+         class_list_warnings(names, classes.given ? classes.list_name : classes.path)) {
+      warnings.push_back(std::move(warning));
+    }
+  }
+  return status_ok();
+}
+
+tagStatus run_mine_shares(const tagRunSource& source, const ItemList& classes,
+                          const tagRunSettings& settings, tagRunShares& shares) {
+  const tagStreamOptions stream = stream_options(settings);
+  if (source.read_batch) return fp_stream_mine_transactions(source.read_batch, classes, stream, shares);
+  if (source.read_block) return fp_stream_mine(source.read_block, classes, stream, shares);
+  if (!source.order.item.empty()) {
+    return mine_order_lines(source, classes, settings, stream, shares);
+  }
+  return fp_stream_mine_file(source.path, classes, stream, shares);
+}
+
+void finish_run(const ItemList& classes, tagRunShares shares, const tagRunSettings& settings,
+                tagRunOutcome& outcome) {
+  outcome.classes = classes;
+  outcome.transactions = shares.transaction_count;
+  outcome.slices = shares.slice_count;
+  outcome.rules = fp_fold_rules(shares.fold, classes);
+  outcome.has_measures = run_needs_measures(settings);
+  if (outcome.has_measures) {
+    outcome.measured =
+        fp_filter_rules(fp_measure_rules(shares.measures, outcome.rules), settings.filters);
+    if (fp_filters_drop(settings.filters)) outcome.rules = rules_of(outcome.measured);
+  }
+  if (settings.quiet) return;
+  const bool left_alone = filters_left_classes_alone(settings.filters, outcome.rules);
+  for (std::string& warning :
+       run_warnings(classes, shares.fold,
+                    {.transactions = shares.transaction_count,
+                     .separators = shares.separators,
+                     .near_classes = std::move(shares.near_classes),
+                     .filters = settings.filters,
+                     .filters_left_classes_alone = left_alone})) {
+    outcome.warnings.push_back(std::move(warning));
+  }
+}
+
+tagStatus run_mine(const tagRunRequest& request, tagRunOutcome& outcome) {
+  outcome = tagRunOutcome{};
+  const tagRunSettings& settings = request.settings;
+  ItemList classes;
+  if (tagStatus read = read_run_classes(request.classes, settings.quiet, classes, outcome.warnings);
+      !read.ok) {
+    outcome.failed_path = request.classes.path;
+    return read;
+  }
+  outcome.class_list_warnings = outcome.warnings.size();
+  if (request.on_class_list_warning) {
+    for (const std::string& warning : outcome.warnings) request.on_class_list_warning(warning);
+  }
+  tagRunShares shares;
+  if (tagStatus mined = run_mine_shares(request.source, classes, settings, shares); !mined.ok) {
+    if (!request.source.read_block && !request.source.read_batch) {
+      outcome.failed_path = request.source.path;
+    }
+    return mined;
+  }
+  finish_run(classes, std::move(shares), settings, outcome);
+  return status_ok();
+}
+
+}  // namespace ARL
