@@ -9,9 +9,8 @@ tagStatus scan_arguments(std::span<const std::string_view> args, const tagArgume
   std::size_t operands = 0;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
-    const bool dash_operand =
-        !operands_only && arg.size() > 1 && arg.front() == '-' && rules.dash_operand &&
-        rules.dash_operand(arg, operands);
+    const bool dash_operand = !operands_only && arg.size() > 1 && arg.front() == '-' &&
+                              rules.dash_operand && rules.dash_operand(arg, operands);
     if (operands_only || arg == "-" || !arg.starts_with('-') || dash_operand) {
       ++operands;
       if (tagStatus taken = rules.operand(arg); !taken.ok) return taken;

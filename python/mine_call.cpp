@@ -116,8 +116,7 @@ tagPyRun mine_call(const std::string& kind, const py::object& data, const py::ob
   open_source(kind, data, source, failure);
   request.source = source.run;
   ARL::tagRunOutcome outcome;
-  const tagStatus status =
-      run_interruptible([&] { return ARL::run_mine(request, outcome); }, stop);
+  const tagStatus status = run_interruptible([&] { return ARL::run_mine(request, outcome); }, stop);
   if (failure.error) throw std::move(*failure.error);
   if (!status.ok) {
     // --slice all beyond the memory the process can have, said before the mining starts.

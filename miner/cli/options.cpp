@@ -63,11 +63,11 @@ tagStatus parse_miner_options(std::span<const std::string_view> args, unsigned u
             const ARL::tagOptionSpec* option = ARL::find_option(name);
             if (option == nullptr || (option->users & users) == 0) return tagArgumentKind{};
             const bool ends = option->name == "--help" || option->name == "--version";
-            return tagArgumentKind{
-                .takes = option->value != ARL::OptionValue::flag ? ArgumentTakes::value
-                         : ends                                  ? ArgumentTakes::ending
-                                                                 : ArgumentTakes::nothing,
-                .name = option->name};
+            return tagArgumentKind{.takes = option->value != ARL::OptionValue::flag
+                                                ? ArgumentTakes::value
+                                            : ends ? ArgumentTakes::ending
+                                                   : ArgumentTakes::nothing,
+                                   .name = option->name};
           },
       .take =
           [&options](std::string_view name, std::string_view value) {

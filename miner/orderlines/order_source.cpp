@@ -390,9 +390,8 @@ tagStatus open_order_source(const std::string& name, const tagOrderColumns& colu
   source.state = std::make_unique<tagOrderReadingState>();
   tagOrderReadingState& state = *source.state;
   tagOrderReading& reading = state.reading;
-  if (tagStatus opened =
-          open_dataset_with_progress(name, options.show_progress, reading.source,
-                                     reading.progress, options.progress_delay);
+  if (tagStatus opened = open_dataset_with_progress(name, options.show_progress, reading.source,
+                                                    reading.progress, options.progress_delay);
       !opened.ok) {
     return opened;
   }
@@ -420,8 +419,8 @@ tagStatus open_order_source(const std::string& name, const tagOrderColumns& colu
   // A slice too long to count kReadySlices of holds everything: the product would wrap to a room
   // smaller than one batch, for which the reading and the run would wait on each other.
   constexpr std::size_t kMost = std::numeric_limits<std::size_t>::max();
-  handoff.room = slice == kWholeDataset || slice > kMost / kReadySlices ? kMost
-                                                                        : kReadySlices * slice;
+  handoff.room =
+      slice == kWholeDataset || slice > kMost / kReadySlices ? kMost : kReadySlices * slice;
   try {
     state.reader.emplace([&state] { read_for_run(state.reading, state.handoff); });
   } catch (const std::system_error&) {

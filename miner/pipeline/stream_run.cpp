@@ -417,7 +417,7 @@ tagStatus fp_stream_mine_file(const std::string& name, const ItemList& classes,
   std::unique_ptr<tagDatasetSource> source;
   tagProgress progress;
   if (tagStatus opened = open_dataset_with_progress(name, options.show_progress, source, progress,
-                                                      options.progress_delay);
+                                                    options.progress_delay);
       !opened.ok) {
     return opened;
   }

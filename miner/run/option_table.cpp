@@ -466,8 +466,7 @@ tagStatus take_option_text(const tagOptionSpec& option, std::string_view value,
       if (const NumberRead read = parse_count(value, n); read != NumberRead::ok) {
         return bad_number(option, value, read, "a whole number is needed");
       }
-      (option.name == "--min-count" ? settings.filters.min_count : settings.filters.min_slices) =
-          n;
+      (option.name == "--min-count" ? settings.filters.min_count : settings.filters.min_slices) = n;
       return status_ok();
     }
     case OptionValue::positive: {
@@ -550,7 +549,8 @@ std::string option_help(OptionGroup group, unsigned users) {
     if (!option.metavar.empty()) label += " " + std::string(option.metavar);
     append_help_entry(out, label, option.help);
     if (!option.other_metavar.empty()) {
-      append_help_entry(out, "  " + std::string(option.name) + " " + std::string(option.other_metavar),
+      append_help_entry(out,
+                        "  " + std::string(option.name) + " " + std::string(option.other_metavar),
                         option.other_help);
     }
   }

@@ -96,7 +96,8 @@ tagStatus read_run_classes(const tagRunClasses& classes, bool quiet, ItemList& n
 tagStatus run_mine_shares(const tagRunSource& source, const ItemList& classes,
                           const tagRunSettings& settings, tagRunShares& shares) {
   const tagStreamOptions stream = stream_options(settings);
-  if (source.read_batch) return fp_stream_mine_transactions(source.read_batch, classes, stream, shares);
+  if (source.read_batch)
+    return fp_stream_mine_transactions(source.read_batch, classes, stream, shares);
   if (source.read_block) return fp_stream_mine(source.read_block, classes, stream, shares);
   if (!source.order.item.empty()) {
     return mine_order_lines(source, classes, settings, stream, shares);
@@ -118,13 +119,12 @@ void finish_run(const ItemList& classes, tagRunShares shares, const tagRunSettin
   }
   if (settings.quiet) return;
   const bool left_alone = filters_left_classes_alone(settings.filters, outcome.rules);
-  for (std::string& warning :
-       run_warnings(classes, shares.fold,
-                    {.transactions = shares.transaction_count,
-                     .separators = shares.separators,
-                     .near_classes = std::move(shares.near_classes),
-                     .filters = settings.filters,
-                     .filters_left_classes_alone = left_alone})) {
+  for (std::string& warning : run_warnings(classes, shares.fold,
+                                           {.transactions = shares.transaction_count,
+                                           .separators = shares.separators,
+                                           .near_classes = std::move(shares.near_classes),
+                                           .filters = settings.filters,
+                                           .filters_left_classes_alone = left_alone})) {
     outcome.warnings.push_back(std::move(warning));
   }
 }

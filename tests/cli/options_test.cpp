@@ -399,7 +399,8 @@ TEST(MinerOptions, FiltersTakeTheirBounds) {
     EXPECT_EQ(options.settings.filters.min_slices, c.filters.min_slices);
     EXPECT_EQ(options.settings.filters.top, c.filters.top);
     // Text needs the measures exactly when a filter may drop an item.
-    EXPECT_EQ(ARL::run_needs_measures(miner_request(options, "d").settings), ARL::fp_filters_drop(c.filters));
+    EXPECT_EQ(ARL::run_needs_measures(miner_request(options, "d").settings),
+              ARL::fp_filters_drop(c.filters));
     options.format = OutputFormat::tsv;
     EXPECT_TRUE(ARL::run_needs_measures(miner_request(options, "d").settings));
   }

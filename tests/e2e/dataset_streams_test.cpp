@@ -263,7 +263,7 @@ TEST_F(DatasetStreamsTest, ProgressLineOnATerminalIsErasedAndStandardOutputIsUnc
     tagRunOptions options;
     options.env = {"LODE_TEST_PROGRESS_DELAY_MS=0"};
     options.stderr_on_terminal = true;
-    const tagRunResult shown = run_program(LODEMINER_EXE, c.input, dir_.path, options);
+    const tagRunResult shown = run_program(LODEMINER_SEAMS_EXE, c.input, dir_.path, options);
     EXPECT_EQ(shown.status, 0);
     EXPECT_TRUE(shown.err.starts_with(std::string("\r") + c.prefix)) << shown.err;
     EXPECT_NE(shown.err.find(" transactions"), std::string::npos);
@@ -272,7 +272,7 @@ TEST_F(DatasetStreamsTest, ProgressLineOnATerminalIsErasedAndStandardOutputIsUnc
     EXPECT_TRUE(shown.err.ends_with("\r\033[K")) << shown.err;
 
     options.stderr_on_terminal = false;
-    const tagRunResult piped = run_program(LODEMINER_EXE, c.input, dir_.path, options);
+    const tagRunResult piped = run_program(LODEMINER_SEAMS_EXE, c.input, dir_.path, options);
     EXPECT_EQ(piped.status, 0);
     EXPECT_EQ(piped.err, "");
     EXPECT_EQ(shown.out, piped.out);
@@ -316,7 +316,7 @@ TEST_F(DatasetStreamsTest, FifoIsWaitedForUntilItsWriterComes) {
       write_all(fd, data);
       ::close(fd);
     });
-    const tagRunResult r = run_program(LODEMINER_EXE, "fifo\n\n", dir_.path, options);
+    const tagRunResult r = run_program(LODEMINER_SEAMS_EXE, "fifo\n\n", dir_.path, options);
     if (!notice_seen && on_terminal) told.set_value();
     writer.join();
     EXPECT_EQ(r.status, 0);
@@ -370,7 +370,7 @@ TEST_F(DatasetStreamsTest, ProgressLineMovesOnASlowPipeAndFitsTheTerminal) {
     options.env = {"LODE_TEST_PROGRESS_DELAY_MS=0"};
     options.stderr_on_terminal = true;
     options.terminal_columns = columns;
-    const tagRunResult r = run_program(LODEMINER_EXE, "slow\n\n", dir_.path, options);
+    const tagRunResult r = run_program(LODEMINER_SEAMS_EXE, "slow\n\n", dir_.path, options);
     writer.join();
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, plain_.out);
@@ -395,7 +395,7 @@ TEST_F(DatasetStreamsTest, ProgressLineMovesOnASlowPipeAndFitsTheTerminal) {
   options.env = {"LODE_TEST_PROGRESS_DELAY_MS=0"};
   options.stderr_on_terminal = true;
   options.terminal_columns = 24;
-  const tagRunResult r = run_program(LODEMINER_EXE, "big.csv\n\n", dir_.path, options);
+  const tagRunResult r = run_program(LODEMINER_SEAMS_EXE, "big.csv\n\n", dir_.path, options);
   EXPECT_EQ(r.status, 0);
   const std::vector<std::string> lines = drawn_lines(r.err);
   ASSERT_FALSE(lines.empty()) << r.err;

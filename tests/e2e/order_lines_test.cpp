@@ -137,7 +137,8 @@ class OrderLinesTest : public ::testing::Test {
     tagRunOptions options;
     options.args = args;
     options.env = env;
-    return run_program(LODEMINER_EXE, input, dir_.path, options);
+    return run_program(env.empty() ? LODEMINER_EXE : LODEMINER_SEAMS_EXE, input, dir_.path,
+                       options);
   }
 
   tagRunResult shell(const std::string& script) {
@@ -377,13 +378,13 @@ TEST_F(OrderLinesTest, ProgressLineCountsTransactions) {
     options.args = args;
     options.env = {"LODE_TEST_PROGRESS_DELAY_MS=0"};
     options.stderr_on_terminal = true;
-    const tagRunResult shown = run_program(LODEMINER_EXE, "", dir_.path, options);
+    const tagRunResult shown = run_program(LODEMINER_SEAMS_EXE, "", dir_.path, options);
     EXPECT_EQ(shown.status, 0);
     EXPECT_TRUE(shown.err.starts_with("\rlodeminer: ")) << shown.err;
     EXPECT_NE(shown.err.find(" transactions"), std::string::npos) << shown.err;
     EXPECT_TRUE(shown.err.ends_with("\r\033[K")) << shown.err;
     options.stderr_on_terminal = false;
-    const tagRunResult piped = run_program(LODEMINER_EXE, "", dir_.path, options);
+    const tagRunResult piped = run_program(LODEMINER_SEAMS_EXE, "", dir_.path, options);
     EXPECT_EQ(piped.err, "");
     EXPECT_EQ(shown.out, piped.out);
   }

@@ -1,14 +1,13 @@
 // The option of lodeminer-mpi that lodeminer does not have, read with lodeminer's others.
 
-#include <optional>
-
-#include "miner/cli/options.h"
-
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "miner/cli/options.h"
 
 namespace {
 

@@ -105,8 +105,7 @@ TEST(OrderRun, NamesWithDelimitersQuotesAndLineEndsGiveTheRulesOfTheirTransactio
         ARL::tagStreamOptions options;
         options.threads = 2;
         ARL::tagStreamResult result;
-        const tagStatus status =
-            mine_order_file(file, columns, classes, options, result, piece);
+        const tagStatus status = mine_order_file(file, columns, classes, options, result, piece);
         ASSERT_TRUE(status.ok) << status.message;
         EXPECT_EQ(result.transaction_count, transactions.size());
         const std::vector<tagFpRule> got = ARL::fp_fold_rules(result.fold, classes);
@@ -188,8 +187,7 @@ TEST(OrderRun, AMissingFileFailsAsBasketFilesDo) {
   tagOrderColumns columns;
   columns.item = "1";
   ARL::tagStreamResult result;
-  const tagStatus status =
-      mine_order_file("no-such.csv", columns, {"a", "b"}, {}, result);
+  const tagStatus status = mine_order_file("no-such.csv", columns, {"a", "b"}, {}, result);
   EXPECT_FALSE(status.ok);
   EXPECT_EQ(status.message, "cannot read 'no-such.csv': No such file or directory");
 }
