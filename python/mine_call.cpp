@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "common/status.h"
-#include "miner/cli/options.h"
 #include "miner/input/dataset_source.h"
 #include "miner/orderlines/order_groups.h"
 #include "miner/output/rule_output.h"
@@ -14,6 +13,7 @@
 #include "miner/run/run.h"
 #include "python/frame_orders.h"
 #include "python/interruptible.h"
+#include "python/mine_keywords.h"
 #include "python/py_errors.h"
 #include "python/py_names.h"
 #include "python/py_readers.h"
@@ -21,17 +21,6 @@
 namespace py = pybind11;
 
 namespace {
-
-// The options of args, command-line options of lodeminer; a bad one is a ValueError with the
-// program's message.
-ARL::tagMinerOptions parse_options(const std::vector<std::string>& args) {
-  const std::vector<std::string_view> views(args.begin(), args.end());
-  ARL::tagMinerOptions options;
-  if (tagStatus parsed = parse_miner_options(views, ARL::kForLodeminer, options); !parsed.ok) {
-    throw py::value_error(parsed.message);
-  }
-  return options;
-}
 
 // The class list: a file's path as bytes, checked for reading here so that its failure is the
 // OSError of its errno, or a list of str.
@@ -102,8 +91,9 @@ OutputFormat format_named(const std::string& format) {
 }  // namespace
 
 tagPyRun mine_call(const std::string& kind, const py::object& data, const py::object& classes,
-                   const std::vector<std::string>& args, const std::string& name) {
-  const ARL::tagMinerOptions options = parse_options(args);
+                   const py::dict& keywords, const std::string& name) {
+  ARL::tagMinerOptions options;
+  take_keywords(keywords, options);
   ARL::tagRunRequest request;
   request.classes = class_source(classes);
   std::atomic<bool> stop{false};
@@ -115,6 +105,7 @@ tagPyRun mine_call(const std::string& kind, const py::object& data, const py::ob
   tagPySource source;
   open_source(kind, data, source, failure);
   request.source = source.run;
+  request.source.order = options.order;
   ARL::tagRunOutcome outcome;
   const tagStatus status = run_interruptible([&] { return ARL::run_mine(request, outcome); }, stop);
   if (failure.error) throw std::move(*failure.error);

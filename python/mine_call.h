@@ -25,15 +25,17 @@ struct tagPyRun {
 };
 
 // Mines data of kind against classes (the bytes of a class list's path, or a list of str) with
-// args, lodeminer's command-line options, and name as the dataset's name in the heatmap's title.
-// Kinds: "path" (data: the bytes of a path), "bytes" (a basket file), "file" (a binary file
+// keywords, mine()'s keyword arguments (mine_keywords.h; the order-line ones for a path only),
+// and name as the dataset's name in the heatmap's title, through the run's door (run_mine).
+// Kinds: "path" (data: the bytes of a path; order lines when keywords name item), "bytes" (a
+// basket file), "file" (a binary file
 // object), "iterable" (an iterator of transactions, each an iterable of str), "frame" (a tuple:
 // the key columns' lists, the item list, the class list or None, whether a transaction's rows
 // are adjacent). The run goes on a thread of its own (run_interruptible), the measures counted
-// in the same pass. Raises what py_errors.h says for files, ValueError for a bad option with the
-// program's message, and what a Python reader raised. REQUIRES: the GIL is held.
+// in the same pass. Raises what py_errors.h says for files, what take_keywords raises for a bad
+// keyword argument, and what a Python reader raised. REQUIRES: the GIL is held.
 tagPyRun mine_call(const std::string& kind, const pybind11::object& data,
-                   const pybind11::object& classes, const std::vector<std::string>& args,
+                   const pybind11::object& classes, const pybind11::dict& keywords,
                    const std::string& name);
 
 // Returns run's rules written in format ("text", "tsv", "jsonl", "svg"), as the program writes

@@ -7,6 +7,7 @@
 
 #include "python/forge_call.h"
 #include "python/mine_call.h"
+#include "python/mine_keywords.h"
 
 namespace py = pybind11;
 
@@ -17,8 +18,10 @@ PYBIND11_MODULE(_lodeminer, module) {
       .def_readonly("warnings", &tagPyRun::warnings)
       .def("rules", &rules_of)
       .def("write", &write_run, py::arg("format"));
+  module.attr("__version__") = LODE_VERSION;
   module.def("_mine", &mine_call, py::arg("kind"), py::arg("data"), py::arg("classes"),
-             py::arg("args"), py::arg("name"));
+             py::arg("keywords"), py::arg("name"));
+  module.def("_keywords", &keyword_table);
   module.def("_forge", &forge_call, py::arg("size"), py::arg("class_path"), py::arg("entity_path"),
              py::arg("seed"), py::arg("out_path"));
 }

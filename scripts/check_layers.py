@@ -60,6 +60,9 @@ def main() -> int:
                 upward.append(f"{path} includes {name}")
             if source == "generator" and target.startswith("miner"):
                 upward.append(f"{path} includes {name}: the generator links nothing of the miner")
+            if source == "python" and target == "miner/cli":
+                upward.append(f"{path} includes {name}: the bindings go through miner/run, "
+                              "never the command line")
 
     # A circle is a path of includes from a file back to itself; a depth-first walk finds one
     # whenever it meets a file still on its stack.

@@ -19,8 +19,7 @@ int run(const ARL::tagMinerOptions& options,
         const std::function<void(ARL::tagRunSettings&)>& adjust) {
   std::string dataset = options.dataset.value_or("");
   if (!options.dataset) {
-    if (tagStatus asked = dialogue_ask_dataset(dialogue_stream(options.format), dataset);
-        !asked.ok)
+    if (tagStatus asked = dialogue_ask_dataset(dialogue_stream(options.format), dataset); !asked.ok)
       return fail(asked.message);
   }
   ARL::tagRunRequest request = miner_request(options, dataset);
@@ -39,8 +38,7 @@ int run(const ARL::tagMinerOptions& options,
 
 }  // namespace
 
-int lodeminer_main(int argc, char** argv,
-                   const std::function<void(ARL::tagRunSettings&)>& adjust) {
+int lodeminer_main(int argc, char** argv, const std::function<void(ARL::tagRunSettings&)>& adjust) {
   return program_main(kProgram, argc, argv, [&](std::span<const std::string_view> args) {
     ARL::tagMinerOptions options;
     if (tagStatus parsed = parse_miner_options(args, ARL::kForLodeminer, options); !parsed.ok) {

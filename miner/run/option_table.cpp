@@ -507,7 +507,13 @@ tagStatus take_option_text(const tagOptionSpec& option, std::string_view value,
   return status_ok();
 }
 
-tagStatus check_miner_options(const tagMinerOptions& options) {
+tagStatus check_miner_options(const tagMinerOptions& options, bool keywords) {
+  // How the message names the option called name.
+  const auto called = [keywords](std::string_view name) {
+    const tagOptionSpec* option = find_option(name);
+    if (!keywords || option == nullptr) return std::string(name);
+    return std::string(option->keyword) + (option->keyword_inverts ? "=False" : "=");
+  };
   const tagOrderColumns& columns = options.order;
   if (columns.item.empty()) {
     const char* given = !columns.transaction.empty()    ? "--transaction-column"
@@ -516,6 +522,10 @@ tagStatus check_miner_options(const tagMinerOptions& options) {
                         : columns.sorted                ? "--sorted"
                                                         : nullptr;
     if (given == nullptr) return status_ok();
+    if (keywords) {
+      return status_error(called(given) + " is for order lines and needs " +
+                          called("--item-column"));
+    }
     return status_error(std::string("option '") + given +
                         "' is for order lines and needs --item-column");
   }
@@ -524,19 +534,49 @@ tagStatus check_miner_options(const tagMinerOptions& options) {
   if (!columns.class_column.empty()) names.push_back(columns.class_column);
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (!columns.header && !column_number(names[i])) {
-      return status_error("column " + quoted_name(names[i]) +
-                          " is a name, and --no-header gives none: name columns by number "
-                          "(from 1)");
+      return status_error("column " + quoted_name(names[i]) + " is a name, and " +
+                          called("--no-header") + " gives none: name columns by number (from 1)");
     }
     for (std::size_t j = 0; j < i; ++j) {
       if (same_column(names[i], names[j])) {
-        return status_error("column " + quoted_name(names[i]) +
-                            " is named twice among --item-column, --transaction-column and "
-                            "--class-column");
+        return status_error("column " + quoted_name(names[i]) + " is named twice among " +
+                            called("--item-column") + ", " + called("--transaction-column") +
+                            " and " + called("--class-column"));
       }
     }
   }
   return status_ok();
+}
+
+std::string_view option_value_range(OptionValue value) {
+  switch (value) {
+    case OptionValue::flag:
+      return "True or False";
+    case OptionValue::file:
+      return "a file name";
+    case OptionValue::share:
+      return "above 0 and at most 1, or a percentage such as '6%'";
+    case OptionValue::share_or_zero:
+      return "from 0 to 1, or a percentage such as '50%'";
+    case OptionValue::slice:
+      return "at least 1, or 'all'";
+    case OptionValue::format:
+      return "'text', 'tsv', 'jsonl' or 'svg'";
+    case OptionValue::number:
+    case OptionValue::count:
+      return "at least 0";
+    case OptionValue::positive:
+      return "at least 1";
+    case OptionValue::delimiter:
+      return "one character other than a line end or '\"', such as ';', 'tab' or ' '";
+    case OptionValue::column:
+      return "a column name or number (from 1)";
+    case OptionValue::columns:
+      return "column names or numbers (from 1)";
+    case OptionValue::seconds:
+      return "from 0 to 86400 seconds";
+  }
+  return {};
 }
 
 std::string option_help(OptionGroup group, unsigned users) {

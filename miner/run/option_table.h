@@ -109,8 +109,14 @@ struct tagMinerOptions {
                                          tagMinerOptions& options);
 
 // Checks options once all are taken: the order-line options need --item-column, no column is
-// named twice, and --no-header leaves only column numbers.
-[[nodiscard]] tagStatus check_miner_options(const tagMinerOptions& options);
+// named twice, and --no-header leaves only column numbers. The message names the options as
+// the command line does ("--item-column"), or with keywords as the bindings' keyword arguments
+// ("item=").
+[[nodiscard]] tagStatus check_miner_options(const tagMinerOptions& options, bool keywords = false);
+
+// Returns what a value of kind must be, in words that follow "must be" ("at least 0"), for the
+// bindings' messages.
+std::string_view option_value_range(OptionValue value);
 
 // Returns the lines of --help that list the options of group that users take: each option's
 // names and placeholder, its help from the 23rd column.

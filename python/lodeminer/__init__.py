@@ -24,6 +24,9 @@ from lodeminer import _lodeminer
 
 __all__ = ["mine", "forge", "Rule", "Rules", "LodeminerWarning"]
 
+#: The version of the package, the same as ``lodeminer --version`` prints.
+__version__ = _lodeminer.__version__
+
 
 class LodeminerWarning(UserWarning):
     """A mistake that still let a run finish: the program's warning texts (a class that occurs
@@ -146,32 +149,9 @@ def _is_frame(data) -> bool:
     return type(data).__module__.startswith("pandas.") and type(data).__name__ == "DataFrame"
 
 
-def _option_value(name: str, value, kinds) -> str:
-    if isinstance(value, bool) or not isinstance(value, kinds):
-        wanted = " or ".join(kind.__name__ for kind in kinds)
-        raise TypeError(f"{name} must be {wanted}, not {type(value).__name__}")
-    return value if isinstance(value, str) else repr(value)
-
-
-def _options(**values) -> typing.List[str]:
-    """The program's options for mine()'s keyword arguments, in the program's own spelling, so
-    that the program's parser checks them and says what is wrong in its words."""
-    kinds = {
-        "support": (float, int, str),
-        "slice": (int, str),
-        "min_lift": (float, int, str),
-        "min_confidence": (float, int, str),
-        "min_count": (int,),
-        "min_slices": (int,),
-        "top": (int,),
-        "threads": (int,),
-    }
-    args = []
-    for name, value in values.items():
-        if value is None:
-            continue
-        args += ["--" + name.replace("_", "-"), _option_value(name, value, kinds[name])]
-    return args
+# The keyword arguments that say how order lines are read, as they are when not given.
+_ORDER_DEFAULTS = {"item": None, "transaction": None, "class_column": None, "header": True,
+                   "sorted": False}
 
 
 def _path_bytes(path) -> bytes:
@@ -201,13 +181,14 @@ def _frame_rows(frame, transaction, item, class_column, in_order: bool):
 
 
 def mine(data, classes, *, support=0.06, slice=1000, min_lift=None, min_confidence=None,
-         min_count=None, min_slices=None, top=None, threads=None, transaction=None, item=None,
-         class_column=None, sorted=False, quiet=False) -> Rules:
+         min_count=None, min_slices=None, top=None, delimiter=",", threads=None, quiet=False,
+         item=None, transaction=None, class_column=None, header=True, sorted=False) -> Rules:
     """Mines data against a class list and returns its rules (``Rules``).
 
     data is one of:
       - a path (str or os.PathLike) of a basket file, one transaction per line, items
-        separated by commas; gzip, zstd, xz and bzip2 files are told by their first bytes;
+        separated by commas (or delimiter); gzip, zstd, xz and bzip2 files are told by their
+        first bytes; with ``item=`` the path holds order lines (below);
       - bytes (or bytearray, memoryview) holding a basket file;
       - a binary file object, read to its end in blocks;
         (compressed data is read from a path only: bytes or a file object that start as gzip,
@@ -215,24 +196,32 @@ def mine(data, classes, *, support=0.06, slice=1000, min_lift=None, min_confiden
         them decompressed);
       - an iterable of transactions, each an iterable of str: consumed as it is iterated, so
         a generator of millions of baskets never sits in memory;
-      - a pandas.DataFrame of order lines, one item per row: ``transaction=`` names the key
-        column (or a list of them), ``item=`` the item column and ``class_column=`` an optional
-        column of class values. Rows are grouped by key in the order of each key's first row;
-        a transaction holds its rows' items in row order, then the distinct non-empty class
-        values of its rows; an empty item adds nothing; without ``transaction=`` every row is
-        a transaction. ``sorted=True`` says that the rows of a transaction are adjacent: a new
-        transaction starts where the key changes.
+      - a pandas.DataFrame of order lines, one item per row.
+
+    Order lines, one item per row, from a DataFrame or from a path (RFC 4180 CSV, fields
+    separated by delimiter, a header line first unless ``header=False``): ``item=`` names the
+    item column, ``transaction=`` the key column (or a list of them) and ``class_column=`` an
+    optional column of class values; in a file a column is named by its header or by its
+    number from 1. Rows are grouped by key in the order of each key's first row; a transaction
+    holds its rows' items in row order, then the distinct non-empty class values of its rows;
+    an empty item adds nothing; without ``transaction=`` every row is a transaction.
+    ``sorted=True`` says that the rows of a transaction are adjacent: a new transaction starts
+    where the key changes, and the rows stream through instead of being held.
 
     classes is the path of a class list (its first line: comma-separated name:number entries)
     or a sequence of class names; the first is the base class, which gets no rule.
 
-    The keyword arguments mean what the program's options of the same names mean: support
-    (0 < R <= 1, or a percentage string such as "6%"), slice (transactions per slice, or
-    "all"), min_lift, min_confidence, min_count, min_slices, top, threads. quiet=True silences
-    the warnings (LodeminerWarning).
+    The keyword arguments mean what the program's options of the same names mean (their
+    defaults are the program's): support (0 < R <= 1, or a percentage string such as "6%"),
+    slice (transactions per slice, or "all"), min_lift, min_confidence, min_count,
+    min_slices, top, delimiter (one character; "tab" for a tab), threads; item,
+    transaction, class_column, header and sorted are --item-column, --transaction-column,
+    --class-column, --no-header and --sorted. quiet=True silences the warnings
+    (LodeminerWarning).
 
     Raises OSError (FileNotFoundError, PermissionError, ...) for a file that cannot be read,
-    ValueError or TypeError for a bad argument (with the program's message), MemoryError when
+    ValueError for a value out of its range ("min_lift must be at least 0, not -1") or data
+    that is not what it should be, TypeError for a value of the wrong type, MemoryError when
     memory runs out, and KeyboardInterrupt on Ctrl-C, which stops the run within a second (with
     slice="all" once the data is read: the one slice's mining then runs to its end). Warnings
     come as LodeminerWarning, after the run.
@@ -242,11 +231,12 @@ def mine(data, classes, *, support=0.06, slice=1000, min_lift=None, min_confiden
     slice. A DataFrame's rows are gathered with the GIL held before the run starts (with
     sorted=True they are read a slice at a time instead).
     """
-    args = _options(support=support, slice=slice, min_lift=min_lift,
-                    min_confidence=min_confidence, min_count=min_count, min_slices=min_slices,
-                    top=top, threads=threads)
-    if quiet:
-        args.append("--quiet")
+    keywords = {"support": support, "slice": slice, "min_lift": min_lift,
+                "min_confidence": min_confidence, "min_count": min_count,
+                "min_slices": min_slices, "top": top, "delimiter": delimiter,
+                "threads": threads, "quiet": quiet}
+    order = {"item": item, "transaction": transaction, "class_column": class_column,
+             "header": header, "sorted": sorted}
     if isinstance(classes, (str, os.PathLike)):
         class_list = _path_bytes(classes)
     elif isinstance(classes, collections.abc.Iterable) and not isinstance(classes, bytes):
@@ -256,9 +246,12 @@ def mine(data, classes, *, support=0.06, slice=1000, min_lift=None, min_confiden
                         f"{type(classes).__name__}")
     if isinstance(data, (str, os.PathLike)):
         kind, source, name = "path", _path_bytes(data), os.fsdecode(os.fspath(data))
+        keywords.update(order)
     elif isinstance(data, (bytes, bytearray, memoryview)):
         kind, source, name = "bytes", bytes(data), "bytes"
     elif _is_frame(data):
+        if header is not True:
+            raise TypeError("header= applies to order lines read from a path only")
         kind, name = "frame", "DataFrame"
         source = _frame_rows(data, transaction, item, class_column, sorted)
     elif hasattr(data, "read"):
@@ -268,9 +261,10 @@ def mine(data, classes, *, support=0.06, slice=1000, min_lift=None, min_confiden
     else:
         raise TypeError(f"data must be a path, bytes, a binary file object, an iterable of "
                         f"transactions or a pandas.DataFrame, not {type(data).__name__}")
-    if kind != "frame" and (transaction, item, class_column) != (None, None, None):
-        raise TypeError("transaction=, item= and class_column= apply to a DataFrame only")
-    run = _lodeminer._mine(kind, source, class_list, args, name)
+    if kind not in ("path", "frame") and order != _ORDER_DEFAULTS:
+        raise TypeError("item=, transaction=, class_column=, header= and sorted= apply to "
+                        "order lines, from a path or a DataFrame")
+    run = _lodeminer._mine(kind, source, class_list, keywords, name)
     for message in run.warnings:
         warnings.warn(message, LodeminerWarning, stacklevel=2)
     return Rules(run)

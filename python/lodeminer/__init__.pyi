@@ -7,6 +7,8 @@ import pandas
 
 __all__ = ["mine", "forge", "Rule", "Rules", "LodeminerWarning"]
 
+__version__: str
+
 _Path = Union[str, os.PathLike[str]]
 _Data = Union[_Path, bytes, bytearray, memoryview, BinaryIO, Iterable[Iterable[str]],
               pandas.DataFrame]
@@ -44,12 +46,14 @@ def mine(
     min_count: Optional[int] = ...,
     min_slices: Optional[int] = ...,
     top: Optional[int] = ...,
+    delimiter: str = ...,
     threads: Optional[int] = ...,
-    transaction: Optional[Union[str, Sequence[str]]] = ...,
-    item: Optional[str] = ...,
-    class_column: Optional[str] = ...,
-    sorted: bool = ...,
     quiet: bool = ...,
+    item: Optional[str] = ...,
+    transaction: Optional[Union[str, Sequence[str]]] = ...,
+    class_column: Optional[str] = ...,
+    header: bool = ...,
+    sorted: bool = ...,
 ) -> Rules: ...
 @overload
 def forge(size: int, classes: _ListEntries, entities: _ListEntries, *, seed: int,

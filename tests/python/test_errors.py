@@ -45,21 +45,45 @@ def test_compressed_data_in_memory_is_refused_for_its_path(tmp_path, forged):
             lodeminer.mine(data, CLASSES)
 
 
-@pytest.mark.parametrize("kwargs,option,value", [
-    ({"support": 2}, "--support", "2"),
-    ({"support": "6 %"}, "--support", "6 %"),
-    ({"slice": 0}, "--slice", "0"),
-    ({"slice": "every"}, "--slice", "every"),
-    ({"min_confidence": 1.5}, "--min-confidence", "1.5"),
-    ({"min_count": -1}, "--min-count", "-1"),
-    ({"top": 0}, "--top", "0"),
-    ({"threads": 0}, "--threads", "0"),
+@pytest.mark.parametrize("kwargs,option,value,message", [
+    ({"support": 2}, "--support", "2",
+     "support must be above 0 and at most 1, or a percentage such as '6%', not 2"),
+    ({"support": "6 %"}, "--support", "6 %",
+     "support must be above 0 and at most 1, or a percentage such as '6%', not '6 %'"),
+    ({"slice": 0}, "--slice", "0", "slice must be at least 1, or 'all', not 0"),
+    ({"slice": "every"}, "--slice", "every", "slice must be at least 1, or 'all', not 'every'"),
+    ({"min_lift": -1}, "--min-lift", "-1", "min_lift must be at least 0, not -1"),
+    ({"min_confidence": 1.5}, "--min-confidence", "1.5",
+     "min_confidence must be from 0 to 1, or a percentage such as '50%', not 1.5"),
+    ({"min_count": -1}, "--min-count", "-1", "min_count must be at least 0, not -1"),
+    ({"min_count": 2**64}, "--min-count", str(2**64),
+     f"min_count must be at most {2**64 - 1}, not {2**64}"),
+    ({"top": 0}, "--top", "0", "top must be at least 1, not 0"),
+    ({"threads": 0}, "--threads", "0", "threads must be at least 1, not 0"),
+    ({"delimiter": ";;"}, "--delimiter", ";;",
+     "delimiter must be one character other than a line end or '\"', such as ';', 'tab' or "
+     "' ', not ';;'"),
 ])
-def test_a_bad_value_is_a_value_error_with_the_programs_message(forged, kwargs, option, value):
-    stderr = run_lodeminer("--classes", CLASSES, f"{option}={value}", forged, check=False).stderr
+def test_a_bad_value_is_a_value_error_that_names_the_keyword(forged, kwargs, option, value,
+                                                              message):
+    refused = run_lodeminer("--classes", CLASSES, f"{option}={value}", forged, check=False)
+    assert refused.returncode == 2
     with pytest.raises(ValueError) as raised:
         lodeminer.mine(forged, CLASSES, **kwargs)
-    assert stderr.decode().startswith(f"lodeminer: {raised.value}\n")
+    assert str(raised.value) == message
+
+
+@pytest.mark.parametrize("kwargs,message", [
+    ({"sorted": True}, "sorted= is for order lines and needs item="),
+    ({"item": "2", "transaction": ["1", "2"]},
+     "column '2' is named twice among item=, transaction= and class_column="),
+    ({"item": "name", "header": False},
+     "column 'name' is a name, and header=False gives none: name columns by number (from 1)"),
+])
+def test_order_line_keywords_are_checked_in_their_own_names(forged, kwargs, message):
+    with pytest.raises(ValueError) as raised:
+        lodeminer.mine(forged, CLASSES, **kwargs)
+    assert str(raised.value) == message
 
 
 @pytest.mark.parametrize("call", [

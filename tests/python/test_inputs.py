@@ -105,11 +105,33 @@ def test_frame_groups_rows_by_key_in_first_appearance_order(forged, tmp_path):
     assert run_lodeminer("--quiet", "--classes", CLASSES, "--item-column", "product",
                          "--transaction-column", "day,order", "--class-column", "segment",
                          tmp_path / "orders.csv").stdout.decode() == expected
+    # And so does mine() from the file's path, as the program's options say.
+    from_path = lodeminer.mine(tmp_path / "orders.csv", CLASSES, item="product",
+                               transaction=["day", "order"], class_column="segment", quiet=True)
+    assert from_path.text() == expected
     # Rows sorted by key stream as they come.
     by_key = orders.sort_values(["day", "order"], kind="stable")
     streamed = lodeminer.mine(by_key, CLASSES, transaction=["day", "order"], item="product",
                               class_column="segment", sorted=True, quiet=True)
     assert streamed.text() == expected
+
+
+def test_delimiter_and_order_lines_from_a_path_are_the_programs(tmp_path):
+    (tmp_path / "semi.csv").write_text("b;x;y\nc;x\nb;y;z\na;x;y\nb;x\n")
+    (tmp_path / "rows.csv").write_text("k;item\n1;b\n1;x\n2;c\n2;\"x;y\"\n3;b\n3;x\n")
+    classes = ["a", "b", "c"]
+    (tmp_path / "classes.csv").write_text("a:0,b:1,c:2\n")
+    for path, kwargs, args in [
+            ("semi.csv", {}, ["--delimiter", ";"]),
+            ("rows.csv", {"item": "item", "transaction": "k"},
+             ["--delimiter", ";", "--item-column", "item", "--transaction-column", "k"]),
+            ("rows.csv", {"item": "2", "transaction": ["1"], "header": False, "sorted": True},
+             ["--delimiter", ";", "--item-column", "2", "--transaction-column", "1",
+              "--no-header", "--sorted"])]:
+        expected = run_lodeminer("--quiet", "--classes", tmp_path / "classes.csv", *args,
+                                 tmp_path / path).stdout.decode()
+        mined = lodeminer.mine(tmp_path / path, classes, delimiter=";", quiet=True, **kwargs)
+        assert mined.text() == expected, args
 
 
 def test_frame_without_key_makes_each_row_a_transaction():
