@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "common/arguments.h"
 #include "common/display_name.h"
 #include "generator/dataset_size.h"
 
@@ -27,51 +28,50 @@ bool gen_parse_seed(std::string_view text, std::uint32_t& seed) {
 
 tagStatus gen_parse_options(const std::vector<std::string_view>& args, tagGenOptions& options) {
   std::vector<std::string_view> operands;
-  bool options_end = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string_view arg = args[i];
-    // No option starts with a dash and a digit, so where SIZE stands "-10" is a size, refused as
-    // one below rather than taken for an unknown option.
-    const bool negative_size =
-        operands.empty() && arg.size() > 1 && arg[0] == '-' && arg[1] >= '0' && arg[1] <= '9';
-    if (options_end || arg == "-" || arg.empty() || arg.front() != '-' || negative_size) {
-      operands.push_back(arg);
-      continue;
-    }
-    if (arg == "--") {
-      options_end = true;
-      continue;
-    }
-    if (arg == "--help" || arg == "-h" || arg == "--version" || arg == "-V") {
-      (arg == "--help" || arg == "-h" ? options.help : options.version) = true;
-      return status_ok();
-    }
-    const std::size_t equals = arg.find('=');
-    const std::string_view name = arg.substr(0, equals);
-    if (name != "--seed" && name != "--classes" && name != "--entities") {
-      return status_error("unknown option " + quoted_name(name));
-    }
-    std::string_view value;
-    if (equals != std::string_view::npos) {
-      value = arg.substr(equals + 1);
-    } else if (i + 1 < args.size()) {
-      value = args[++i];
-    } else {
-      return status_error("option " + quoted_name(name) + " needs a value");
-    }
-    if (name == "--seed") {
-      if (!gen_parse_seed(value, options.seed)) {
-        return status_error("the seed must be a whole number from 0 to 4294967295, not " +
-                            quoted_name(value));
-      }
-      options.has_seed = true;
-    } else if (value.empty()) {
-      return status_error("option " + quoted_name(name) + " needs a file name");
-    } else {
-      (name == "--classes" ? options.class_path : options.entity_path) = value;
-    }
-  }
-  if (operands.empty()) return status_ok();
+  const tagArgumentRules rules{
+      .option =
+          [](std::string_view name) {
+            if (name == "--help" || name == "-h")
+              return tagArgumentKind{ArgumentTakes::ending, "--help"};
+            if (name == "--version" || name == "-V") {
+              return tagArgumentKind{ArgumentTakes::ending, "--version"};
+            }
+            if (name == "--seed" || name == "--classes" || name == "--entities") {
+              return tagArgumentKind{ArgumentTakes::value, name};
+            }
+            return tagArgumentKind{};
+          },
+      .take =
+          [&options](std::string_view name, std::string_view value) {
+            if (name == "--help" || name == "--version") {
+              (name == "--help" ? options.help : options.version) = true;
+            } else if (name == "--seed") {
+              if (!gen_parse_seed(value, options.seed)) {
+                return status_error("the seed must be a whole number from 0 to 4294967295, not " +
+                                    quoted_name(value));
+              }
+              options.has_seed = true;
+            } else if (value.empty()) {
+              return status_error("option " + quoted_name(name) + " needs a file name");
+            } else {
+              (name == "--classes" ? options.class_path : options.entity_path) = value;
+            }
+            return status_ok();
+          },
+      .operand =
+          [&operands](std::string_view operand) {
+            operands.push_back(operand);
+            return status_ok();
+          },
+      // No option starts with a dash and a digit, so where SIZE stands "-10" is a size, refused
+      // as one below rather than taken for an unknown option.
+      .dash_operand =
+          [](std::string_view arg, std::size_t before) {
+            return before == 0 && arg[1] >= '0' && arg[1] <= '9';
+          },
+  };
+  if (tagStatus scanned = scan_arguments(args, rules); !scanned.ok) return scanned;
+  if (options.help || options.version || operands.empty()) return status_ok();
   if (operands.size() == 1) {
     return status_error("a dataset size needs an output file name after it");
   }

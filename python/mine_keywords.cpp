@@ -76,8 +76,8 @@ std::string_view wanted_types(ARL::OptionValue value) {
 
 [[noreturn]] void out_of_range(const ARL::tagOptionSpec& option, std::string_view range,
                                const py::handle value) {
-  throw py::value_error(std::string(option.keyword) + " must be " + std::string(range) +
-                        ", not " + py::repr(value).cast<std::string>());
+  throw py::value_error(std::string(option.keyword) + " must be " + std::string(range) + ", not " +
+                        py::repr(value).cast<std::string>());
 }
 
 bool is_int(const py::handle value) {
@@ -90,8 +90,8 @@ std::string whole_number_text(const ARL::tagOptionSpec& option, const py::handle
   const py::int_ number = py::reinterpret_borrow<py::int_>(value);
   if (number < py::int_(least)) out_of_range(option, ARL::option_value_range(option.value), value);
   if (number > py::int_(std::numeric_limits<std::uint64_t>::max())) {
-    out_of_range(option,
-                 "at most " + std::to_string(std::numeric_limits<std::uint64_t>::max()), value);
+    out_of_range(option, "at most " + std::to_string(std::numeric_limits<std::uint64_t>::max()),
+                 value);
   }
   return py::str(value).cast<std::string>();
 }
