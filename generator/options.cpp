@@ -6,6 +6,20 @@
 #include "common/display_name.h"
 #include "generator/dataset_size.h"
 
+namespace {
+
+constexpr tagGenOption kOptions[] = {
+    {.name = "--seed", .short_name = 0, .takes_value = true},
+    {.name = "--classes", .short_name = 0, .takes_value = true},
+    {.name = "--entities", .short_name = 0, .takes_value = true},
+    {.name = "--help", .short_name = 'h', .takes_value = false},
+    {.name = "--version", .short_name = 'V', .takes_value = false},
+};
+
+}  // namespace
+
+std::span<const tagGenOption> gen_options() { return kOptions; }
+
 bool gen_parse_number(std::string_view text, std::uint64_t max, std::uint64_t& number) {
   if (text.empty()) return false;
   std::uint64_t value = 0;

@@ -2,6 +2,7 @@
 #define LODE_GENERATOR_OPTIONS_H_
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,17 @@ struct tagGenOptions {
   std::uint64_t size = 0;
   std::string output;
 };
+
+// An option of lodeforge's command line: its name, its one-letter name (or 0), and whether it
+// takes a value.
+struct tagGenOption {
+  std::string_view name;
+  char short_name = 0;
+  bool takes_value = false;
+};
+
+// Returns every option of lodeforge: --seed, --classes, --entities, --help, --version.
+std::span<const tagGenOption> gen_options();
 
 // Returns true when text is a whole number from 0 to 4294967295 (decimal digits only, no sign or
 // blanks), with its value in seed.
