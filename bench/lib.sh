@@ -38,9 +38,9 @@ answers() {
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
-# build_release: configures and builds the release preset, quietly.
+# build_release: configures and builds the release preset with the benchmark programs, quietly.
 build_release() {
-  cmake --preset release >/dev/null
+  cmake --preset release -DLODE_BUILD_BENCH=ON >/dev/null
   cmake --build --preset release -j "$(nproc)" >/dev/null
 }
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
-#include "miner/slicing/slice_cutter.h"
+#include "miner/slicing/slice_cutter_internal.h"
 #include "miner/slicing/slice_parse.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -79,11 +79,6 @@ bool finish_slicing(tagSliceCutter& cutter, tagSlice& slice) {
   return true;
 }
 
-void cut_block(tagSliceCutter& cutter, std::string_view block, std::vector<tagSlice>& slices,
-               const SharedBlock& shared) {
-  while (fill_slice(cutter, block, shared)) slices.push_back(take_slice(cutter));
-}
-
 std::string_view slice_text(tagSlice& slice, char separator) {
   if (slice.text.empty() && slice.views.size() == 1) return slice.views.front().bytes;
   copy_views(slice, separator);

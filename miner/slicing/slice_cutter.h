@@ -82,11 +82,6 @@ tagSlice take_slice(tagSliceCutter& cutter);
 // fewer lines, or a last line without a line feed) and returns true; otherwise returns false.
 bool finish_slicing(tagSliceCutter& cutter, tagSlice& slice);
 
-// Appends to slices every slice that block completes, in order; a slice still open stays in the
-// cutter for the next block. block is viewed when it lies in shared.
-void cut_block(tagSliceCutter& cutter, std::string_view block, std::vector<tagSlice>& slices,
-               const SharedBlock& shared = {});
-
 // Returns the bytes of slice's lines in one piece: its one view as it stands, or else its text
 // after the views' bytes are copied onto it (runs of separators cut to one) and the views let go.
 std::string_view slice_text(tagSlice& slice, char separator);

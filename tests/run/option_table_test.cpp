@@ -43,8 +43,9 @@ bool names(const std::string& text, std::string_view option) {
   for (std::size_t at = text.find(option); at != std::string::npos;
        at = text.find(option, at + 1)) {
     const std::size_t end = at + option.size();
-    const bool word_end = end == text.size() || !(std::isalnum(static_cast<unsigned char>(text[end])) ||
-                                                  text[end] == '-');
+    const bool word_end =
+        end == text.size() ||
+        !(std::isalnum(static_cast<unsigned char>(text[end])) || text[end] == '-');
     if (word_end) return true;
   }
   return false;

@@ -1,5 +1,3 @@
-#include "miner/slicing/slice_cutter.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +5,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "miner/slicing/slice_cutter_internal.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "miner/slicing/line_format.h"
+#include "tests/slicing/line_model.h"
 
 namespace {
 
