@@ -29,7 +29,7 @@ tagStatus gen_dataset(std::uint64_t size, const std::string& class_path,
     }
   }
   if (classes.size() + entities.size() > std::numeric_limits<std::uint32_t>::max()) {
-    return status_error("the lists hold more than 4294967295 names");
+    return status_error(StatusKind::refused, "the lists hold more than 4294967295 names");
   }
   const tagGenLists lists = gen_group_lists(classes, entities);
   classes = {};

@@ -49,7 +49,7 @@ tagStatus gen_parse_options(const std::vector<std::string_view>& args, tagGenOpt
     const std::size_t equals = arg.find('=');
     const std::string_view name = arg.substr(0, equals);
     if (name != "--seed" && name != "--classes" && name != "--entities") {
-      return status_error("unknown option " + quoted_name(name));
+      return status_error(StatusKind::usage, "unknown option " + quoted_name(name));
     }
     std::string_view value;
     if (equals != std::string_view::npos) {
@@ -57,30 +57,34 @@ tagStatus gen_parse_options(const std::vector<std::string_view>& args, tagGenOpt
     } else if (i + 1 < args.size()) {
       value = args[++i];
     } else {
-      return status_error("option " + quoted_name(name) + " needs a value");
+      return status_error(StatusKind::usage, "option " + quoted_name(name) + " needs a value");
     }
     if (name == "--seed") {
       if (!gen_parse_seed(value, options.seed)) {
-        return status_error("the seed must be a whole number from 0 to 4294967295, not " +
-                            quoted_name(value));
+        return status_error(
+            StatusKind::usage,
+            "the seed must be a whole number from 0 to 4294967295, not " + quoted_name(value));
       }
       options.has_seed = true;
     } else if (value.empty()) {
-      return status_error("option " + quoted_name(name) + " needs a file name");
+      return status_error(StatusKind::usage, "option " + quoted_name(name) + " needs a file name");
     } else {
       (name == "--classes" ? options.class_path : options.entity_path) = value;
     }
   }
   if (operands.empty()) return status_ok();
   if (operands.size() == 1) {
-    return status_error("a dataset size needs an output file name after it");
+    return status_error(StatusKind::usage, "a dataset size needs an output file name after it");
   }
-  if (operands.size() > 2) return status_error("unexpected argument " + quoted_name(operands[2]));
+  if (operands.size() > 2) {
+    return status_error(StatusKind::usage, "unexpected argument " + quoted_name(operands[2]));
+  }
   if (!gen_parse_number(operands[0], kMaxDatasetSize, options.size)) {
-    return status_error("the dataset size must be a whole number from 0 to " +
-                        std::to_string(kMaxDatasetSize) + ", not " + quoted_name(operands[0]));
+    return status_error(StatusKind::usage, "the dataset size must be a whole number from 0 to " +
+                                               std::to_string(kMaxDatasetSize) + ", not " +
+                                               quoted_name(operands[0]));
   }
-  if (operands[1].empty()) return status_error("the output file name is empty");
+  if (operands[1].empty()) return status_error(StatusKind::usage, "the output file name is empty");
   options.output = operands[1];
   options.has_job = true;
   return status_ok();

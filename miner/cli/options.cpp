@@ -88,8 +88,8 @@ constexpr std::string_view kUsage =
     "says which); 2 for a bad option or argument.\n";
 
 tagStatus bad_value(std::string_view option, std::string_view value, std::string_view need) {
-  return status_error("invalid value " + quoted_name(value) + " for " + std::string(option) + ": " +
-                      std::string(need));
+  return status_error(StatusKind::usage, "invalid value " + quoted_name(value) + " for " +
+                                             std::string(option) + ": " + std::string(need));
 }
 
 // How a number on the command line read.
@@ -278,7 +278,8 @@ tagStatus parse_miner_options(std::span<const std::string_view> args, tagMinerOp
     const std::string_view arg = args[i];
     if (operands_only || arg == "-" || !arg.starts_with('-')) {
       if (options.dataset) {
-        return status_error("unexpected argument " + quoted_name(arg) + ": one dataset at a time");
+        return status_error(StatusKind::usage,
+                            "unexpected argument " + quoted_name(arg) + ": one dataset at a time");
       }
       options.dataset = std::string(arg);
       continue;
@@ -291,7 +292,7 @@ tagStatus parse_miner_options(std::span<const std::string_view> args, tagMinerOp
     const std::string_view name = arg.substr(0, equals);
     if (const std::string_view flag = long_name(name); is_flag(flag)) {
       if (equals != std::string_view::npos) {
-        return status_error("option '" + std::string(name) + "' takes no value");
+        return status_error(StatusKind::usage, "option '" + std::string(name) + "' takes no value");
       }
       if (flag == "--help") {
         options.help = true;
@@ -308,14 +309,15 @@ tagStatus parse_miner_options(std::span<const std::string_view> args, tagMinerOp
       }
       continue;
     }
-    if (!takes_value(name)) return status_error("unknown option " + quoted_name(name));
+    if (!takes_value(name))
+      return status_error(StatusKind::usage, "unknown option " + quoted_name(name));
     std::string_view value;
     if (equals != std::string_view::npos) {
       value = arg.substr(equals + 1);
     } else if (i + 1 < args.size()) {
       value = args[++i];
     } else {
-      return status_error("option '" + std::string(name) + "' needs a value");
+      return status_error(StatusKind::usage, "option '" + std::string(name) + "' needs a value");
     }
     if (tagStatus taken = take_value(name, value, options); !taken.ok) return taken;
   }

@@ -41,8 +41,9 @@ tagStatus take_order_value(std::string_view option, std::string_view value,
   }
   for (const std::string& name : names) {
     if (name.empty()) {
-      return status_error("invalid value " + quoted_name(value) + " for " + std::string(option) +
-                          ": a column name or number (from 1) is needed");
+      return status_error(StatusKind::usage, "invalid value " + quoted_name(value) + " for " +
+                                                 std::string(option) +
+                                                 ": a column name or number (from 1) is needed");
     }
   }
   if (option == "--item-column") {
@@ -73,23 +74,25 @@ tagStatus check_order_columns(const tagOrderColumns& columns) {
                         : columns.sorted                ? "--sorted"
                                                         : nullptr;
     if (given == nullptr) return status_ok();
-    return status_error(std::string("option '") + given +
-                        "' is for order lines and needs --item-column");
+    return status_error(StatusKind::usage, std::string("option '") + given +
+                                               "' is for order lines and needs --item-column");
   }
   std::vector<std::string> names = {columns.item};
   names.insert(names.end(), columns.transaction.begin(), columns.transaction.end());
   if (!columns.class_column.empty()) names.push_back(columns.class_column);
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (!columns.header && !column_number(names[i])) {
-      return status_error("column " + quoted_name(names[i]) +
-                          " is a name, and --no-header gives none: name columns by number "
-                          "(from 1)");
+      return status_error(StatusKind::usage,
+                          "column " + quoted_name(names[i]) +
+                              " is a name, and --no-header gives none: name columns by number "
+                              "(from 1)");
     }
     for (std::size_t j = 0; j < i; ++j) {
       if (same_column(names[i], names[j])) {
-        return status_error("column " + quoted_name(names[i]) +
-                            " is named twice among --item-column, --transaction-column and "
-                            "--class-column");
+        return status_error(StatusKind::usage,
+                            "column " + quoted_name(names[i]) +
+                                " is named twice among --item-column, --transaction-column and "
+                                "--class-column");
       }
     }
   }

@@ -16,9 +16,11 @@ tagStatus parse_seconds(std::string_view text, double& seconds) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (text.empty() || error != std::errc() || end != text.data() + text.size() ||
       !std::isfinite(value) || value < 0 || value > kLongestTimeout) {
-    return status_error("invalid value " + quoted_name(text) +
-                        " for --timeout: seconds from 0 (no deadline) to 86400 are needed, such "
-                        "as 60 or 2.5");
+    return status_error(
+        StatusKind::usage,
+        "invalid value " + quoted_name(text) +
+            " for --timeout: seconds from 0 (no deadline) to 86400 are needed, such "
+            "as 60 or 2.5");
   }
   seconds = value;
   return status_ok();
@@ -38,7 +40,9 @@ tagStatus mpi_take_timeout(std::span<const std::string_view> args,
       continue;
     }
     if (arg == kOption) {
-      if (i + 1 == args.size()) return status_error("option '--timeout' needs a value");
+      if (i + 1 == args.size()) {
+        return status_error(StatusKind::usage, "option '--timeout' needs a value");
+      }
       tagStatus status = parse_seconds(args[++i], seconds);
       if (!status.ok) return status;
     } else {

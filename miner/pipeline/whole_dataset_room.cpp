@@ -33,11 +33,12 @@ bool fp_whole_dataset_refused(const tagStatus& status) {
 tagStatus fp_whole_dataset_verdict(std::uint64_t need, std::uint64_t room,
                                    std::uint64_t transactions, std::uint64_t items) {
   if (need <= room) return status_ok();
-  return status_error(std::string(kRefusalStart) + memory_figure(need) + " for " +
-                      std::to_string(transactions) + " transactions of " + std::to_string(items) +
-                      " distinct items; this process can have " + memory_figure(room) +
-                      ": use --slice " +
-                      std::to_string(suggested_slice(room, transactions, items)));
+  return status_error(StatusKind::memory,
+                      std::string(kRefusalStart) + memory_figure(need) + " for " +
+                          std::to_string(transactions) + " transactions of " +
+                          std::to_string(items) + " distinct items; this process can have " +
+                          memory_figure(room) + ": use --slice " +
+                          std::to_string(suggested_slice(room, transactions, items)));
 }
 
 tagStatus fp_check_whole_dataset_room(const tagItemIds& ids, std::size_t threads) {
