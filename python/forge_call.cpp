@@ -30,6 +30,6 @@ void forge_call(std::uint64_t size, const std::string& class_path, const std::st
     written = gen_dataset(size, class_path, entity_path, tagGenOutput{.path = out_path});
   }
   if (written.ok) return;
-  if (written.message.starts_with("cannot write")) raise_file_failure(out_path, written.message);
+  if (written.message.starts_with("cannot write")) raise_file_failure(out_path, written);
   throw py::value_error(written.message);
 }

@@ -15,7 +15,6 @@
 #include "miner/orderlines/order_groups.h"
 #include "miner/output/rule_output.h"
 #include "miner/pipeline/stream_run.h"
-#include "miner/pipeline/whole_dataset_room.h"
 #include "python/frame_orders.h"
 #include "python/interruptible.h"
 #include "python/py_errors.h"
@@ -43,8 +42,7 @@ ItemList read_classes(const py::object& classes, std::vector<std::string>& warni
   if (py::isinstance<py::bytes>(classes)) {
     const std::string path = classes.cast<std::string>();
     raise_if_unreadable(path);
-    if (tagStatus read = read_class_list(path, list); !read.ok)
-      raise_file_failure(path, read.message);
+    if (tagStatus read = read_class_list(path, list); !read.ok) raise_file_failure(path, read);
     warnings = class_list_warnings(list, path);
     return list;
   }
@@ -137,12 +135,13 @@ tagPyRun mine_call(const std::string& kind, const py::object& data, const py::ob
       run_interruptible([&] { return mine_source(source, class_list, stream, mined); }, stop);
   if (failure.error) throw std::move(*failure.error);
   if (!status.ok) {
-    // --slice all beyond the memory the process can have, said before the mining starts.
-    if (ARL::fp_whole_dataset_refused(status)) {
+    // Memory that ran out, or --slice all beyond the memory the process can have, said before the
+    // mining starts.
+    if (status.kind == StatusKind::memory) {
       PyErr_SetString(PyExc_MemoryError, status.message.c_str());
       throw py::error_already_set();
     }
-    if (kind == "path") raise_file_failure(source.path, status.message);
+    if (kind == "path") raise_file_failure(source.path, status);
     // The rows of a frame given as sorted that are not.
     if (kind == "frame") throw py::value_error(status.message);
     throw std::runtime_error(status.message);

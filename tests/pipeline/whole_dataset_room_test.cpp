@@ -39,10 +39,7 @@ TEST(WholeDatasetRoom, SaysTheNeedTheRoomAndASliceThatFits) {
     EXPECT_FALSE(verdict.ok);
     EXPECT_EQ(verdict.message, c.message);
     EXPECT_EQ(verdict.kind, StatusKind::memory);
-    EXPECT_TRUE(ARL::fp_whole_dataset_refused(verdict));
   }
-  EXPECT_FALSE(ARL::fp_whole_dataset_refused(status_out_of_memory()));
-  EXPECT_FALSE(ARL::fp_whole_dataset_refused(status_ok()));
   EXPECT_TRUE(ARL::fp_whole_dataset_verdict(8 * kGiB, 8 * kGiB, 100000, 2000000).ok);
   EXPECT_TRUE(ARL::fp_whole_dataset_verdict(0, 0, 0, 0).ok);
 }
