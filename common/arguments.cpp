@@ -25,11 +25,12 @@ tagStatus scan_arguments(std::span<const std::string_view> args, const tagArgume
     const tagArgumentKind kind = rules.option(written);
     switch (kind.takes) {
       case ArgumentTakes::unknown:
-        return status_error("unknown option " + quoted_name(written));
+        return status_error(StatusKind::usage, "unknown option " + quoted_name(written));
       case ArgumentTakes::nothing:
       case ArgumentTakes::ending:
         if (equals != std::string_view::npos) {
-          return status_error("option " + quoted_name(written) + " takes no value");
+          return status_error(StatusKind::usage,
+                              "option " + quoted_name(written) + " takes no value");
         }
         if (tagStatus taken = rules.take(kind.name, {}); !taken.ok) return taken;
         if (kind.takes == ArgumentTakes::ending) return status_ok();
@@ -43,7 +44,7 @@ tagStatus scan_arguments(std::span<const std::string_view> args, const tagArgume
     } else if (i + 1 < args.size()) {
       value = args[++i];
     } else {
-      return status_error("option " + quoted_name(written) + " needs a value");
+      return status_error(StatusKind::usage, "option " + quoted_name(written) + " needs a value");
     }
     if (tagStatus taken = rules.take(kind.name, value); !taken.ok) return taken;
   }

@@ -16,7 +16,7 @@ int program_main(std::string_view program, int argc, char** argv,
     const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     return body(args);
   } catch (const std::bad_alloc&) {
-    return program_fail(program, "out of memory");
+    return program_fail(program, kOutOfMemory);
   }
 }
 

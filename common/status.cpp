@@ -1,5 +1,6 @@
 #include "common/status.h"
 
+#include <cassert>
 #include <cstring>
 #include <utility>
 
@@ -7,12 +8,24 @@
 
 tagStatus status_ok() { return {}; }
 
-tagStatus status_error(std::string message) { return {false, std::move(message)}; }
+tagStatus status_error(StatusKind kind, std::string message) {
+  assert(kind != StatusKind::ok);
+  return {.ok = false, .kind = kind, .message = std::move(message)};
+}
+
+tagStatus status_out_of_memory() {
+  return status_error(StatusKind::memory, std::string(kOutOfMemory));
+}
 
 tagStatus status_io_error(std::string_view verb, std::string_view name, std::string_view reason) {
+  return status_io_error(StatusKind::io, verb, name, reason);
+}
+
+tagStatus status_io_error(StatusKind kind, std::string_view verb, std::string_view name,
+                          std::string_view reason) {
   std::string message = "cannot ";
   message.append(verb).append(" ").append(quoted_name(name)).append(": ").append(reason);
-  return status_error(std::move(message));
+  return status_error(kind, std::move(message));
 }
 
 tagStatus status_io_errno(std::string_view verb, std::string_view name, int error) {
@@ -22,5 +35,5 @@ tagStatus status_io_errno(std::string_view verb, std::string_view name, int erro
 tagStatus status_errno(std::string_view context, int error) {
   std::string message(context);
   message.append(": ").append(std::strerror(error));
-  return status_error(std::move(message));
+  return status_error(StatusKind::io, std::move(message));
 }

@@ -4,29 +4,57 @@
 #include <string>
 #include <string_view>
 
-// The outcome of a step that can fail on outside input: ok, or the message that the program
-// prints after its own name ("cannot read 'data.csv': No such file or directory").
+// What kind of failure a status is: callers switch on this, never on the message.
+enum class StatusKind {
+  ok,       // not a failure
+  io,       // a file, pipe, device or standard stream that cannot be opened, read or written
+  corrupt,  // input that does not read as its format says: corrupt or truncated compressed data,
+            // bad CSV quoting, a bad list entry, a missing column ...
+  memory,   // memory ran out, or a need known beforehand is more than the process can have
+  usage,    // a bad option, argument or answer from the user
+  refused,  // a request this program does not take (e.g. lodeminer-mpi given standard input,
+            // compressed data or order lines)
+  stopped,  // the run was stopped on request (the stop flag; Ctrl-C in Python)
+  peer,     // another rank of an MPI job failed or did not answer
+};
+
+// The outcome of a step that can fail on outside input: ok, or the kind of failure and the
+// message that the program prints after its own name ("cannot read 'data.csv': No such file or
+// directory"). The message is for people; what a caller does about a failure follows its kind.
 struct [[nodiscard]] tagStatus {
   bool ok = true;
+  StatusKind kind = StatusKind::ok;
   std::string message;
 };
+
+// The message of a step that ran out of memory, as the programs print it.
+inline constexpr std::string_view kOutOfMemory = "out of memory";
 
 // Returns a successful status.
 [[nodiscard]] tagStatus status_ok();
 
-// Returns a failed status with message as it stands.
-[[nodiscard]] tagStatus status_error(std::string message);
+// Returns a failed status of kind with message as it stands. REQUIRES: kind != StatusKind::ok.
+[[nodiscard]] tagStatus status_error(StatusKind kind, std::string message);
 
-// Returns "cannot <verb> '<name>': <reason>", the name escaped for a terminal (display_name.h).
-// verb is "read" or "write".
+// Returns the failure of kind memory with message kOutOfMemory.
+[[nodiscard]] tagStatus status_out_of_memory();
+
+// Returns "cannot <verb> '<name>': <reason>", the name escaped for a terminal (display_name.h),
+// of kind io. verb is "read" or "write".
 [[nodiscard]] tagStatus status_io_error(std::string_view verb, std::string_view name,
                                         std::string_view reason);
 
-// The same with the system's text for errno value error as the reason.
+// The same message of another kind, for a file that could be read but whose data is not what it
+// should be ("cannot read 'x.gz': corrupt gzip data", corrupt) or that memory ran out on
+// ("cannot read 'x.gz': out of memory", memory). REQUIRES: kind != StatusKind::ok.
+[[nodiscard]] tagStatus status_io_error(StatusKind kind, std::string_view verb,
+                                        std::string_view name, std::string_view reason);
+
+// The same with the system's text for errno value error as the reason, of kind io.
 [[nodiscard]] tagStatus status_io_errno(std::string_view verb, std::string_view name, int error);
 
-// Returns "<context>: <the system's text for errno value error>", for a failure on something
-// that has no file name ("cannot write standard output: No space left on device").
+// Returns "<context>: <the system's text for errno value error>", of kind io, for a failure on
+// something that has no file name ("cannot write standard output: No space left on device").
 [[nodiscard]] tagStatus status_errno(std::string_view context, int error);
 
 #endif  // LODE_COMMON_STATUS_H_

@@ -56,6 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const tagRead whole = read_rows(text, text.size() + 1);
   const tagRead cut = read_rows(text, block);
   FUZZ_CHECK(whole.status.ok == cut.status.ok);
+  FUZZ_CHECK(whole.status.kind == cut.status.kind);
   FUZZ_CHECK(whole.status.message == cut.status.message);
   FUZZ_CHECK(whole.rows == cut.rows);
   FUZZ_CHECK(whole.lines == cut.lines);

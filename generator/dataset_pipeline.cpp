@@ -96,7 +96,7 @@ void format_and_write(const tagGenLists& lists, tagPipeline& pipeline, tagOutput
     }
     lock.lock();
     if (!formatted) {
-      if (pipeline.failure.ok) pipeline.failure = status_error("out of memory");
+      if (pipeline.failure.ok) pipeline.failure = status_out_of_memory();
       pipeline.changed.notify_all();
       return;
     }
@@ -200,6 +200,6 @@ tagStatus gen_write_dataset(const tagGenLists& lists, tagGenEngine& engine, std:
     }
     gen_stop_feed(feed, engine);
   }
-  if (out_of_memory && pipeline.failure.ok) return status_error("out of memory");
+  if (out_of_memory && pipeline.failure.ok) return status_out_of_memory();
   return pipeline.failure;
 }

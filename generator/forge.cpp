@@ -13,14 +13,29 @@
 
 tagStatus gen_dataset(std::uint64_t size, const std::string& class_path,
                       const std::string& entity_path, const tagGenOutput& output) {
-  std::vector<tagListEntry> classes;
-  std::vector<tagListEntry> entities;
-  if (tagStatus status = gen_read_list(class_path, classes); !status.ok) return status;
-  if (tagStatus status = gen_read_list(entity_path, entities); !status.ok) return status;
-  if (tagStatus status = gen_check_ids(classes, class_path, entities, entity_path); !status.ok) {
+  tagGenListFiles files;
+  if (tagStatus status = gen_read_lists(class_path, entity_path, files); !status.ok) return status;
+  return gen_dataset_of_lists(size, files, output);
+}
+
+tagStatus gen_read_lists(const std::string& class_path, const std::string& entity_path,
+                         tagGenListFiles& files) {
+  files.class_path = class_path;
+  files.entity_path = entity_path;
+  if (tagStatus status = gen_read_list(class_path, files.classes); !status.ok) return status;
+  return gen_read_list(entity_path, files.entities);
+}
+
+tagStatus gen_dataset_of_lists(std::uint64_t size, tagGenListFiles& files,
+                               const tagGenOutput& output) {
+  const std::string& class_path = files.class_path;
+  const std::string& entity_path = files.entity_path;
+  if (tagStatus status = gen_check_ids(files.classes, class_path, files.entities, entity_path);
+      !status.ok) {
     return status;
   }
-  if (tagStatus status = gen_check_lists(classes, class_path, entities, entity_path); !status.ok) {
+  if (tagStatus status = gen_check_lists(files.classes, class_path, files.entities, entity_path);
+      !status.ok) {
     return status;
   }
   if (!output.to_standard_output) {
@@ -28,12 +43,12 @@ tagStatus gen_dataset(std::uint64_t size, const std::string& class_path,
       return status;
     }
   }
-  if (classes.size() + entities.size() > std::numeric_limits<std::uint32_t>::max()) {
-    return status_error("the lists hold more than 4294967295 names");
+  if (files.classes.size() + files.entities.size() > std::numeric_limits<std::uint32_t>::max()) {
+    return status_error(StatusKind::refused, "the lists hold more than 4294967295 names");
   }
-  const tagGenLists lists = gen_group_lists(classes, entities);
-  classes = {};
-  entities = {};
+  const tagGenLists lists = gen_group_lists(files.classes, files.entities);
+  files.classes = {};
+  files.entities = {};
   tagOutputFile file;
   tagStatus opened = output.to_standard_output ? gen_open_standard_output(file)
                                                : gen_open_output(output.path, file);

@@ -13,15 +13,17 @@ namespace {
 
 tagStatus check_class_ids(const std::vector<tagListEntry>& classes, const std::string& class_path) {
   if (classes.size() < 3) {
-    return status_error(quoted_name(class_path) + " holds " + std::to_string(classes.size()) +
-                        " classes; at least 3 are needed");
+    return status_error(StatusKind::corrupt, quoted_name(class_path) + " holds " +
+                                                 std::to_string(classes.size()) +
+                                                 " classes; at least 3 are needed");
   }
   for (std::size_t position = 0; position < classes.size(); ++position) {
     if (classes[position].class_id == position) continue;
-    return status_error(quoted_name(class_path) + ": class " + quoted_name(classes[position].name) +
-                        " has id " + std::to_string(classes[position].class_id) + " at position " +
-                        std::to_string(position) +
-                        "; class ids must be the positions 0, 1, 2, ...");
+    return status_error(StatusKind::corrupt, quoted_name(class_path) + ": class " +
+                                                 quoted_name(classes[position].name) + " has id " +
+                                                 std::to_string(classes[position].class_id) +
+                                                 " at position " + std::to_string(position) +
+                                                 "; class ids must be the positions 0, 1, 2, ...");
   }
   return status_ok();
 }
@@ -53,12 +55,15 @@ tagStatus check_id_form(const std::string& path, const tagListEntry& entry, std:
     digits = id;
     return status_ok();
   }
-  if (id.empty()) return status_error(entry_at(path, entry, position) + " has no id");
+  if (id.empty()) {
+    return status_error(StatusKind::corrupt, entry_at(path, entry, position) + " has no id");
+  }
   // "-0" is no negative number, only a zero with a sign that does not belong there.
   const bool negative = id.front() == '-' && is_digits(id.substr(1)) &&
                         id.find_first_not_of('0', 1) != std::string_view::npos;
-  return status_error(entry_at(path, entry, position) + " has id " + quoted_name(entry.id) +
-                      (negative ? ", which is negative" : ", which is not a whole number"));
+  return status_error(StatusKind::corrupt,
+                      entry_at(path, entry, position) + " has id " + quoted_name(entry.id) +
+                          (negative ? ", which is negative" : ", which is not a whole number"));
 }
 
 // Returns true when the whole number written as digits is less than count. The value stops
@@ -81,8 +86,10 @@ tagStatus check_names_distinct(const std::vector<tagListEntry>& classes,
   for (const auto* list : {&classes, &entities}) {
     for (const tagListEntry& entry : *list) {
       if (seen.insert(entry.name).second) continue;
-      return status_error(quoted_name(list == &classes ? class_path : entity_path) + ": the name " +
-                          quoted_name(entry.name) + " occurs twice among the classes and entities");
+      return status_error(StatusKind::corrupt,
+                          quoted_name(list == &classes ? class_path : entity_path) + ": the name " +
+                              quoted_name(entry.name) +
+                              " occurs twice among the classes and entities");
     }
   }
   return status_ok();
@@ -105,10 +112,11 @@ tagStatus check_attempts_can_succeed(std::size_t class_count,
     if (entity_counts[c] >= needed) return status_ok();
   }
   return status_error(
+      StatusKind::corrupt,
       quoted_name(entity_path) + " gives no transaction of 3 names: " +
-      (class_count == 3
-           ? "with 3 classes one class needs 2 entities, or 1 if it is not the first class"
-           : "no entity belongs to a class of " + quoted_name(class_path)));
+          (class_count == 3
+               ? "with 3 classes one class needs 2 entities, or 1 if it is not the first class"
+               : "no entity belongs to a class of " + quoted_name(class_path)));
 }
 
 }  // namespace
@@ -129,10 +137,11 @@ tagStatus gen_check_ids(const std::vector<tagListEntry>& classes, const std::str
       return status;
     }
     if (is_below(digits, classes.size())) continue;
-    return status_error(entry_at(entity_path, entity, position) + " has id " +
-                        quoted_name(entity.id) + ", which names no class of " +
-                        quoted_name(class_path) + " (ids 0 to " +
-                        std::to_string(classes.size() - 1) + ")");
+    return status_error(StatusKind::corrupt, entry_at(entity_path, entity, position) + " has id " +
+                                                 quoted_name(entity.id) +
+                                                 ", which names no class of " +
+                                                 quoted_name(class_path) + " (ids 0 to " +
+                                                 std::to_string(classes.size() - 1) + ")");
   }
   return status_ok();
 }
@@ -157,8 +166,8 @@ tagStatus gen_check_output(const std::string& output_path,
     struct stat list {};
     if (::stat(list_path.c_str(), &list) != 0) continue;
     if (list.st_dev != output.st_dev || list.st_ino != output.st_ino) continue;
-    return status_error("output file " + quoted_name(output_path) + " is the list file " +
-                        quoted_name(list_path));
+    return status_error(StatusKind::usage, "output file " + quoted_name(output_path) +
+                                               " is the list file " + quoted_name(list_path));
   }
   return status_ok();
 }

@@ -61,12 +61,14 @@ tagStatus gen_parse_options(const std::vector<std::string_view>& args, tagGenOpt
               (name == "--help" ? options.help : options.version) = true;
             } else if (name == "--seed") {
               if (!gen_parse_seed(value, options.seed)) {
-                return status_error("the seed must be a whole number from 0 to 4294967295, not " +
-                                    quoted_name(value));
+                return status_error(StatusKind::usage,
+                                    "the seed must be a whole number from 0 to 4294967295, not " +
+                                        quoted_name(value));
               }
               options.has_seed = true;
             } else if (value.empty()) {
-              return status_error("option " + quoted_name(name) + " needs a file name");
+              return status_error(StatusKind::usage,
+                                  "option " + quoted_name(name) + " needs a file name");
             } else {
               (name == "--classes" ? options.class_path : options.entity_path) = value;
             }
@@ -87,14 +89,16 @@ tagStatus gen_parse_options(const std::vector<std::string_view>& args, tagGenOpt
   if (tagStatus scanned = scan_arguments(args, rules); !scanned.ok) return scanned;
   if (options.help || options.version || operands.empty()) return status_ok();
   if (operands.size() == 1) {
-    return status_error("a dataset size needs an output file name after it");
+    return status_error(StatusKind::usage, "a dataset size needs an output file name after it");
   }
-  if (operands.size() > 2) return status_error("unexpected argument " + quoted_name(operands[2]));
+  if (operands.size() > 2)
+    return status_error(StatusKind::usage, "unexpected argument " + quoted_name(operands[2]));
   if (!gen_parse_number(operands[0], kMaxDatasetSize, options.size)) {
-    return status_error("the dataset size must be a whole number from 0 to " +
-                        std::to_string(kMaxDatasetSize) + ", not " + quoted_name(operands[0]));
+    return status_error(StatusKind::usage, "the dataset size must be a whole number from 0 to " +
+                                               std::to_string(kMaxDatasetSize) + ", not " +
+                                               quoted_name(operands[0]));
   }
-  if (operands[1].empty()) return status_error("the output file name is empty");
+  if (operands[1].empty()) return status_error(StatusKind::usage, "the output file name is empty");
   options.output = operands[1];
   options.has_job = true;
   return status_ok();

@@ -51,7 +51,7 @@ struct tagSignalsHeld {
 tagStatus cannot_write(const tagOutputFile& file, int error) {
   if (error == 0) error = EIO;
   if (file.is_standard_output) {
-    return status_error(std::string("cannot write standard output: ") + std::strerror(error));
+    return status_errno("cannot write standard output", error);
   }
   return status_io_errno("write", file.name, error);
 }

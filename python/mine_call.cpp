@@ -9,7 +9,6 @@
 #include "miner/input/dataset_source.h"
 #include "miner/orderlines/order_groups.h"
 #include "miner/output/rule_output.h"
-#include "miner/pipeline/whole_dataset_room.h"
 #include "miner/run/run.h"
 #include "python/frame_orders.h"
 #include "python/interruptible.h"
@@ -110,12 +109,13 @@ tagPyRun mine_call(const std::string& kind, const py::object& data, const py::ob
   const tagStatus status = run_interruptible([&] { return ARL::run_mine(request, outcome); }, stop);
   if (failure.error) throw std::move(*failure.error);
   if (!status.ok) {
-    // --slice all beyond the memory the process can have, said before the mining starts.
-    if (ARL::fp_whole_dataset_refused(status)) {
+    // Memory that ran out, or --slice all beyond the memory the process can have, said before the
+    // mining starts.
+    if (status.kind == StatusKind::memory) {
       PyErr_SetString(PyExc_MemoryError, status.message.c_str());
       throw py::error_already_set();
     }
-    if (!outcome.failed_path.empty()) raise_file_failure(outcome.failed_path, status.message);
+    if (!outcome.failed_path.empty()) raise_file_failure(outcome.failed_path, status);
     // The rows of a frame given as sorted that are not.
     if (kind == "frame") throw py::value_error(status.message);
     throw std::runtime_error(status.message);

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <new>
 
 namespace py = pybind11;
 
@@ -35,12 +34,16 @@ void raise_if_unreadable(const std::string& path) {
   ::close(fd);
 }
 
-void raise_file_failure(const std::string& path, const std::string& message) {
-  if (message.ends_with("out of memory")) throw std::bad_alloc();
+void raise_file_failure(const std::string& path, const tagStatus& failure) {
+  if (failure.kind == StatusKind::memory) {
+    PyErr_SetString(PyExc_MemoryError, failure.message.c_str());
+    throw py::error_already_set();
+  }
   const py::object name = py::reinterpret_steal<py::object>(
       PyUnicode_DecodeFSDefaultAndSize(path.data(), static_cast<Py_ssize_t>(path.size())));
   if (!name) throw py::error_already_set();
-  const py::object error = py::reinterpret_borrow<py::object>(PyExc_OSError)(EIO, message, name);
+  const py::object error =
+      py::reinterpret_borrow<py::object>(PyExc_OSError)(EIO, failure.message, name);
   PyErr_SetObject(PyExc_OSError, error.ptr());
   throw py::error_already_set();
 }

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "common/status.h"
+
 // The module's failures as the Python exceptions a Python user expects. Each throws
 // pybind11::error_already_set with the exception set. REQUIRE: the GIL is held.
 
@@ -11,8 +13,10 @@
 // be opened for reading; returns otherwise. "-" (standard input) is not checked.
 void raise_if_unreadable(const std::string& path);
 
-// Raises OSError for a failure while path was read or written, with message (the program's text) as
-// its strerror, EIO as its errno and path as its filename; MemoryError when memory ran out.
-[[noreturn]] void raise_file_failure(const std::string& path, const std::string& message);
+// Raises OSError for failure, a failed status of a step that read or wrote path, with its message
+// (the program's text) as its strerror, EIO as its errno and path as its filename: also for data
+// of the file that is corrupt, as it is the file that cannot be read. Raises MemoryError with
+// the message instead for a failure of kind memory.
+[[noreturn]] void raise_file_failure(const std::string& path, const tagStatus& failure);
 
 #endif  // LODE_PYTHON_PY_ERRORS_H_

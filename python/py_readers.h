@@ -20,8 +20,8 @@ struct tagPyFailure {
   std::optional<pybind11::error_already_set> error;
 };
 
-// The message of the failed status that a reader gives when Python raised (tagPyFailure says
-// what).
+// The message of the failed status, of kind io, that a reader gives when Python raised while the
+// data was read (tagPyFailure says what).
 inline constexpr std::string_view kPythonRaised = "Python raised an exception";
 
 // Runs step with the GIL held; a Python exception it throws is kept in failure and ends the
@@ -33,11 +33,11 @@ tagStatus with_python(tagPyFailure& failure, Step step) {
     step();
   } catch (pybind11::error_already_set& error) {
     failure.error.emplace(std::move(error));
-    return status_error(std::string(kPythonRaised));
+    return status_error(StatusKind::io, std::string(kPythonRaised));
   } catch (const pybind11::builtin_exception& error) {
     error.set_error();
     failure.error.emplace();
-    return status_error(std::string(kPythonRaised));
+    return status_error(StatusKind::io, std::string(kPythonRaised));
   }
   return status_ok();
 }

@@ -17,7 +17,7 @@ tagStatus dialogue_ask_dataset(std::ostream& out, std::string& name) {
   // standard error is written at once.
   const bool named = read_word(std::cin, name);
   if (&out == &std::cout && !out) return program_output_failure();
-  if (!named) return status_error("no dataset file name given");
+  if (!named) return status_error(StatusKind::usage, "no dataset file name given");
   return status_ok();
 }
 

@@ -76,8 +76,8 @@ tagStatus parse_miner_options(std::span<const std::string_view> args, unsigned u
       .operand =
           [&options](std::string_view operand) {
             if (options.dataset) {
-              return status_error("unexpected argument " + quoted_name(operand) +
-                                  ": one dataset at a time");
+              return status_error(StatusKind::usage, "unexpected argument " + quoted_name(operand) +
+                                                         ": one dataset at a time");
             }
             options.dataset = std::string(operand);
             return status_ok();

@@ -181,7 +181,7 @@ tagStatus check_gzip(tagDatasetSource& source, std::span<const char> data, bool 
   }
   if (!gzip_check_data(source.gzip_check, data) ||
       (at_end && !gzip_check_complete(source.gzip_check))) {
-    return status_io_error("read", source.name, "corrupt gzip data");
+    return status_io_error(StatusKind::corrupt, "read", source.name, "corrupt gzip data");
   }
   return status_ok();
 }
@@ -208,11 +208,13 @@ tagStatus read_compressed(tagDatasetInput& input, std::span<char> buffer, std::s
       case DecodeStep::finished:
         return status_ok();
       case DecodeStep::corrupt:
-        return status_io_error("read", input.name, "corrupt " + word + " data");
+        return status_io_error(StatusKind::corrupt, "read", input.name,
+                               "corrupt " + word + " data");
       case DecodeStep::truncated:
-        return status_io_error("read", input.name, "unexpected end of " + word + " data");
+        return status_io_error(StatusKind::corrupt, "read", input.name,
+                               "unexpected end of " + word + " data");
       case DecodeStep::no_memory:
-        return status_io_error("read", input.name, "out of memory");
+        return status_io_error(StatusKind::memory, "read", input.name, kOutOfMemory);
     }
   }
   return status_ok();
@@ -393,7 +395,9 @@ tagStatus open_dataset_source(const std::string& name, std::unique_ptr<tagDatase
   if (opened->codec != DatasetCodec::plain) {
     input.capacity = kCompressedInputSize;
     input.buffer = std::make_unique_for_overwrite<char[]>(kCompressedInputSize);
-    if (!create_decoder(input)) return status_io_error("read", name, "out of memory");
+    if (!create_decoder(input)) {
+      return status_io_error(StatusKind::memory, "read", name, kOutOfMemory);
+    }
     if (input.codec == DatasetCodec::gzip) {
       input.gzip_check_deferred = gzip_decoder_defer_check(*input.gzip);
     }

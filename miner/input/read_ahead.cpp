@@ -50,7 +50,7 @@ void run_producer(tagReadAhead& read_ahead) {
   } catch (const std::bad_alloc&) {
     {
       const std::lock_guard lock(read_ahead.mutex);
-      read_ahead.status = status_error("out of memory");
+      read_ahead.status = status_out_of_memory();
       read_ahead.done = true;
     }
     read_ahead.changed.notify_all();

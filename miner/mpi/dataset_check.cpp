@@ -17,7 +17,7 @@ namespace {
 tagStatus refuse(std::string_view name, std::string_view why, std::string_view advice) {
   std::string message = quoted_name(name);
   message.append(" ").append(why).append(" and cannot be split into byte ranges; ").append(advice);
-  return status_error(std::move(message));
+  return status_error(StatusKind::refused, std::move(message));
 }
 
 }  // namespace

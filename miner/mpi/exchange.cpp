@@ -20,13 +20,13 @@ void mpi_decode_outcome(std::string_view message, std::string_view what, int ran
   if (!mpi_decode_items(message, items) || items.empty() ||
       (items[0] != "1" && !(items[0] == "0" && items.size() == 2))) {
     fields.clear();
-    status = status_error("the " + std::string(what) + " of rank " + std::to_string(rank) +
-                          " arrived damaged");
+    status = status_error(StatusKind::peer, "the " + std::string(what) + " of rank " +
+                                                std::to_string(rank) + " arrived damaged");
     return;
   }
   if (items[0] == "0") {
     fields.clear();
-    status = status_error(std::move(items[1]));
+    status = status_error(StatusKind::peer, std::move(items[1]));
     return;
   }
   fields.assign(std::make_move_iterator(items.begin() + 1), std::make_move_iterator(items.end()));
@@ -53,7 +53,8 @@ tagStatus mpi_merge_shares(std::span<const std::string_view> shares, std::size_t
     ARL::tagShareFold fold;
     tagRunExtras later;
     if (!mpi_decode_rank_share(shares[r], class_count, fold, later)) {
-      return status_error("the class shares of rank " + std::to_string(r) + " are damaged");
+      return status_error(StatusKind::peer,
+                          "the class shares of rank " + std::to_string(r) + " are damaged");
     }
     ARL::fp_fold_merge(result.fold, std::move(fold));
     mpi_fold_extras(result.extras, std::move(later));
@@ -67,7 +68,8 @@ tagStatus mpi_merge_measures(std::span<const std::string_view> measures,
   for (std::size_t r = 0; r < measures.size(); ++r) {
     ARL::tagMeasureFold fold;
     if (!mpi_decode_measures(measures[r], fold)) {
-      return status_error("the measure counts of rank " + std::to_string(r) + " are damaged");
+      return status_error(StatusKind::peer,
+                          "the measure counts of rank " + std::to_string(r) + " are damaged");
     }
     ARL::fp_merge_measures(result, fold);
   }

@@ -24,7 +24,8 @@ std::string mpi_encode_outcome(const tagStatus& status, const ItemList& fields =
 
 // Decodes a message made by mpi_encode_outcome into status and fields. A message that does not
 // decode is a failure that says what arrived damaged and from which rank ("the <what> of rank
-// N arrived damaged").
+// N arrived damaged"). A failure is of kind peer, whatever its kind was on the sending rank: the
+// message carries the text alone, which is all that the receiving ranks act on.
 void mpi_decode_outcome(std::string_view message, std::string_view what, int rank,
                         tagStatus& status, ItemList& fields);
 

@@ -82,7 +82,7 @@ tagStatus guarded(Fn&& step) {
   try {
     return step();
   } catch (const std::bad_alloc&) {
-    return status_error("out of memory");
+    return status_out_of_memory();
   }
 }
 
@@ -94,7 +94,7 @@ tagWait dialogue_wait(const tagJob& job) {
 // The outcome a rank ends with after a failure that every rank has seen: rank 0's is the message
 // to print, the others' only says that the run did not get through.
 tagStatus seen_failure(const tagJob& job, tagStatus first) {
-  return job.peers.rank == 0 ? std::move(first) : status_error({});
+  return job.peers.rank == 0 ? std::move(first) : status_error(StatusKind::peer, {});
 }
 
 // What rank 0 tells every rank before the ranks read the dataset.
@@ -146,10 +146,10 @@ tagStatus share_start(tagJob& job, tagJobStart& start, tagStatus& mine) {
   ItemList fields;
   tagStatus first;
   mpi_decode_outcome(message, "start of the run", 0, first, fields);
-  if (!first.ok) return status_error({});
+  if (!first.ok) return status_error(StatusKind::peer, {});
   mine = guarded([&] {
     if (fields.size() != 3 || !mpi_decode_items(fields[1], start.classes)) {
-      return status_error("the class list arrived damaged");
+      return status_error(StatusKind::peer, "the class list arrived damaged");
     }
     start.dataset_file = std::move(fields[0]);
     start.size = std::stoull(fields[2]);
@@ -201,7 +201,7 @@ tagStatus split_dataset(tagJob& job, tagStatus mine, const tagJobStart& start, t
   for (const ItemList& rank_count : fields) {
     split.line_ends_before.push_back(total);
     if (rank_count.size() != 2) {
-      return seen_failure(job, status_error("the line counts arrived damaged"));
+      return seen_failure(job, status_error(StatusKind::peer, "the line counts arrived damaged"));
     }
     total += std::stoull(rank_count[0]);
     open_last_line = open_last_line || rank_count[1] == "1";
@@ -260,7 +260,8 @@ std::string share_message(const tagJob& job, const tagStatus& status, const tagR
         status, {mpi_encode_rank_share(run.fold, run.extras),
                  ARL::run_needs_measures(job.settings) ? mpi_encode_measures(run.measures) : ""});
     if (message.size() > kMaxMessage) {
-      return status_error("the class shares are too large to gather on one rank");
+      return status_error(StatusKind::refused,
+                          "the class shares are too large to gather on one rank");
     }
     return status_ok();
   });
@@ -293,7 +294,8 @@ tagStatus fold_and_print(const tagJob& job, const std::vector<std::string>& mess
     std::vector<std::string_view> shares;
     std::vector<std::string_view> measures;
     for (const ItemList& rank_fields : fields) {
-      if (rank_fields.size() != 2) return status_error("the class shares arrived damaged");
+      if (rank_fields.size() != 2)
+        return status_error(StatusKind::peer, "the class shares arrived damaged");
       shares.emplace_back(rank_fields[0]);
       measures.emplace_back(rank_fields[1]);
     }
@@ -356,13 +358,14 @@ int main(int argc, char** argv) {
     tagStatus parsed = parse_miner_options(args, ARL::kForMpi, job.options);
     const bool answers = job.options.help || job.options.version;
     if (parsed.ok && job.options.dataset == "-") {
-      parsed = status_error(
-          "the dataset cannot be standard input, which cannot be split into byte "
-          "ranges; use lodeminer");
+      parsed = status_error(StatusKind::refused,
+                            "the dataset cannot be standard input, which cannot be split into byte "
+                            "ranges; use lodeminer");
     }
     if (parsed.ok && !job.options.order.item.empty()) {
       parsed =
-          status_error("order lines (--item-column) are not read by lodeminer-mpi; use lodeminer");
+          status_error(StatusKind::refused,
+                       "order lines (--item-column) are not read by lodeminer-mpi; use lodeminer");
     }
     if (!parsed.ok) return speaks ? program_usage_error(kProgram, parsed.message) : 0;
     if (answers) {
@@ -383,7 +386,8 @@ int main(int argc, char** argv) {
     const tagStatus status =
         provided >= MPI_THREAD_SERIALIZED
             ? run(job)
-            : status_error("the MPI library cannot take calls from the mining threads");
+            : status_error(StatusKind::refused,
+                           "the MPI library cannot take calls from the mining threads");
     const bool failed = job.peers.rank == 0 && !status.ok;
     if (failed) static_cast<void>(program_fail(kProgram, status.message));
     MPI_Finalize();

@@ -16,7 +16,9 @@ constexpr std::size_t kScanBlock = std::size_t{1} << 20;
 
 // The failure of a read that comes back short of the file's size, which was taken when the file
 // was opened: the file shrank under the run.
-tagStatus dataset_shrank() { return status_error("the dataset became shorter while it was read"); }
+tagStatus dataset_shrank() {
+  return status_error(StatusKind::io, "the dataset became shorter while it was read");
+}
 
 // Hands the bytes from..to to fn(offset, bytes) in blocks, in order, until fn returns false.
 template <typename Fn>

@@ -12,14 +12,15 @@ constexpr std::string_view kByteOrderMark = "\xef\xbb\xbf";
 int no_blank(unsigned char) { return 0; }
 
 // Keeps the exception that fn throws in rows and fails rows' status, so that nothing unwinds
-// through libcsv.
+// through libcsv. The status only stops the parse until the exception is rethrown, and is never
+// reported; its kind is memory, the failure of the callbacks' own allocations.
 template <typename Fn>
 void keep_thrown(tagCsvRows& rows, Fn&& fn) {
   try {
     fn();
   } catch (...) {
     rows.thrown = std::current_exception();
-    rows.status = status_error("an exception in a CSV callback");
+    rows.status = status_error(StatusKind::memory, "an exception in a CSV callback");
   }
 }
 
@@ -68,9 +69,10 @@ tagStatus parse(tagCsvRows& rows, std::string_view bytes) {
     const std::uint64_t line =
         rows.feeds_before_block +
         static_cast<std::uint64_t>(std::count(before.begin(), before.end(), '\n')) + 1;
-    rows.status = status_error("line " + std::to_string(line) +
-                               ": a quote inside a field that is not quoted whole, or a byte "
-                               "after its closing quote");
+    rows.status = status_error(StatusKind::corrupt,
+                               "line " + std::to_string(line) +
+                                   ": a quote inside a field that is not quoted whole, or a byte "
+                                   "after its closing quote");
     return rows.status;
   }
   rows.feeds_before_block +=
@@ -125,8 +127,8 @@ tagStatus csv_rows_finish(tagCsvRows& rows) {
   const int finished = csv_fini(&rows.parser, on_field, on_row_end, &rows);
   if (rows.thrown) std::rethrow_exception(std::exchange(rows.thrown, nullptr));
   if (finished != 0 && rows.status.ok) {
-    rows.status = status_error("line " + std::to_string(rows.feeds_seen + 1) +
-                               ": a quoted field is not closed");
+    rows.status = status_error(StatusKind::corrupt, "line " + std::to_string(rows.feeds_seen + 1) +
+                                                        ": a quoted field is not closed");
   }
   return rows.status;
 }

@@ -40,16 +40,19 @@ tagStatus find_column(std::string_view name, const tagOrderColumns& columns,
   const std::optional<std::size_t> number = column_number(name);
   if (!number) {
     if (!columns.header) {
-      return status_error("column " + quoted_name(name) +
-                          " needs a header (it is not a number), and --no-header says there is "
-                          "none");
+      return status_error(StatusKind::usage,
+                          "column " + quoted_name(name) +
+                              " needs a header (it is not a number), and --no-header says there is "
+                              "none");
     }
-    return status_error("no column " + quoted_name(name) + " in the header; its columns are " +
-                        listed_header(header));
+    return status_error(StatusKind::corrupt, "no column " + quoted_name(name) +
+                                                 " in the header; its columns are " +
+                                                 listed_header(header));
   }
   if (columns.header && *number > header.size()) {
-    return status_error("column " + std::string(name) + " is beyond the header's " +
-                        std::to_string(header.size()) + " columns");
+    return status_error(StatusKind::corrupt, "column " + std::string(name) +
+                                                 " is beyond the header's " +
+                                                 std::to_string(header.size()) + " columns");
   }
   position = *number - 1;
   return status_ok();
@@ -79,8 +82,8 @@ tagStatus resolve_columns(const tagOrderColumns& columns, std::span<const std::s
     if (tagStatus found = find_column(name, columns, header, position); !found.ok) return found;
     for (const auto& [other, other_position] : positions.named) {
       if (other_position == position) {
-        return status_error("columns " + shown_column(other) + " and " + shown_column(name) +
-                            " are the same column");
+        return status_error(StatusKind::usage, "columns " + shown_column(other) + " and " +
+                                                   shown_column(name) + " are the same column");
       }
     }
     positions.named.emplace_back(name, position);
@@ -97,14 +100,16 @@ tagStatus check_row_fields(const tagColumnPositions& positions, std::size_t fiel
                            std::uint64_t line) {
   for (const auto& [name, position] : positions.named) {
     if (position >= fields) {
-      return status_error("line " + std::to_string(line) + ": no column " + shown_column(name) +
-                          " (the row has " + std::to_string(fields) + " field" +
-                          (fields == 1 ? "" : "s") + ")");
+      return status_error(StatusKind::corrupt, "line " + std::to_string(line) + ": no column " +
+                                                   shown_column(name) + " (the row has " +
+                                                   std::to_string(fields) + " field" +
+                                                   (fields == 1 ? "" : "s") + ")");
     }
   }
   if (positions.header_fields > 0 && fields > positions.header_fields) {
-    return status_error("line " + std::to_string(line) + ": the row has " + std::to_string(fields) +
-                        " fields, the header " + std::to_string(positions.header_fields));
+    return status_error(StatusKind::corrupt, "line " + std::to_string(line) + ": the row has " +
+                                                 std::to_string(fields) + " fields, the header " +
+                                                 std::to_string(positions.header_fields));
   }
   return status_ok();
 }

@@ -208,10 +208,11 @@ tagStatus order_key_follows(tagKeyLog& ascending, tagKeyIndex& ended, std::strin
   // A key after the log's last one is new: every key kept comes before it.
   if (!key_log_takes(ascending, key) &&
       (key_log_contains(ascending, key) || key_index_contains(ended, key))) {
-    return status_error("line " + std::to_string(line) + ": key " +
-                        quoted_key(decode_key(key, parts)) +
-                        " comes again after its rows ended; rows of a transaction must be "
-                        "adjacent with --sorted");
+    return status_error(StatusKind::corrupt,
+                        "line " + std::to_string(line) + ": key " +
+                            quoted_key(decode_key(key, parts)) +
+                            " comes again after its rows ended; rows of a transaction must be "
+                            "adjacent with --sorted");
   }
   return status_ok();
 }

@@ -341,7 +341,7 @@ void read_for_run(tagOrderReading& reading, tagHandoff& handoff) {
       handoff.changed.wait(
           lock, [&] { return handoff.quit || reading.stream->ready_count < handoff.room; });
       // The run has ended: the status is not seen.
-      if (handoff.quit) return status_error("the run has ended");
+      if (handoff.quit) return status_error(StatusKind::stopped, "the run has ended");
       tagStatus joined = join_slot(reading, slot);
       handoff.changed.notify_all();
       return joined;

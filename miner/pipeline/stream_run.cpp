@@ -55,7 +55,7 @@ struct tagSliceReader {
 // Whether the run was asked to stop; the reader then ends with kStreamStopped.
 bool stopped(tagSliceReader& reader) {
   if (reader.stop == nullptr || !reader.stop->load(std::memory_order_relaxed)) return false;
-  reader.status = status_error(std::string(kStreamStopped));
+  reader.status = status_error(StatusKind::stopped, std::string(kStreamStopped));
   reader.ended = true;
   return true;
 }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "common/memory_room.h"
 #include "miner/mining/path_maker.h"
@@ -22,22 +21,17 @@ std::uint64_t suggested_slice(std::uint64_t room, std::uint64_t transactions, st
   return lines / unit * unit;
 }
 
-constexpr std::string_view kRefusalStart = "--slice all needs about ";
-
 }  // namespace
-
-bool fp_whole_dataset_refused(const tagStatus& status) {
-  return !status.ok && status.message.starts_with(kRefusalStart);
-}
 
 tagStatus fp_whole_dataset_verdict(std::uint64_t need, std::uint64_t room,
                                    std::uint64_t transactions, std::uint64_t items) {
   if (need <= room) return status_ok();
-  return status_error(std::string(kRefusalStart) + memory_figure(need) + " for " +
-                      std::to_string(transactions) + " transactions of " + std::to_string(items) +
-                      " distinct items; this process can have " + memory_figure(room) +
-                      ": use --slice " +
-                      std::to_string(suggested_slice(room, transactions, items)));
+  return status_error(StatusKind::memory,
+                      "--slice all needs about " + memory_figure(need) + " for " +
+                          std::to_string(transactions) + " transactions of " +
+                          std::to_string(items) + " distinct items; this process can have " +
+                          memory_figure(room) + ": use --slice " +
+                          std::to_string(suggested_slice(room, transactions, items)));
 }
 
 tagStatus fp_check_whole_dataset_room(const tagItemIds& ids, std::size_t threads) {

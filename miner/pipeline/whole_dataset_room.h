@@ -14,13 +14,9 @@ namespace ARL {
 // distinct item and transaction, tens of gigabytes for a long dataset of many items. Fails when
 // it does not, before any of it is made, with "--slice all needs about <bytes> for <n>
 // transactions of <m> distinct items; this process can have <bytes>: use --slice <lines>", the
-// lines a slice of which would fit whatever items it holds.
+// lines a slice of which would fit whatever items it holds: a failure of kind memory, so that a
+// caller that reports running out of memory in a way of its own reports this so too.
 [[nodiscard]] tagStatus fp_check_whole_dataset_room(const tagItemIds& ids, std::size_t threads);
-
-// Whether status is the refusal of fp_check_whole_dataset_room, a want of memory said before
-// the mining starts (a caller that reports running out of memory in a way of its own reports
-// this so too).
-bool fp_whole_dataset_refused(const tagStatus& status);
 
 // The same with the need and the room given: the message, or ok when need <= room.
 [[nodiscard]] tagStatus fp_whole_dataset_verdict(std::uint64_t need, std::uint64_t room,

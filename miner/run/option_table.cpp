@@ -211,8 +211,8 @@ const std::array kOptions = {
 };
 
 tagStatus bad_value(const tagOptionSpec& option, std::string_view value, std::string_view need) {
-  return status_error("invalid value " + quoted_name(value) + " for " + std::string(option.name) +
-                      ": " + std::string(need));
+  return status_error(StatusKind::usage, "invalid value " + quoted_name(value) + " for " +
+                                             std::string(option.name) + ": " + std::string(need));
 }
 
 // How a number read.
@@ -523,25 +523,27 @@ tagStatus check_miner_options(const tagMinerOptions& options, bool keywords) {
                                                         : nullptr;
     if (given == nullptr) return status_ok();
     if (keywords) {
-      return status_error(called(given) + " is for order lines and needs " +
-                          called("--item-column"));
+      return status_error(StatusKind::usage, called(given) + " is for order lines and needs " +
+                                                 called("--item-column"));
     }
-    return status_error(std::string("option '") + given +
-                        "' is for order lines and needs --item-column");
+    return status_error(StatusKind::usage, std::string("option '") + given +
+                                               "' is for order lines and needs --item-column");
   }
   std::vector<std::string> names = {columns.item};
   names.insert(names.end(), columns.transaction.begin(), columns.transaction.end());
   if (!columns.class_column.empty()) names.push_back(columns.class_column);
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (!columns.header && !column_number(names[i])) {
-      return status_error("column " + quoted_name(names[i]) + " is a name, and " +
-                          called("--no-header") + " gives none: name columns by number (from 1)");
+      return status_error(StatusKind::usage, "column " + quoted_name(names[i]) +
+                                                 " is a name, and " + called("--no-header") +
+                                                 " gives none: name columns by number (from 1)");
     }
     for (std::size_t j = 0; j < i; ++j) {
       if (same_column(names[i], names[j])) {
-        return status_error("column " + quoted_name(names[i]) + " is named twice among " +
-                            called("--item-column") + ", " + called("--transaction-column") +
-                            " and " + called("--class-column"));
+        return status_error(StatusKind::usage,
+                            "column " + quoted_name(names[i]) + " is named twice among " +
+                                called("--item-column") + ", " + called("--transaction-column") +
+                                " and " + called("--class-column"));
       }
     }
   }

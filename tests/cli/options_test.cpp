@@ -328,6 +328,7 @@ TEST(MinerOptions, BadArgumentsNameTheFirstFault) {
     ARL::tagMinerOptions options;
     const tagStatus status = parse(c.args, options);
     EXPECT_FALSE(status.ok);
+    EXPECT_EQ(status.kind, StatusKind::usage);
     EXPECT_EQ(status.message, c.message);
   }
 }

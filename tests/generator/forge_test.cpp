@@ -57,23 +57,24 @@ TEST(GenDataset, ARefusalOrAFailedWriteChangesNoFile) {
     std::string classes;
     std::string entities;
     std::string output;
+    StatusKind kind;
     std::string message;
   };
   const Case cases[] = {
-      {"class list missing", missing, entities, output,
+      {"class list missing", missing, entities, output, StatusKind::io,
        "cannot read " + quoted_name(missing) + ": No such file or directory"},
-      {"entity list missing", classes, missing, output,
+      {"entity list missing", classes, missing, output, StatusKind::io,
        "cannot read " + quoted_name(missing) + ": No such file or directory"},
-      {"class list refused", two_classes, entities, output,
+      {"class list refused", two_classes, entities, output, StatusKind::corrupt,
        quoted_name(two_classes) + " holds 2 classes; at least 3 are needed"},
-      {"entity list refused", classes, bad_ids, output,
+      {"entity list refused", classes, bad_ids, output, StatusKind::corrupt,
        quoted_name(bad_ids) + ": entry 'eggs' at position 1 has id 'one', which is not a whole "
                               "number"},
-      {"output is a list", classes, entities, entities,
+      {"output is a list", classes, entities, entities, StatusKind::usage,
        "output file " + quoted_name(entities) + " is the list file " + quoted_name(entities)},
-      {"output cannot be opened", classes, entities, nowhere,
+      {"output cannot be opened", classes, entities, nowhere, StatusKind::io,
        "cannot write " + quoted_name(nowhere) + ": No such file or directory"},
-      {"write fails", classes, entities, "/dev/full",
+      {"write fails", classes, entities, "/dev/full", StatusKind::io,
        "cannot write '/dev/full': No space left on device"},
   };
   for (const Case& c : cases) {
@@ -82,6 +83,7 @@ TEST(GenDataset, ARefusalOrAFailedWriteChangesNoFile) {
     gen_engine = gen_make_engine(8);
     const tagStatus status = gen_dataset(100, c.classes, c.entities, {c.output, false});
     EXPECT_FALSE(status.ok);
+    EXPECT_EQ(status.kind, c.kind);
     EXPECT_EQ(status.message, c.message);
     EXPECT_EQ(snapshot_dir(dir.path), before);
   }

@@ -16,7 +16,8 @@ BlockProducer counting_producer(std::uint64_t total, std::uint64_t fail_at) {
                                                    std::uint64_t& position) mutable {
     got = 0;
     while (got < block.size() && made < total) {
-      if (made == fail_at) return status_io_error("read", "d.zst", "corrupt zstd data");
+      if (made == fail_at)
+        return status_io_error(StatusKind::corrupt, "read", "d.zst", "corrupt zstd data");
       block[got++] = static_cast<char>(made++ % 251);
     }
     position = made;
@@ -81,6 +82,7 @@ TEST(ReadAhead, BytesArriveInOrderAndFailuresAfterThem) {
       const bool fails = c.fail_at < c.total;
       EXPECT_EQ(status.ok, !fails);
       if (fails) {
+        EXPECT_EQ(status.kind, StatusKind::corrupt);
         EXPECT_EQ(status.message, "cannot read 'd.zst': corrupt zstd data");
         // Every full block before the failing one was handed out, and nothing after it.
         EXPECT_EQ(data, expected_bytes(data.size()));

@@ -43,22 +43,25 @@ TEST(DatasetCheck, UnreadableFilesGetLodeminersMessageOthersARefusal) {
   struct Case {
     const char* name;
     std::string file;
+    StatusKind kind;
     std::string message;
   };
   const std::string split = " and cannot be split into byte ranges; ";
   const Case cases[] = {
-      {"missing", "nothere.csv", "cannot read 'nothere.csv': No such file or directory"},
-      {"directory", "folder", "cannot read 'folder': Is a directory"},
-      {"fifo", "pipe", "'pipe' is not a regular file" + split + "use lodeminer"},
-      {"gzip bytes", "gzip.csv",
+      {"missing", "nothere.csv", StatusKind::io,
+       "cannot read 'nothere.csv': No such file or directory"},
+      {"directory", "folder", StatusKind::io, "cannot read 'folder': Is a directory"},
+      {"fifo", "pipe", StatusKind::refused,
+       "'pipe' is not a regular file" + split + "use lodeminer"},
+      {"gzip bytes", "gzip.csv", StatusKind::refused,
        "'gzip.csv' is compressed" + split + "decompress the file or use lodeminer"},
-      {"zstd bytes", "zstd",
+      {"zstd bytes", "zstd", StatusKind::refused,
        "'zstd' is compressed" + split + "decompress the file or use lodeminer"},
-      {"zstd from a skippable frame", "skippable.csv",
+      {"zstd from a skippable frame", "skippable.csv", StatusKind::refused,
        "'skippable.csv' is compressed" + split + "decompress the file or use lodeminer"},
-      {"xz bytes", "xz.csv",
+      {"xz bytes", "xz.csv", StatusKind::refused,
        "'xz.csv' is compressed" + split + "decompress the file or use lodeminer"},
-      {"bzip2 bytes", "bzip2.txt",
+      {"bzip2 bytes", "bzip2.txt", StatusKind::refused,
        "'bzip2.txt' is compressed" + split + "decompress the file or use lodeminer"},
   };
   const std::filesystem::path here = std::filesystem::current_path();
@@ -68,6 +71,7 @@ TEST(DatasetCheck, UnreadableFilesGetLodeminersMessageOthersARefusal) {
     std::uint64_t size = 0;
     const tagStatus status = mpi_check_dataset(c.file, size);
     EXPECT_FALSE(status.ok);
+    EXPECT_EQ(status.kind, c.kind);
     EXPECT_EQ(status.message, c.message);
   }
   std::filesystem::current_path(here);

@@ -12,19 +12,24 @@ namespace {
 
 TEST(Outcome, TravelsWithItsFields) {
   const std::string ok = mpi_encode_outcome(status_ok(), {"data.csv", "", "12"});
-  const std::string failed = mpi_encode_outcome(status_error("cannot read 'x': gone"), {"dropped"});
+  const std::string failed =
+      mpi_encode_outcome(status_error(StatusKind::io, "cannot read 'x': gone"), {"dropped"});
   tagStatus status;
   ItemList fields;
   mpi_decode_outcome(ok, "start", 0, status, fields);
   EXPECT_TRUE(status.ok);
+  EXPECT_EQ(status.kind, StatusKind::ok);
   EXPECT_EQ(fields, (ItemList{"data.csv", "", "12"}));
   mpi_decode_outcome(failed, "start", 0, status, fields);
   EXPECT_FALSE(status.ok);
+  // The text travels; on the receiving side the failure is the sending rank's.
+  EXPECT_EQ(status.kind, StatusKind::peer);
   EXPECT_EQ(status.message, "cannot read 'x': gone");
   EXPECT_TRUE(fields.empty());
   for (const std::string& damaged : {std::string(), ok.substr(0, ok.size() - 1), ok + "x",
                                      mpi_encode_items({"2"}), mpi_encode_items({"0"})}) {
     mpi_decode_outcome(damaged, "line counts", 3, status, fields);
+    EXPECT_EQ(status.kind, StatusKind::peer);
     EXPECT_EQ(status.message, "the line counts of rank 3 arrived damaged");
   }
 }
@@ -32,8 +37,8 @@ TEST(Outcome, TravelsWithItsFields) {
 TEST(Outcome, TheLowestFailingRankSpeaks) {
   const std::vector<std::string> messages = {
       mpi_encode_outcome(status_ok(), {"1"}),
-      mpi_encode_outcome(status_error("cannot read 'd': Input/output error")),
-      mpi_encode_outcome(status_error("out of memory")),
+      mpi_encode_outcome(status_error(StatusKind::io, "cannot read 'd': Input/output error")),
+      mpi_encode_outcome(status_out_of_memory()),
   };
   std::vector<ItemList> fields;
   EXPECT_EQ(mpi_decode_outcomes(messages, "counts", fields).message,

@@ -174,7 +174,7 @@ TEST(RangeLines, CountsLineEndsAndAnOpenLastLine) {
 TEST(RangeLines, ReadFailureComesBack) {
   const ReadAt failing = [](std::uint64_t, std::span<char>, std::size_t& got) {
     got = 0;
-    return status_error("cannot read 'd.csv': Input/output error");
+    return status_error(StatusKind::io, "cannot read 'd.csv': Input/output error");
   };
   tagRangeCount count;
   EXPECT_EQ(mpi_count_range(failing, {0, 10}, 10, count).message,

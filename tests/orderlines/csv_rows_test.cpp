@@ -114,6 +114,7 @@ TEST(CsvRows, BadQuotingFailsWithItsLine) {
     for (const std::size_t block : {std::size_t{1}, std::size_t{4096}}) {
       const tagRead read = read_csv(bad.data, ',', block);
       EXPECT_FALSE(read.status.ok);
+      EXPECT_EQ(read.status.kind, StatusKind::corrupt);
       EXPECT_EQ(read.status.message, bad.message);
     }
   }
@@ -125,11 +126,12 @@ TEST(CsvRows, SinkFailureStops) {
   int seen = 0;
   csv_rows_start(rows, ',', [&seen](const tagCsvRow& row) {
     ++seen;
-    return row.line == 2 ? status_error("line 2: stop") : status_ok();
+    return row.line == 2 ? status_error(StatusKind::corrupt, "line 2: stop") : status_ok();
   });
   const tagStatus fed = csv_rows_feed(rows, "a\nb\nc\nd\n");
   csv_rows_free(rows);
   EXPECT_FALSE(fed.ok);
+  EXPECT_EQ(fed.kind, StatusKind::corrupt);
   EXPECT_EQ(fed.message, "line 2: stop");
   EXPECT_EQ(seen, 2);
 }

@@ -385,7 +385,7 @@ TEST(StreamRun, FailedReadStopsTheRunWithItsStatus) {
     const ARL::BlockReader reader = [&](std::span<char> buffer, std::size_t& got) {
       if (blocks++ == failing_block) {
         got = 0;
-        return status_error("cannot read 'd.csv': Input/output error");
+        return status_error(StatusKind::io, "cannot read 'd.csv': Input/output error");
       }
       got = std::min(buffer.size(), lines.size() - at);
       std::copy_n(lines.data() + at, got, buffer.data());
@@ -398,6 +398,7 @@ TEST(StreamRun, FailedReadStopsTheRunWithItsStatus) {
     ARL::tagStreamResult result;
     const tagStatus status = ARL::fp_stream_mine(reader, {"a", "b"}, options, result);
     EXPECT_FALSE(status.ok);
+    EXPECT_EQ(status.kind, StatusKind::io);
     EXPECT_EQ(status.message, "cannot read 'd.csv': Input/output error");
   }
 }
@@ -440,6 +441,7 @@ TEST(StreamRun, StopFlagEndsTheRunBeforeTheNextRead) {
           split ? ARL::fp_stream_mine_transactions(read_batch, {"a", "b"}, options, result)
                 : ARL::fp_stream_mine(read_block, {"a", "b"}, options, result);
       EXPECT_FALSE(status.ok);
+      EXPECT_EQ(status.kind, StatusKind::stopped);
       EXPECT_EQ(status.message, ARL::kStreamStopped);
       EXPECT_EQ(reads, stop_after);
     }
@@ -479,6 +481,7 @@ TEST(StreamRun, FileRunMatchesTheRunFromMemory) {
 
   const tagStatus missing = ARL::fp_stream_mine_file(path + ".missing", classes, {}, result);
   EXPECT_FALSE(missing.ok);
+  EXPECT_EQ(missing.kind, StatusKind::io);
   EXPECT_EQ(missing.message, "cannot read '" + path + ".missing': No such file or directory");
 }
 

@@ -38,10 +38,8 @@ TEST(WholeDatasetRoom, SaysTheNeedTheRoomAndASliceThatFits) {
         ARL::fp_whole_dataset_verdict(c.need, c.room, c.transactions, c.items);
     EXPECT_FALSE(verdict.ok);
     EXPECT_EQ(verdict.message, c.message);
-    EXPECT_TRUE(ARL::fp_whole_dataset_refused(verdict));
+    EXPECT_EQ(verdict.kind, StatusKind::memory);
   }
-  EXPECT_FALSE(ARL::fp_whole_dataset_refused(status_error("out of memory")));
-  EXPECT_FALSE(ARL::fp_whole_dataset_refused(status_ok()));
   EXPECT_TRUE(ARL::fp_whole_dataset_verdict(8 * kGiB, 8 * kGiB, 100000, 2000000).ok);
   EXPECT_TRUE(ARL::fp_whole_dataset_verdict(0, 0, 0, 0).ok);
 }

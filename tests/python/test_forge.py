@@ -1,5 +1,7 @@
 """forge() makes lodeforge's datasets."""
 
+import os
+
 import pytest
 
 import lodeminer
@@ -36,3 +38,13 @@ def test_forge_refuses_what_lodeforge_refuses(tmp_path):
         lodeminer.forge(10, CLASSES, ENTITIES, seed="1")
     with pytest.raises(ValueError):
         lodeminer.forge(10, CLASSES, ENTITIES, seed=-1)
+
+
+def test_a_list_that_opens_but_is_no_regular_file_is_a_value_error_not_the_outputs(tmp_path):
+    # A FIFO passes the check of the paths; lodeforge then refuses to read it as a list.
+    fifo = tmp_path / "classes.fifo"
+    os.mkfifo(fifo)
+    out = tmp_path / "out.csv"
+    with pytest.raises(ValueError, match="not a regular file$"):
+        lodeminer.forge(10, fifo, ENTITIES, seed=1, path=out)
+    assert not out.exists()

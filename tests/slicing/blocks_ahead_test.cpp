@@ -26,7 +26,8 @@ struct tagTextReader {
     std::copy_n(text.data() + at, got, buffer.data());
     at += got;
     inside.fetch_sub(1);
-    return call == failing ? status_error("cannot read 'd.csv': Input/output error") : status_ok();
+    return call == failing ? status_error(StatusKind::io, "cannot read 'd.csv': Input/output error")
+                           : status_ok();
   };
 };
 
