@@ -16,9 +16,11 @@
 #include <utility>
 #include <vector>
 
+#include "common/core_count.h"
+#include "common/ordered_pipeline.h"
+#include "common/thread_team.h"
 #include "miner/input/dataset_source.h"
 #include "miner/input/progress.h"
-#include "miner/mining/thread_team.h"
 #include "miner/orderlines/order_groups.h"
 #include "miner/orderlines/piece_rows.h"
 #include "miner/orderlines/piece_stream.h"
@@ -150,22 +152,21 @@ tagStatus join_slot(tagOrderReading& reading, tagPieceSlot& slot) {
 tagStatus read_pieces(tagOrderReading& reading,
                       const std::function<tagStatus(tagPieceSlot& slot)>& join) {
   tagStatus joined = status_ok();
-  fp_run_in_order(
-      reading.threads, reading.slots.size(),
-      {.take = [&](std::size_t slot) { return take_slot(reading, reading.slots[slot]); },
-       .work =
-           [&](std::size_t slot) {
-             tagPieceSlot& piece = reading.slots[slot];
-             if (!piece.parsed && !reading.failed.load(std::memory_order_relaxed)) {
-               parse_slot(reading, piece, 0);
-             }
-           },
-       .put =
-           [&](std::size_t slot) {
-             if (reading.failed.load(std::memory_order_relaxed)) return;
-             joined = join(reading.slots[slot]);
-             if (!joined.ok) reading.failed = true;
-           }});
+  run_in_order(reading.threads, reading.slots.size(),
+               {.take = [&](std::size_t slot) { return take_slot(reading, reading.slots[slot]); },
+                .work =
+                    [&](std::size_t slot) {
+                      tagPieceSlot& piece = reading.slots[slot];
+                      if (!piece.parsed && !reading.failed.load(std::memory_order_relaxed)) {
+                        parse_slot(reading, piece, 0);
+                      }
+                    },
+                .put =
+                    [&](std::size_t slot) {
+                      if (reading.failed.load(std::memory_order_relaxed)) return;
+                      joined = join(reading.slots[slot]);
+                      if (!joined.ok) reading.failed = true;
+                    }});
   if (!joined.ok) return joined;
   return reading.read_status;
 }
@@ -286,7 +287,7 @@ tagStatus gather_groups(tagOrderReading& reading, tagShardedGroups& sharded) {
   // Part 0 is the reading, part s + 1 shard s; a member takes the next part left, so a team of
   // one reads first and gathers after.
   std::atomic<std::size_t> next{0};
-  fp_run_team(shards + 1, [&](std::size_t) {
+  run_team(shards + 1, [&](std::size_t) {
     for (std::size_t part = next++; part <= shards; part = next++) {
       if (part == 0) {
         queue_pieces(reading, queue, shards);
@@ -380,9 +381,7 @@ tagStatus fp_stream_mine_order_file(const std::string& name, const tagOrderColum
     return opened;
   }
   reading.piece_bytes = piece_size(piece_bytes);
-  const std::size_t wanted = options.threads != 0 ? options.threads : fp_default_team();
-  reading.threads = std::max<std::size_t>(
-      1, std::min<std::size_t>(wanted, std::max(1U, std::thread::hardware_concurrency())));
+  reading.threads = std::min(choose_thread_count(options.threads), count_cores());
   reading.slots.resize(reading.threads * kOrderPiecesPerThread);
   reading.shape.columns = &columns;
 

@@ -1,7 +1,6 @@
 #include "miner/pipeline/stream_run.h"
 
 #include <tbb/concurrent_queue.h>
-#include <tbb/info.h>
 
 #include <algorithm>
 #include <atomic>
@@ -15,13 +14,15 @@
 #include <utility>
 #include <vector>
 
+#include "common/core_count.h"
+#include "common/ordered_pipeline.h"
+#include "common/thread_team.h"
 #include "miner/input/dataset_source.h"
 #include "miner/input/progress.h"
 #include "miner/mining/canonical_order.h"
 #include "miner/mining/class_index.h"
 #include "miner/mining/class_shares.h"
 #include "miner/mining/slice_measures.h"
-#include "miner/mining/thread_team.h"
 #include "miner/pipeline/whole_dataset_room.h"
 #include "miner/slicing/blocks_ahead.h"
 #include "miner/slicing/slice_cutter.h"
@@ -317,7 +318,7 @@ tagStatus stream_mine(const BlockReader* read_block, const TransactionReader* re
                       tagStreamResult& result) {
   assert(options.block_size > 0);
   assert(options.mining.support_ratio > 0 && options.mining.support_ratio <= 1);
-  const std::size_t wanted = options.threads != 0 ? options.threads : fp_default_team();
+  const std::size_t wanted = choose_thread_count(options.threads);
   tagRunContext run{
       .classes = classes, .options = options, .index = fp_index_classes(classes), .near = {}};
   if (options.near_classes) run.near = fp_index_near_classes(run.index);
@@ -366,10 +367,8 @@ tagStatus stream_mine(const BlockReader* read_block, const TransactionReader* re
         std::max<std::uint64_t>(2, (options.expected_bytes + per_slice - 1) / per_slice);
     threads = static_cast<std::size_t>(std::min<std::uint64_t>(threads, slices));
   }
-  // No more threads than the cores the process may use (TBB's count of them: the affinity mask
-  // and the machine's limits): more would only take turns on them.
-  threads =
-      std::min(threads, static_cast<std::size_t>(std::max(1, tbb::info::default_concurrency())));
+  // No more threads than the cores the process may use: more would only take turns on them.
+  threads = std::min(threads, count_cores());
 
   // Several slices: the pipeline's threads mine one slice each, so a slice's mining starts no
   // team of its own (a team per pipeline thread would put threads * threads on the cores). The
@@ -383,7 +382,7 @@ tagStatus stream_mine(const BlockReader* read_block, const TransactionReader* re
   ahead.ready.push_back(std::move(first));
   // Under a memory limit, each thread started takes room from the slices: the team is sized by
   // the threads that fit a moment before.
-  threads = fp_available_threads(threads);
+  threads = probe_available_threads(threads);
   const std::size_t slots = threads * kSlicesPerThread;
   ahead.most = kSlicesCutAhead;
   tagSliceStages stages{.reader = reader,
@@ -393,10 +392,10 @@ tagStatus stream_mine(const BlockReader* read_block, const TransactionReader* re
                         .ahead = ahead,
                         .slices = std::vector<tagSlice>(slots),
                         .mined = std::vector<tagMinedSlice>(slots)};
-  fp_run_in_order(threads, slots,
-                  {.take = [&stages](std::size_t slot) { return cut_into(stages, slot); },
-                   .work = [&stages](std::size_t slot) { mine_in(stages, slot); },
-                   .put = [&stages](std::size_t slot) { fold_from(stages, slot); }});
+  run_in_order(threads, slots,
+               {.take = [&stages](std::size_t slot) { return cut_into(stages, slot); },
+                .work = [&stages](std::size_t slot) { mine_in(stages, slot); },
+                .put = [&stages](std::size_t slot) { fold_from(stages, slot); }});
   return reader.status;
 }
 
