@@ -1,7 +1,5 @@
 #include "miner/pipeline/stream_run.h"
 
-#include <tbb/concurrent_queue.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cassert>
@@ -31,6 +29,30 @@
 namespace ARL {
 namespace {
 
+// Texts of mined slices, handed back by the mining threads so that the next slices are cut into
+// memory already in use instead of fresh pages: at most one per slice in flight. Any thread gives
+// one back while the take, one thread at a time, takes one out; each does so once per slice, so a
+// plain lock costs nothing next to the slice.
+struct tagSpareTexts {
+  std::mutex mutex;
+  std::deque<std::string> texts;
+};
+
+// Hands text to spare for the next slice cut.
+void give_spare_text(tagSpareTexts& spare, std::string text) {
+  const std::lock_guard lock(spare.mutex);
+  spare.texts.push_back(std::move(text));
+}
+
+// Moves the oldest spare text into text; false, text left as it is, when there is none.
+bool take_spare_text(tagSpareTexts& spare, std::string& text) {
+  const std::lock_guard lock(spare.mutex);
+  if (spare.texts.empty()) return false;
+  text = std::move(spare.texts.front());
+  spare.texts.pop_front();
+  return true;
+}
+
 // The input side of a run: blocks read into shared blocks of a pool and cut into slices that view
 // them, or transactions read already split, a slice at a time.
 struct tagSliceReader {
@@ -48,9 +70,8 @@ struct tagSliceReader {
   bool ended = false;
   tagSliceCutter cutter;
   tagStatus status;
-  // Texts of mined slices, handed back by the mining threads so that the next slices are cut
-  // into memory already in use instead of fresh pages: at most one per slice in flight.
-  tbb::concurrent_queue<std::string>* spare_texts = nullptr;
+  // The texts of mined slices to cut the next slices into; null while no slice is mined.
+  tagSpareTexts* spare_texts = nullptr;
 };
 
 // Whether the run was asked to stop; the reader then ends with kStreamStopped.
@@ -114,7 +135,7 @@ bool next_slice(tagSliceReader& reader, tagSlice& slice) {
   // A slice starts empty (take_slice left nothing behind), so this takes at most one spare text
   // per slice cut, as many as the mining gives back.
   std::string& text = reader.cutter.open.text;
-  if (reader.spare_texts != nullptr && text.empty() && reader.spare_texts->try_pop(text)) {
+  if (reader.spare_texts != nullptr && text.empty() && take_spare_text(*reader.spare_texts, text)) {
     text.clear();
   }
   for (;;) {
@@ -224,7 +245,7 @@ struct tagSliceStages {
   tagSliceReader& reader;
   tagStreamResult& result;
   const tagRunContext& run;
-  tbb::concurrent_queue<std::string>& spare_texts;
+  tagSpareTexts& spare_texts;
   tagSlicesAhead& ahead;
   std::vector<tagSlice> slices;
   std::vector<tagMinedSlice> mined;
@@ -302,7 +323,7 @@ void mine_in(tagSliceStages& stages, std::size_t slot) {
   const tagStatus mined = mine_slice(slice, stages.run, 1, stages.mined[slot]);
   assert(mined.ok);
   static_cast<void>(mined);
-  if (!slice.is_split) stages.spare_texts.push(std::move(slice.text));
+  if (!slice.is_split) give_spare_text(stages.spare_texts, std::move(slice.text));
   slice = tagSlice{};
 }
 
@@ -375,7 +396,7 @@ tagStatus stream_mine(const BlockReader* read_block, const TransactionReader* re
   // pipeline runs on a team of the miner's own threads, where a thread the system refuses (a
   // process or memory limit) makes the team smaller; a thread pool such as TBB's ends the process
   // then.
-  tbb::concurrent_queue<std::string> spare_texts;
+  tagSpareTexts spare_texts;
   reader.spare_texts = &spare_texts;
   // The slice cut to size the run is the first one taken.
   tagSlicesAhead ahead;
