@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -64,11 +63,15 @@ enum class Stage { take, work, put };
 // still put, in order, and none after it.
 TEST(OrderedPipeline, AnExceptionStopsTheTakesAndReachesTheCaller) {
   constexpr std::size_t kFailed = 20;
-  const std::pair<Stage, const char*> stages[] = {
-      {Stage::take, "take"}, {Stage::work, "work"}, {Stage::put, "put"}};
-  for (const auto& [failing, name] : stages) {
+  struct tagFailing {
+    Stage stage;
+    const char* name;
+  };
+  const tagFailing stages[] = {{Stage::take, "take"}, {Stage::work, "work"}, {Stage::put, "put"}};
+  for (const tagFailing& f : stages) {
+    const Stage failing = f.stage;
     for (const std::size_t team : {1u, 4u}) {
-      SCOPED_TRACE(std::string(name) + " fails, " + std::to_string(team) + " threads");
+      SCOPED_TRACE(std::string(f.name) + " fails, " + std::to_string(team) + " threads");
       constexpr std::size_t kSlots = 4;
       std::vector<std::size_t> piece_in(kSlots);
       std::size_t next = 0;
