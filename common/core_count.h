@@ -10,6 +10,8 @@
 // taskset and a cgroup's cpuset set it (for the main thread, the process's), at least 1. The
 // machine may have more; threads beyond these would only take turns on them. Read anew on every
 // call.
+// Thread use: any thread may call it; a thread pinned to fewer processors than the process has
+// counts its own.
 std::size_t count_cores();
 
 // Returns the thread count an OMP_NUM_THREADS setting asks for, read as OpenMP programs read it:

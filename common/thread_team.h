@@ -20,6 +20,7 @@ std::size_t fit_team_to_work(std::size_t wanted, std::size_t work, std::size_t p
 // then. Each of them takes what a thread of a team takes at its start (a stack, and a heap arena
 // of its own by its first allocation), so a team sized by this asks for no more threads than a
 // memory limit left room for a moment before, and keeps that room for the work.
+// Thread use: starts and joins up to wanted - 1 threads of its own; any thread may call it.
 // REQUIRES: wanted >= 1.
 std::size_t probe_available_threads(std::size_t wanted);
 
