@@ -14,9 +14,9 @@ set(CPACK_PACKAGE_DESCRIPTION
     "lodeminer mines market-basket data for rules that tie items to classes; lodeforge writes random test datasets for it.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
-# The run-time libraries the programs link: TBB, GCC's OpenMP and C++ runtimes, zlib, libzstd,
-# liblzma, libbz2 and libcsv; ISA-L when the build has it.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.34), libstdc++6 (>= 12), libgcc-s1, libtbb12 (>= 2021.5), zlib1g (>= 1:1.2.13), libzstd1 (>= 1.5.4), liblzma5 (>= 5.4.1), libbz2-1.0 (>= 1.0.8), libcsv3 (>= 3.0.3)")
+# The run-time libraries the programs link: GCC's C++ runtime, zlib, libzstd, liblzma, libbz2 and
+# libcsv; ISA-L when the build has it. They run on threads of their own, with no TBB or OpenMP.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.34), libstdc++6 (>= 12), libgcc-s1, zlib1g (>= 1:1.2.13), libzstd1 (>= 1.5.4), liblzma5 (>= 5.4.1), libbz2-1.0 (>= 1.0.8), libcsv3 (>= 3.0.3)")
 if(ISAL_FOUND)
   string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libisal2 (>= 2.30)")
 endif()

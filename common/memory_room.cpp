@@ -7,7 +7,8 @@
 #include <cstdio>
 #include <fstream>
 #include <string_view>
-#include <thread>
+
+#include "common/core_count.h"
 
 namespace {
 
@@ -121,7 +122,8 @@ void fit_heap_to_address_limit() {
   const std::optional<std::uint64_t> limit = address_limit();
   if (!limit) return;
   const std::uint64_t arenas = std::max<std::uint64_t>(1, *limit / kGiB);
-  // The C library's own cap is 8 arenas per processor.
-  const std::uint64_t own = 8 * std::max(1u, std::thread::hardware_concurrency());
+  // The C library's own cap is 8 arenas per processor the process may run on (its affinity
+  // mask, as count_cores reads it).
+  const std::uint64_t own = 8 * std::uint64_t{count_cores()};
   if (arenas < own) ::mallopt(M_ARENA_MAX, static_cast<int>(arenas));
 }

@@ -36,8 +36,9 @@ struct tagEngineFeed : tagBlockSource {
 // Starts feed for engine: from now on engine takes its blocks from feed (engine.feed is set), each
 // waited for until it is made, so its outputs stay the same. engine's current block is used up
 // first.
-// REQUIRES: feed is not running; engine.feed is null; while fed, engine is drawn from on one
-// thread.
+// REQUIRES: feed is not running; engine.feed is null; while fed, engine is drawn from by one
+// thread at a time, each draw ordered after the one before it (by a mutex or a join), not
+// necessarily on the same thread.
 void gen_start_feed(tagEngineFeed& feed, tagGenEngine& engine);
 
 // Stops the feed's thread and detaches it from engine, which then holds an unspecified state:

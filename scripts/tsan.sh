@@ -11,18 +11,11 @@ cmake --preset tsan >/dev/null
 cmake --build --preset tsan -j "${LODE_JOBS:-$(nproc)}" >/dev/null
 
 # The OpenMP runtime is not instrumented itself; its Archer tool tells the sanitizer about the
-# runtime's barriers and locks, and accesses made inside the runtime are not tracked.
-# TBB's runtime is not instrumented either; tsan.supp says which reports that costs.
-export TSAN_OPTIONS="ignore_noninstrumented_modules=1 halt_on_error=1 exitcode=66 suppressions=$PWD/scripts/tsan.supp"
-# llvm-symbolizer, started by the sanitizer to name the frames of the suppressed reports, says on
-# standard error when a frame lies in no file (a return address on the stack); the tests that
-# compare the programs' standard error would take that for output. A wrapper of the same name,
-# which the sanitizer needs to speak its protocol, keeps the symbolizer's own messages back.
-symbolizer_dir=$PWD/build/tsan/symbolizer
-mkdir -p "$symbolizer_dir"
-printf '#!/bin/sh\nexec /usr/bin/llvm-symbolizer-14 "$@" 2>/dev/null\n' >"$symbolizer_dir/llvm-symbolizer"
-chmod +x "$symbolizer_dir/llvm-symbolizer"
-TSAN_OPTIONS+=" external_symbolizer_path=$symbolizer_dir/llvm-symbolizer"
+# runtime's barriers and locks, and accesses made inside the runtime are not tracked. No report is
+# suppressed: the programs' threads are all their own (common/thread_team.h), and the build runs
+# the standard parallel algorithms on their serial back end rather than on TBB's uninstrumented
+# runtime (cmake/sanitizers.cmake).
+export TSAN_OPTIONS="ignore_noninstrumented_modules=1 halt_on_error=1 exitcode=66"
 export OMP_TOOL_LIBRARIES=/usr/lib/llvm-14/lib/libarcher.so
 export OMP_NUM_THREADS=4
 ctest --preset tsan -L threads -j 2

@@ -1,9 +1,9 @@
 #include "miner/inmemory/prefix_paths.h"
 
+#include "common/core_count.h"
 #include "miner/mining/class_index.h"
 #include "miner/mining/path_maker.h"
 #include "miner/mining/slice_items.h"
-#include "miner/mining/thread_team.h"
 
 namespace ARL {
 
@@ -14,7 +14,7 @@ TransactionList fp_extract_prefix_paths(TransactionList transactions, ItemList c
   // Each path goes to the slot of its own record, so the paths stand in support order whatever
   // the team size.
   TransactionList paths(maker.records.size());
-  fp_make_paths(maker, fp_default_team(),
+  fp_make_paths(maker, choose_thread_count(),
                 [&](std::size_t record, std::size_t, const tagPathScratch& made) {
                   ItemList& named = paths[record];
                   named.reserve(made.path.size());

@@ -18,7 +18,7 @@ namespace ARL {
 // path.
 //
 // Holds every path at once, as its result does; fp_mine_slice folds them as they are made
-// instead. Runs on a team of fp_default_team() threads, capped by the number of items.
+// instead. Runs on a team of choose_thread_count() threads, capped by the number of items.
 // REQUIRES: 0 < support_ratio <= 1.
 TransactionList fp_extract_prefix_paths(TransactionList transactions, ItemList classes,
                                         double support_ratio = kMinSupportRatio);

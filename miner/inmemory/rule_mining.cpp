@@ -5,12 +5,13 @@
 #include <cassert>
 #include <span>
 
+#include "common/core_count.h"
+#include "common/thread_team.h"
 #include "miner/fold/share_fold.h"
 #include "miner/mining/canonical_order.h"
 #include "miner/mining/class_index.h"
 #include "miner/mining/class_shares.h"
 #include "miner/mining/slice_items.h"
-#include "miner/mining/thread_team.h"
 
 namespace ARL {
 
@@ -35,7 +36,7 @@ std::vector<tagFpRule> fp_growth(TransactionList transactions, ItemList classes,
   // mined on its member's thread alone.
   std::vector<std::vector<tagClassShare>> per_slice(slices);
   std::atomic<std::size_t> next{0};
-  fp_run_team(std::min(fp_default_team(), whole), [&](std::size_t) {
+  run_team(std::min(choose_thread_count(), whole), [&](std::size_t) {
     for (std::size_t j = next++; j < slices; j = next++) {
       const std::size_t begin = j * slice_size;
       const std::size_t end = std::min(n, begin + slice_size);

@@ -12,8 +12,8 @@ namespace ARL {
 // Returns one rule per class of classes from position 1 on that some prefix path contains, in
 // ascending class position. The prefix paths come from fp_extract_prefix_paths, called once on all
 // transactions when there are at most kSliceSize, otherwise once per slice of kSliceSize
-// (the last one possibly shorter) on a team of min(fp_default_team(), n / kSliceSize) threads
-// (fp_run_team), each slice on one thread. A class found in one path gets that
+// (the last one possibly shorter) on a team of min(choose_thread_count(), n / kSliceSize) threads
+// (run_team), each slice on one thread. A class found in one path gets that
 // path as it is; a class found in several gets the sorted, duplicate-free union of them.
 // params replace the slice size and the support ratio; a slice size of kWholeDataset mines all
 // transactions in one call, in the order of fp_sort_transactions, so that the rules do not depend

@@ -8,8 +8,8 @@
 #include <optional>
 #include <utility>
 
+#include "common/core_count.h"
 #include "miner/mining/path_maker.h"
-#include "miner/mining/thread_team.h"
 
 namespace ARL {
 namespace {
@@ -82,12 +82,13 @@ void fold_path(tagSliceFold& fold, std::size_t record, const tagPathScratch& mad
 
 std::vector<tagClassShare> fp_mine_slice(std::span<const ItemList> transactions,
                                          const tagClassIndex& classes, double support_ratio) {
-  return fp_mine_slice(view_slice_items(transactions), classes, fp_default_team(), support_ratio);
+  return fp_mine_slice(view_slice_items(transactions), classes, choose_thread_count(),
+                       support_ratio);
 }
 
 std::vector<tagClassShare> fp_mine_slice(const tagSliceItems& transactions,
                                          const tagClassIndex& classes) {
-  return fp_mine_slice(transactions, classes, fp_default_team());
+  return fp_mine_slice(transactions, classes, choose_thread_count());
 }
 
 std::vector<tagClassShare> fp_mine_slice(const tagSliceItems& transactions,

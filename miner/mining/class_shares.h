@@ -48,11 +48,11 @@ std::vector<tagClassShare> fp_mine_slice(tagItemIds ids, const tagClassIndex& cl
                                          std::size_t threads,
                                          double support_ratio = kMinSupportRatio);
 
-// The same on a team of fp_default_team() threads.
+// The same on a team of choose_thread_count() threads.
 std::vector<tagClassShare> fp_mine_slice(const tagSliceItems& transactions,
                                          const tagClassIndex& classes);
 
-// The same for transactions held as strings, on a team of fp_default_team() threads.
+// The same for transactions held as strings, on a team of choose_thread_count() threads.
 std::vector<tagClassShare> fp_mine_slice(std::span<const ItemList> transactions,
                                          const tagClassIndex& classes,
                                          double support_ratio = kMinSupportRatio);

@@ -6,9 +6,9 @@
 #include <cassert>
 #include <optional>
 
+#include "common/thread_team.h"
 #include "miner/mining/class_index.h"
 #include "miner/mining/support.h"
-#include "miner/mining/thread_team.h"
 
 namespace ARL {
 namespace {
@@ -340,7 +340,7 @@ std::uint64_t fp_path_maker_bytes(const tagItemIds& ids, std::size_t threads) {
   const std::uint64_t tree = nodes * (8 + 4 + 4 + 4 + 8);
   // A member's scratch (fp_make_path_scratch).
   const std::uint64_t scratch = nodes * 4 + items * 8 + n * 4 + words * 16;
-  return index + tree + fp_team_size(threads, items, kRecordsPerThread) * scratch;
+  return index + tree + fit_team_to_work(threads, items, kRecordsPerThread) * scratch;
 }
 
 tagPathScratch fp_make_path_scratch(const tagPathMaker& maker) {
@@ -366,14 +366,14 @@ void fp_make_path(const tagPathMaker& maker, std::size_t record, tagPathScratch&
 }
 
 std::size_t fp_path_team(const tagPathMaker& maker, std::size_t threads) {
-  return fp_team_size(threads, maker.records.size(), kRecordsPerThread);
+  return fit_team_to_work(threads, maker.records.size(), kRecordsPerThread);
 }
 
 void fp_make_paths(const tagPathMaker& maker, std::size_t threads, const PathVisit& visit) {
   assert(threads >= 1);
   const std::size_t records = maker.records.size();
   std::atomic<std::size_t> next{0};
-  fp_run_team(fp_path_team(maker, threads), [&](std::size_t member) {
+  run_team(fp_path_team(maker, threads), [&](std::size_t member) {
     std::optional<tagPathScratch> scratch;
     for (;;) {
       const std::size_t begin = next.fetch_add(kRecordsPerClaim, std::memory_order_relaxed);

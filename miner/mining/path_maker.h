@@ -141,7 +141,7 @@ std::size_t fp_path_team(const tagPathMaker& maker, std::size_t threads);
 
 // Makes the path of every record of maker and hands each to visit as soon as it is made, on a
 // team of up to `threads` threads (fewer for few records, or where the system starts fewer; see
-// fp_run_team). visit runs on several members at once, each record exactly once, in no fixed
+// run_team). visit runs on several members at once, each record exactly once, in no fixed
 // order; a member's own records come in ascending order. Each member makes its working space
 // only when it gets its first record.
 // REQUIRES: threads >= 1.

@@ -16,10 +16,11 @@
 #include <utility>
 #include <vector>
 
+#include "common/ordered_pipeline.h"
+#include "common/thread_team.h"
 #include "miner/input/dataset_source.h"
 #include "miner/input/progress.h"
 #include "miner/mining/mining_params.h"
-#include "miner/mining/thread_team.h"
 #include "miner/orderlines/order_groups.h"
 #include "miner/orderlines/piece_rows.h"
 #include "miner/orderlines/piece_stream.h"
@@ -151,22 +152,21 @@ tagStatus join_slot(tagOrderReading& reading, tagPieceSlot& slot) {
 tagStatus read_pieces(tagOrderReading& reading,
                       const std::function<tagStatus(tagPieceSlot& slot)>& join) {
   tagStatus joined = status_ok();
-  fp_run_in_order(
-      reading.threads, reading.slots.size(),
-      {.take = [&](std::size_t slot) { return take_slot(reading, reading.slots[slot]); },
-       .work =
-           [&](std::size_t slot) {
-             tagPieceSlot& piece = reading.slots[slot];
-             if (!piece.parsed && !reading.failed.load(std::memory_order_relaxed)) {
-               parse_slot(reading, piece, 0);
-             }
-           },
-       .put =
-           [&](std::size_t slot) {
-             if (reading.failed.load(std::memory_order_relaxed)) return;
-             joined = join(reading.slots[slot]);
-             if (!joined.ok) reading.failed = true;
-           }});
+  run_in_order(reading.threads, reading.slots.size(),
+               {.take = [&](std::size_t slot) { return take_slot(reading, reading.slots[slot]); },
+                .work =
+                    [&](std::size_t slot) {
+                      tagPieceSlot& piece = reading.slots[slot];
+                      if (!piece.parsed && !reading.failed.load(std::memory_order_relaxed)) {
+                        parse_slot(reading, piece, 0);
+                      }
+                    },
+                .put =
+                    [&](std::size_t slot) {
+                      if (reading.failed.load(std::memory_order_relaxed)) return;
+                      joined = join(reading.slots[slot]);
+                      if (!joined.ok) reading.failed = true;
+                    }});
   if (!joined.ok) return joined;
   return reading.read_status;
 }
@@ -287,7 +287,7 @@ tagStatus gather_groups(tagOrderReading& reading, tagShardedGroups& sharded) {
   // Part 0 is the reading, part s + 1 shard s; a member takes the next part left, so a team of
   // one reads first and gathers after.
   std::atomic<std::size_t> next{0};
-  fp_run_team(shards + 1, [&](std::size_t) {
+  run_team(shards + 1, [&](std::size_t) {
     for (std::size_t part = next++; part <= shards; part = next++) {
       if (part == 0) {
         queue_pieces(reading, queue, shards);

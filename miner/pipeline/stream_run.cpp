@@ -1,8 +1,5 @@
 #include "miner/pipeline/stream_run.h"
 
-#include <tbb/concurrent_queue.h>
-#include <tbb/info.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cassert>
@@ -15,13 +12,15 @@
 #include <utility>
 #include <vector>
 
+#include "common/core_count.h"
+#include "common/ordered_pipeline.h"
+#include "common/thread_team.h"
 #include "miner/input/dataset_source.h"
 #include "miner/input/progress.h"
 #include "miner/mining/canonical_order.h"
 #include "miner/mining/class_index.h"
 #include "miner/mining/class_shares.h"
 #include "miner/mining/slice_measures.h"
-#include "miner/mining/thread_team.h"
 #include "miner/pipeline/whole_dataset_room.h"
 #include "miner/slicing/blocks_ahead.h"
 #include "miner/slicing/slice_cutter.h"
@@ -29,6 +28,30 @@
 
 namespace ARL {
 namespace {
+
+// Texts of mined slices, handed back by the mining threads so that the next slices are cut into
+// memory already in use instead of fresh pages: at most one per slice in flight. Any thread gives
+// one back while the take, one thread at a time, takes one out; each does so once per slice, so a
+// plain lock costs nothing next to the slice.
+struct tagSpareTexts {
+  std::mutex mutex;
+  std::deque<std::string> texts;
+};
+
+// Hands text to spare for the next slice cut.
+void give_spare_text(tagSpareTexts& spare, std::string text) {
+  const std::lock_guard lock(spare.mutex);
+  spare.texts.push_back(std::move(text));
+}
+
+// Moves the oldest spare text into text; false, text left as it is, when there is none.
+bool take_spare_text(tagSpareTexts& spare, std::string& text) {
+  const std::lock_guard lock(spare.mutex);
+  if (spare.texts.empty()) return false;
+  text = std::move(spare.texts.front());
+  spare.texts.pop_front();
+  return true;
+}
 
 // The input side of a run: blocks read into shared blocks of a pool and cut into slices that view
 // them, or transactions read already split, a slice at a time.
@@ -47,9 +70,8 @@ struct tagSliceReader {
   bool ended = false;
   tagSliceCutter cutter;
   tagStatus status;
-  // Texts of mined slices, handed back by the mining threads so that the next slices are cut
-  // into memory already in use instead of fresh pages: at most one per slice in flight.
-  tbb::concurrent_queue<std::string>* spare_texts = nullptr;
+  // The texts of mined slices to cut the next slices into; null while no slice is mined.
+  tagSpareTexts* spare_texts = nullptr;
 };
 
 // Whether the run was asked to stop; the reader then ends with kStreamStopped.
@@ -113,7 +135,7 @@ bool next_slice(tagSliceReader& reader, tagSlice& slice) {
   // A slice starts empty (take_slice left nothing behind), so this takes at most one spare text
   // per slice cut, as many as the mining gives back.
   std::string& text = reader.cutter.open.text;
-  if (reader.spare_texts != nullptr && text.empty() && reader.spare_texts->try_pop(text)) {
+  if (reader.spare_texts != nullptr && text.empty() && take_spare_text(*reader.spare_texts, text)) {
     text.clear();
   }
   for (;;) {
@@ -223,7 +245,7 @@ struct tagSliceStages {
   tagSliceReader& reader;
   tagStreamResult& result;
   const tagRunContext& run;
-  tbb::concurrent_queue<std::string>& spare_texts;
+  tagSpareTexts& spare_texts;
   tagSlicesAhead& ahead;
   std::vector<tagSlice> slices;
   std::vector<tagMinedSlice> mined;
@@ -301,7 +323,7 @@ void mine_in(tagSliceStages& stages, std::size_t slot) {
   const tagStatus mined = mine_slice(slice, stages.run, 1, stages.mined[slot]);
   assert(mined.ok);
   static_cast<void>(mined);
-  if (!slice.is_split) stages.spare_texts.push(std::move(slice.text));
+  if (!slice.is_split) give_spare_text(stages.spare_texts, std::move(slice.text));
   slice = tagSlice{};
 }
 
@@ -317,7 +339,7 @@ tagStatus stream_mine(const BlockReader* read_block, const TransactionReader* re
                       tagStreamResult& result) {
   assert(options.block_size > 0);
   assert(options.mining.support_ratio > 0 && options.mining.support_ratio <= 1);
-  const std::size_t wanted = options.threads != 0 ? options.threads : fp_default_team();
+  const std::size_t wanted = choose_thread_count(options.threads);
   tagRunContext run{
       .classes = classes, .options = options, .index = fp_index_classes(classes), .near = {}};
   if (options.near_classes) run.near = fp_index_near_classes(run.index);
@@ -366,24 +388,22 @@ tagStatus stream_mine(const BlockReader* read_block, const TransactionReader* re
         std::max<std::uint64_t>(2, (options.expected_bytes + per_slice - 1) / per_slice);
     threads = static_cast<std::size_t>(std::min<std::uint64_t>(threads, slices));
   }
-  // No more threads than the cores the process may use (TBB's count of them: the affinity mask
-  // and the machine's limits): more would only take turns on them.
-  threads =
-      std::min(threads, static_cast<std::size_t>(std::max(1, tbb::info::default_concurrency())));
+  // No more threads than the cores the process may use: more would only take turns on them.
+  threads = std::min(threads, count_cores());
 
   // Several slices: the pipeline's threads mine one slice each, so a slice's mining starts no
   // team of its own (a team per pipeline thread would put threads * threads on the cores). The
   // pipeline runs on a team of the miner's own threads, where a thread the system refuses (a
   // process or memory limit) makes the team smaller; a thread pool such as TBB's ends the process
   // then.
-  tbb::concurrent_queue<std::string> spare_texts;
+  tagSpareTexts spare_texts;
   reader.spare_texts = &spare_texts;
   // The slice cut to size the run is the first one taken.
   tagSlicesAhead ahead;
   ahead.ready.push_back(std::move(first));
   // Under a memory limit, each thread started takes room from the slices: the team is sized by
   // the threads that fit a moment before.
-  threads = fp_available_threads(threads);
+  threads = probe_available_threads(threads);
   const std::size_t slots = threads * kSlicesPerThread;
   ahead.most = kSlicesCutAhead;
   tagSliceStages stages{.reader = reader,
@@ -393,10 +413,10 @@ tagStatus stream_mine(const BlockReader* read_block, const TransactionReader* re
                         .ahead = ahead,
                         .slices = std::vector<tagSlice>(slots),
                         .mined = std::vector<tagMinedSlice>(slots)};
-  fp_run_in_order(threads, slots,
-                  {.take = [&stages](std::size_t slot) { return cut_into(stages, slot); },
-                   .work = [&stages](std::size_t slot) { mine_in(stages, slot); },
-                   .put = [&stages](std::size_t slot) { fold_from(stages, slot); }});
+  run_in_order(threads, slots,
+               {.take = [&stages](std::size_t slot) { return cut_into(stages, slot); },
+                .work = [&stages](std::size_t slot) { mine_in(stages, slot); },
+                .put = [&stages](std::size_t slot) { fold_from(stages, slot); }});
   return reader.status;
 }
 

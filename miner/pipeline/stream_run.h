@@ -87,23 +87,22 @@ struct tagStreamResult {
 // it whole; the rules are fp_fold_rules(result.fold, classes), the same as fp_growth gives for
 // the dataset's transactions, and result.transaction_count is the number of lines.
 //
-// Threads: the run's threads are options.threads, or fp_default_team() (OMP_NUM_THREADS caps
-// them). A dataset of at most one slice (options.mining.slice_size lines, or all with
-// kWholeDataset) is one mining call on a team of the run's threads; with kWholeDataset its
-// transactions are first put into the order of fp_sort_transactions, so that the rules do not
-// depend on the order of the lines. A longer one is cut into
-// slices of that many lines (the last one possibly shorter) that are parsed and mined on a
-// pipeline of the run's threads (no more than the expected number of slices, nor than the cores
-// or the threads the system will start; fewer where it refuses some later, see fp_run_in_order),
-// each slice on one thread with no
-// team of its own, at most
-// kSlicesPerThread slices per thread in flight; their results are folded in slice order as they
-// finish. Reading and cutting happen on one pipeline thread at a time, in order, and so does the
-// fold; the mining threads read blocks (blocks_ahead.h) and cut slices a few ahead of the takes,
-// so that a take only hands over a slice cut already. The cut only finds where slices end, as
-// the slices view the blocks read (block_pool.h) and are put in one piece, parsed and mined on
-// the mining threads. Memory stays flat in the data's size: the slices in flight and cut ahead,
-// and at most kViewedBlocks blocks per slice.
+// Threads: the run's threads are choose_thread_count(options.threads) (options.threads, else
+// OMP_NUM_THREADS, else the cores). A dataset of at most one slice (options.mining.slice_size
+// lines, or all with kWholeDataset) is one mining call on a team of the run's threads; with
+// kWholeDataset its transactions are first put into the order of fp_sort_transactions, so that
+// the rules do not depend on the order of the lines. A longer one is cut into slices of that many
+// lines (the last one possibly shorter) that are parsed and mined on an ordered pipeline of the
+// run's threads (run_in_order; no more than the expected number of slices, nor than the cores
+// (count_cores) or the threads the system will start; fewer where it refuses some later), each
+// slice on one thread with no team of its own, at most kSlicesPerThread slices per thread in
+// flight; their results are folded in slice order as they finish. Reading and cutting happen on
+// one pipeline thread at a time, in order, and so does the fold; the mining threads read blocks
+// (blocks_ahead.h) and cut slices a few ahead of the takes, so that a take only hands over a
+// slice cut already. The cut only finds where slices end, as the slices view the blocks read
+// (block_pool.h) and are put in one piece, parsed and mined on the mining threads. Memory stays
+// flat in the data's size: the slices in flight and cut ahead, and at most kViewedBlocks blocks
+// per slice.
 //
 // On a failed read, returns that status; result is then incomplete. Allocation failures
 // propagate as std::bad_alloc.

@@ -1,12 +1,11 @@
 #include "miner/run/run.h"
 
 #include <algorithm>
-#include <thread>
 #include <utility>
 
+#include "common/core_count.h"
 #include "miner/fold/share_fold.h"
 #include "miner/input/class_list.h"
-#include "miner/mining/thread_team.h"
 #include "miner/run/run_warnings.h"
 
 namespace ARL {
@@ -42,9 +41,7 @@ std::vector<tagFpRule> rules_of(const tagMeasuredRules& measured) {
 // The threads that read order lines for a run asked for requested threads (0: the default): no
 // more than the cores, as each parses pieces all the time it runs.
 std::size_t order_threads(std::size_t requested) {
-  const std::size_t wanted = requested != 0 ? requested : fp_default_team();
-  return std::max<std::size_t>(
-      1, std::min<std::size_t>(wanted, std::max(1U, std::thread::hardware_concurrency())));
+  return std::min(choose_thread_count(requested), count_cores());
 }
 
 // Mines the order lines at source.path: the rows are read and gathered by an order-line source,

@@ -43,8 +43,8 @@ TEST(LodeminerTeams, SameOutputOnOneThreadAndOnTheDefaultTeam) {
   EXPECT_EQ(four.out, one.out);
 }
 
-// More threads asked for than the machine has cores: TBB would print a warning of its own on
-// standard error if the run gave its pipeline that many.
+// More threads asked for than the machine has cores: the run caps its pipeline at the cores, and
+// nothing of that reaches standard error (a thread pool such as TBB's would warn of it there).
 TEST(LodeminerTeams, MoreThreadsThanCoresAddNothingToStandardError) {
   tagTempDir dir;
   dir.write("classes.csv", "class0:0,class1:1,class2:2,class3:3,class4:4\n");
@@ -55,9 +55,8 @@ TEST(LodeminerTeams, MoreThreadsThanCoresAddNothingToStandardError) {
   const tagRunResult many =
       run_program(LODEMINER_EXE, "data.csv\n\n", dir.path, {"OMP_NUM_THREADS=256"});
   EXPECT_EQ(many.status, 0);
-  // Not the whole of standard error: under ThreadSanitizer the symbolizer of the reports that
-  // tsan.supp drops may add a line of its own.
   EXPECT_EQ(many.err.find("TBB"), std::string::npos) << many.err;
+  EXPECT_EQ(many.err, one.err);
   EXPECT_EQ(many.out, one.out);
 }
 

@@ -45,7 +45,7 @@ for file in ./usr/bin/lodeminer ./usr/bin/lodeforge ./usr/share/man/man1/lodemin
   grep -q " $file\$" <<<"$contents" || fail "the package lacks $file"
 done
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libtbb12 zlib1g libzstd1 liblzma5 libbz2-1.0 libcsv3; do
+for library in zlib1g libzstd1 liblzma5 libbz2-1.0 libcsv3; do
   grep -q "$library" <<<"$depends" || fail "the package does not depend on $library"
 done
 # A build that inflates gzip with ISA-L declares its runtime library.
@@ -53,10 +53,17 @@ libraries=$(ldd "$root/bin/lodeminer")
 if grep -q libisal <<<"$libraries" && ! grep -q libisal2 <<<"$depends"; then
   fail "lodeminer links ISA-L but the package does not depend on libisal2"
 fi
-# The programs run no OpenMP runtime, so the package neither links nor declares one.
-if grep -q libgomp <<<"$libraries" || grep -q libgomp <<<"$depends"; then
-  fail "lodeminer links or declares the OpenMP runtime"
-fi
+# The programs run no OpenMP or TBB runtime, so the package neither links nor declares one.
+for runtime in libgomp libtbb; do
+  for program in lodeminer lodeforge; do
+    if grep -q "$runtime" <<<"$(ldd "$root/bin/$program")"; then
+      fail "$program links $runtime"
+    fi
+  done
+  if grep -q "$runtime" <<<"$depends"; then
+    fail "the package declares $runtime"
+  fi
+done
 made=$(basename "$deb")
 
 # lodeminer-mpi, when it was built: a package of its own, so that the main one needs no MPI.
