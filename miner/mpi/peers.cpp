@@ -12,6 +12,8 @@
 
 #include "common/program.h"
 
+namespace ARL {
+
 namespace {
 
 constexpr int kHostTag = 1;
@@ -225,3 +227,5 @@ std::vector<std::string> mpi_send_to_first(tagPeers& peers, const std::string& m
   if (peers.rank == 0) got[0] = mine;
   return got;
 }
+
+}  // namespace ARL

@@ -9,6 +9,8 @@
 
 #include "miner/mpi/rank_range.h"
 
+namespace ARL {
+
 // The ranks of a job as one rank sees them, and the three shapes of message step a run is made
 // of. Every step is point-to-point messages sent at once and waited for without spinning: the
 // waiting rank tests for progress and sleeps between tests (at most a few milliseconds). Every
@@ -67,5 +69,7 @@ std::vector<std::string> mpi_send_to_first(tagPeers& peers, const std::string& m
 
 // The largest message a step can send: MPI counts are ints.
 inline constexpr std::size_t kMaxMessage = 2147483647;
+
+}  // namespace ARL
 
 #endif  // LODE_MINER_MPI_PEERS_H_

@@ -4,6 +4,8 @@
 #include <new>
 #include <utility>
 
+namespace ARL {
+
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xef\xbb\xbf";
@@ -134,3 +136,5 @@ tagStatus csv_rows_finish(tagCsvRows& rows) {
 }
 
 void csv_rows_free(tagCsvRows& rows) { csv_free(&rows.parser); }
+
+}  // namespace ARL

@@ -14,6 +14,8 @@
 
 #include "common/status.h"
 
+namespace ARL {
+
 // The rows of RFC 4180 CSV, read from its bytes in blocks of any size as they come, by libcsv:
 // fields between delimiters, a quoted field holding delimiters, doubled quotes and line ends; a
 // row ends at LF, CR LF or CR outside quotes. Fields keep their bytes (nothing is trimmed); a
@@ -76,5 +78,7 @@ tagStatus csv_rows_finish(tagCsvRows& rows);
 
 // Frees libcsv's memory; rows may be started again after.
 void csv_rows_free(tagCsvRows& rows);
+
+}  // namespace ARL
 
 #endif  // LODE_MINER_ORDERLINES_CSV_ROWS_H_

@@ -27,6 +27,7 @@
 #include "miner/orderlines/row_cuts.h"
 
 namespace ARL {
+
 namespace {
 
 // A piece of the data: its bytes, whether it starts the data, and its parse.

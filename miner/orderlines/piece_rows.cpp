@@ -7,6 +7,8 @@
 
 #include "miner/orderlines/key_index.h"
 
+namespace ARL {
+
 namespace {
 
 // Ends run r, which is not the last of its piece unless the piece has ended too.
@@ -152,3 +154,5 @@ void parse_order_piece(tagPieceShape& shape, std::string_view piece, bool at_sta
     }
   }
 }
+
+}  // namespace ARL

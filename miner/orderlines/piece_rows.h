@@ -19,6 +19,8 @@
 #include "miner/orderlines/order_columns.h"
 #include "miner/slicing/split_items.h"
 
+namespace ARL {
+
 // A piece of order lines (bytes cut at a row end outside quotes, row_cuts.h) parsed on its own,
 // so that pieces parse on many threads at once and only their joining is serial: its rows as
 // runs, each run the adjacent rows of one key (every row a run of its own without transaction
@@ -162,5 +164,7 @@ bool plain_csv_rows(std::string_view bytes, char delimiter, std::uint64_t line_f
   line_feeds_after = feeds;
   return taken;
 }
+
+}  // namespace ARL
 
 #endif  // LODE_MINER_ORDERLINES_PIECE_ROWS_H_

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace ARL {
+
 namespace {
 
 // The last end byte outside quotes in bytes, or nullptr.
@@ -35,3 +37,5 @@ std::size_t csv_row_cut(std::string_view bytes) {
   if (found == nullptr) found = last_outside(bytes, '\r');
   return found == nullptr ? 0 : static_cast<std::size_t>(found - bytes.data()) + 1;
 }
+
+}  // namespace ARL

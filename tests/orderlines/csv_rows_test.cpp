@@ -20,18 +20,18 @@ struct tagRead {
 
 tagRead read_csv(std::string_view data, char delimiter, std::size_t block) {
   tagRead read;
-  tagCsvRows rows;
-  csv_rows_start(rows, delimiter, [&read](const tagCsvRow& row) {
+  ARL::tagCsvRows rows;
+  csv_rows_start(rows, delimiter, [&read](const ARL::tagCsvRow& row) {
     read.rows.emplace_back(row.fields.begin(), row.fields.end());
     read.lines.push_back(row.line);
     return status_ok();
   });
   read.status = status_ok();
   for (std::size_t at = 0; at < data.size() && read.status.ok; at += block) {
-    read.status = csv_rows_feed(rows, data.substr(at, block));
+    read.status = ARL::csv_rows_feed(rows, data.substr(at, block));
   }
-  if (read.status.ok) read.status = csv_rows_finish(rows);
-  csv_rows_free(rows);
+  if (read.status.ok) read.status = ARL::csv_rows_finish(rows);
+  ARL::csv_rows_free(rows);
   return read;
 }
 
@@ -122,14 +122,14 @@ TEST(CsvRows, BadQuotingFailsWithItsLine) {
 
 // A failure of the row's taker stops the reading with it.
 TEST(CsvRows, SinkFailureStops) {
-  tagCsvRows rows;
+  ARL::tagCsvRows rows;
   int seen = 0;
-  csv_rows_start(rows, ',', [&seen](const tagCsvRow& row) {
+  csv_rows_start(rows, ',', [&seen](const ARL::tagCsvRow& row) {
     ++seen;
     return row.line == 2 ? status_error(StatusKind::corrupt, "line 2: stop") : status_ok();
   });
-  const tagStatus fed = csv_rows_feed(rows, "a\nb\nc\nd\n");
-  csv_rows_free(rows);
+  const tagStatus fed = ARL::csv_rows_feed(rows, "a\nb\nc\nd\n");
+  ARL::csv_rows_free(rows);
   EXPECT_FALSE(fed.ok);
   EXPECT_EQ(fed.kind, StatusKind::corrupt);
   EXPECT_EQ(fed.message, "line 2: stop");
@@ -138,13 +138,13 @@ TEST(CsvRows, SinkFailureStops) {
 
 // An exception of the taker (memory running out) comes out of the feed, not through libcsv.
 TEST(CsvRows, SinkExceptionComesOutOfTheFeed) {
-  tagCsvRows rows;
-  csv_rows_start(rows, ',', [](const tagCsvRow& row) -> tagStatus {
+  ARL::tagCsvRows rows;
+  csv_rows_start(rows, ',', [](const ARL::tagCsvRow& row) -> tagStatus {
     if (row.line == 2) throw std::bad_alloc();
     return status_ok();
   });
-  EXPECT_THROW(static_cast<void>(csv_rows_feed(rows, "a\nb\nc\n")), std::bad_alloc);
-  csv_rows_free(rows);
+  EXPECT_THROW(static_cast<void>(ARL::csv_rows_feed(rows, "a\nb\nc\n")), std::bad_alloc);
+  ARL::csv_rows_free(rows);
 }
 
 }  // namespace
