@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
-#include "miner/orderlines/csv_rows.h"
 #include "miner/orderlines/order_groups.h"
+#include "miner/orderlines/row_reader.h"
 
 namespace {
 
@@ -22,18 +22,18 @@ struct tagRead {
 
 tagRead read_rows(std::string_view text, std::size_t block) {
   tagRead read;
-  ARL::tagCsvRows rows;
-  csv_rows_start(rows, ',', [&read](const ARL::tagCsvRow& row) {
+  ARL::tagRowReader rows;
+  row_reader_start(rows, ',', [&read](const ARL::tagRow& row) {
     read.rows.emplace_back(row.fields.begin(), row.fields.end());
     read.lines.push_back(row.line);
     return status_ok();
   });
   read.status = status_ok();
   for (std::size_t at = 0; at < text.size() && read.status.ok; at += block) {
-    read.status = ARL::csv_rows_feed(rows, text.substr(at, block));
+    read.status = ARL::row_reader_feed(rows, text.substr(at, block));
   }
-  if (read.status.ok) read.status = ARL::csv_rows_finish(rows);
-  ARL::csv_rows_free(rows);
+  if (read.status.ok) read.status = ARL::row_reader_finish(rows);
+  ARL::row_reader_free(rows);
   return read;
 }
 

@@ -14,9 +14,9 @@
 #endif
 
 #include "common/status.h"
-#include "miner/orderlines/csv_rows.h"
 #include "miner/orderlines/key_log.h"
 #include "miner/orderlines/order_columns.h"
+#include "miner/orderlines/row_reader.h"
 #include "miner/slicing/split_items.h"
 
 namespace ARL {
@@ -102,14 +102,14 @@ void piece_clear_runs(tagPieceRuns& runs);
 
 // Parses piece, bytes that start at a row start after line_feeds line feeds (at_start: at the
 // data's start, where a byte order mark is dropped), into runs (emptied first), ended with
-// piece_end_runs, setting runs.status to the first failure as csv_rows.h gives it. A piece that
+// piece_end_runs, setting runs.status to the first failure as row_reader.h gives it. A piece that
 // holds no quote byte, not at the data's start, is split by plain_csv_rows; any other by libcsv.
 // Throws std::bad_alloc.
 void parse_order_piece(tagPieceShape& shape, std::string_view piece, bool at_start,
                        std::uint64_t line_feeds, tagPieceRuns& runs);
 
 // Hands the rows of bytes, CSV without any quote byte that starts at a row start after line_feeds
-// line feeds, to take(fields, line) as csv_rows.h does (fields are the bytes between delimiters,
+// line feeds, to take(fields, line) as row_reader.h does (fields are the bytes between delimiters,
 // nothing trimmed; rows end at LF, CR LF or CR; a row of no byte is skipped), and sets
 // line_feeds_after to the line feeds passed. Stops at the first row that take returns false for,
 // and returns false then. One pass over the bytes, 16 at a time where SSE2 is there, with no call

@@ -16,7 +16,7 @@ namespace ARL {
 // its last LF outside quotes, or, when it has none, after its last CR outside quotes; 0 when it
 // has neither. bytes start outside quotes (at a row start). Quotes are found with memchr, so
 // bytes without any cost a scan for the quote and one for the last line end.
-std::size_t csv_row_cut(std::string_view bytes);
+std::size_t row_cut(std::string_view bytes);
 
 }  // namespace ARL
 

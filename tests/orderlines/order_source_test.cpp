@@ -43,7 +43,7 @@ std::string name_of(std::size_t k) {
   return "n" + std::to_string(k);
 }
 
-std::string csv_field(const std::string& value) {
+std::string quoted_field(const std::string& value) {
   std::string out = "\"";
   for (const char ch : value) out += ch == '"' ? std::string("\"\"") : std::string(1, ch);
   return out + "\"";
@@ -61,8 +61,8 @@ TEST(OrderRun, NamesWithDelimitersQuotesAndLineEndsGiveTheRulesOfTheirTransactio
   for (std::size_t t = 0; t < transactions.size(); ++t) {
     for (auto n = 1 + engine() % 6; n > 0; --n) {
       transactions[t].push_back(name_of(skewed(engine) % 30));
-      rows_of[t].push_back(csv_field(transactions[t].back()) + "," + std::to_string(t % 89) + "," +
-                           csv_field("d " + std::to_string(t / 89)) + "\r\n");
+      rows_of[t].push_back(quoted_field(transactions[t].back()) + "," + std::to_string(t % 89) +
+                           "," + quoted_field("d " + std::to_string(t / 89)) + "\r\n");
       adjacent += rows_of[t].back();
     }
   }
