@@ -89,8 +89,8 @@ tagStatus guarded(Fn&& step) {
 }
 
 // The waits on rank 0 while its dialogue may wait for a person take as long as the person does.
-tagWait dialogue_wait(const tagJob& job) {
-  return job.options.dataset ? tagWait::deadline : tagWait::patient;
+PeerWait dialogue_wait(const tagJob& job) {
+  return job.options.dataset ? PeerWait::deadline : PeerWait::patient;
 }
 
 // The outcome a rank ends with after a failure that every rank has seen: rank 0's is the message
@@ -193,7 +193,7 @@ tagStatus split_dataset(tagJob& job, tagStatus mine, const tagJobStart& start, t
       job.peers,
       mpi_encode_outcome(
           mine, {std::to_string(count.line_ends), std::to_string(count.open_last_line ? 1 : 0)}),
-      tagWait::deadline);
+      PeerWait::deadline);
   std::vector<ItemList> fields;
   tagStatus first = mpi_decode_outcomes(counts, "line counts", fields);
   if (!first.ok) return seen_failure(job, std::move(first));
@@ -330,7 +330,7 @@ tagStatus run(tagJob& job) {
   tagRankRun run;
   mine = mine_slices(job, file, split, start.classes, run);
   const std::vector<std::string> messages =
-      mpi_send_to_first(job.peers, share_message(job, mine, run), tagWait::deadline);
+      mpi_send_to_first(job.peers, share_message(job, mine, run), PeerWait::deadline);
   tagStatus status = status_ok();
   if (job.peers.rank == 0) status = fold_and_print(job, messages, start, split);
   static_cast<void>(mpi_send_from_first(job.peers, {}, dialogue_wait(job)));
