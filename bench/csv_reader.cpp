@@ -7,7 +7,7 @@
 #include <string>
 
 #include "miner/input/dataset_source.h"
-#include "miner/orderlines/csv_rows.h"
+#include "miner/orderlines/row_reader.h"
 #include "miner/pipeline/stream_run.h"
 
 int main(int argc, char** argv) {
@@ -15,23 +15,23 @@ int main(int argc, char** argv) {
     std::cerr << "usage: csv_reader DATASET\n";
     return 2;
   }
-  std::unique_ptr<tagDatasetSource> source;
-  tagStatus status = open_dataset_source(argv[1], source);
+  std::unique_ptr<ARL::tagDatasetSource> source;
+  tagStatus status = ARL::open_dataset_source(argv[1], source);
   const auto buffer = std::make_unique_for_overwrite<char[]>(ARL::kStreamBlockSize);
-  tagCsvRows rows;
+  ARL::tagRowReader rows;
   std::uint64_t fields = 0;
-  csv_rows_start(rows, ',', [&fields](const tagCsvRow& row) {
+  row_reader_start(rows, ',', [&fields](const ARL::tagRow& row) {
     fields += row.fields.size();
     return status_ok();
   });
   while (status.ok) {
     std::size_t got = 0;
-    status = read_dataset_block(*source, std::span(buffer.get(), ARL::kStreamBlockSize), got);
+    status = ARL::read_dataset_block(*source, std::span(buffer.get(), ARL::kStreamBlockSize), got);
     if (!status.ok || got == 0) break;
-    status = csv_rows_feed(rows, std::string_view(buffer.get(), got));
+    status = ARL::row_reader_feed(rows, std::string_view(buffer.get(), got));
   }
-  if (status.ok) status = csv_rows_finish(rows);
-  csv_rows_free(rows);
+  if (status.ok) status = ARL::row_reader_finish(rows);
+  ARL::row_reader_free(rows);
   if (!status.ok) {
     std::cerr << "csv_reader: " << status.message << '\n';
     return 1;

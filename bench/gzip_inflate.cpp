@@ -19,17 +19,17 @@
 namespace {
 
 // Inflates all of data; returns the bytes made, or -1 when the data is not whole gzip data.
-long long inflate_all(GzipInflater inflater, const std::string& data, char* block) {
+long long inflate_all(ARL::GzipInflater inflater, const std::string& data, char* block) {
   auto decoder = gzip_decoder_create(inflater);
   std::span<const char> in(data);
   long long made = 0;
   for (;;) {
     std::size_t produced = 0;
-    const DecodeStep step =
-        gzip_decode(*decoder, in, std::span(block, kReadAheadBlockSize), true, produced);
+    const ARL::DecodeStep step =
+        gzip_decode(*decoder, in, std::span(block, ARL::kReadAheadBlockSize), true, produced);
     made += static_cast<long long>(produced);
-    if (step == DecodeStep::finished) return made;
-    if (step != DecodeStep::more) return -1;
+    if (step == ARL::DecodeStep::finished) return made;
+    if (step != ARL::DecodeStep::more) return -1;
   }
 }
 
@@ -43,9 +43,9 @@ int main(int argc, char** argv) {
   std::ifstream file(argv[1], std::ios::binary);
   const std::string data((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   const int runs = argc == 3 ? std::max(1, std::stoi(argv[2])) : 5;
-  const auto block = std::make_unique_for_overwrite<char[]>(kReadAheadBlockSize);
-  for (const GzipInflater inflater : {GzipInflater::zlib, GzipInflater::isal}) {
-    if (!gzip_inflater_available(inflater)) continue;
+  const auto block = std::make_unique_for_overwrite<char[]>(ARL::kReadAheadBlockSize);
+  for (const ARL::GzipInflater inflater : {ARL::GzipInflater::zlib, ARL::GzipInflater::isal}) {
+    if (!ARL::gzip_inflater_available(inflater)) continue;
     std::vector<double> times;
     long long made = 0;
     for (int run = 0; run < runs; ++run) {
@@ -60,8 +60,8 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "gzip_inflate: '%s' is not whole gzip data\n", argv[1]);
       return 1;
     }
-    std::printf("%s %.3f s %.1f MB/s\n", inflater == GzipInflater::isal ? "isal" : "zlib", median,
-                static_cast<double>(made) / 1e6 / median);
+    std::printf("%s %.3f s %.1f MB/s\n", inflater == ARL::GzipInflater::isal ? "isal" : "zlib",
+                median, static_cast<double>(made) / 1e6 / median);
   }
   return 0;
 }

@@ -21,7 +21,7 @@
 
 namespace {
 
-ReadAt file_reader(int fd, const std::string& name) {
+ARL::ReadAt file_reader(int fd, const std::string& name) {
   return [fd, name](std::uint64_t offset, std::span<char> buffer, std::size_t& got) {
     got = 0;
     while (got < buffer.size()) {
@@ -51,47 +51,51 @@ int main(int argc, char** argv) {
   const std::string name = argv[1];
   const int ranks = std::atoi(argv[3]);
   if (ranks < 1) return fail("RANKS must be at least 1");
-  ItemList classes;
-  if (tagStatus read = read_class_list(argv[2], classes); !read.ok) return fail(read.message);
+  ARL::ItemList classes;
+  if (tagStatus read = ARL::read_class_list(argv[2], classes); !read.ok) return fail(read.message);
   std::uint64_t size = 0;
-  if (tagStatus checked = mpi_check_dataset(name, size); !checked.ok) return fail(checked.message);
+  if (tagStatus checked = ARL::mpi_check_dataset(name, size); !checked.ok)
+    return fail(checked.message);
   const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return fail("cannot open the dataset");
-  const ReadAt reader = file_reader(fd, name);
+  const ARL::ReadAt reader = file_reader(fd, name);
 
   std::vector<std::uint64_t> first_slices;
   std::uint64_t before = 0;
   for (int r = 0; r < ranks; ++r) {
-    const tagByteRange range = mpi_byte_range(size, r, ranks);
-    tagRangeCount count;
-    tagSliceStart start;
-    tagStatus status = mpi_count_range(reader, range, size, count);
-    if (status.ok) status = mpi_find_first_slice(reader, range, before, ARL::kSliceSize, start);
+    const ARL::tagByteRange range = ARL::mpi_byte_range(size, r, ranks);
+    ARL::tagRangeCount count;
+    ARL::tagSliceStart start;
+    tagStatus status = ARL::mpi_count_range(reader, range, size, count);
+    if (status.ok)
+      status = ARL::mpi_find_first_slice(reader, range, before, ARL::kSliceSize, start);
     if (!status.ok) return fail(status.message);
-    first_slices.push_back(start.found ? start.offset : kNoSlice);
+    first_slices.push_back(start.found ? start.offset : ARL::kNoSlice);
     before += count.line_ends;
   }
   std::cout << "rank range_bytes region_bytes transactions sent_bytes\n";
   for (int r = 0; r < ranks; ++r) {
-    const tagByteRange range = mpi_byte_range(size, r, ranks);
+    const ARL::tagByteRange range = ARL::mpi_byte_range(size, r, ranks);
     const std::uint64_t begin = first_slices[static_cast<std::size_t>(r)];
-    const std::uint64_t end = begin == kNoSlice ? begin : mpi_region_end(first_slices, r, size);
+    const std::uint64_t end =
+        begin == ARL::kNoSlice ? begin : ARL::mpi_region_end(first_slices, r, size);
     ARL::tagStreamResult mined;
     mined.fold = ARL::fp_start_fold(classes.size());
-    if (begin != kNoSlice) {
+    if (begin != ARL::kNoSlice) {
       // As a run that is not quiet, which looks for near class names.
       ARL::tagStreamOptions stream;
       stream.near_classes = true;
       tagStatus status =
-          ARL::fp_stream_mine(mpi_region_reader(reader, begin, end), classes, stream, mined);
+          ARL::fp_stream_mine(ARL::mpi_region_reader(reader, begin, end), classes, stream, mined);
       if (!status.ok) return fail(status.message);
     }
     // The gather sends the encoded fold and extras and their size as one int.
-    const tagRunExtras extras = {.separators = mined.separators,
-                                 .near_classes = std::move(mined.near_classes)};
+    const ARL::tagRunExtras extras = {.separators = mined.separators,
+                                      .near_classes = std::move(mined.near_classes)};
     const std::size_t sent = mpi_encode_rank_share(mined.fold, extras).size() + sizeof(int);
-    std::cout << r << ' ' << range.end - range.begin << ' ' << (begin == kNoSlice ? 0 : end - begin)
-              << ' ' << mined.transaction_count << ' ' << sent << '\n';
+    std::cout << r << ' ' << range.end - range.begin << ' '
+              << (begin == ARL::kNoSlice ? 0 : end - begin) << ' ' << mined.transaction_count << ' '
+              << sent << '\n';
   }
   ::close(fd);
   return 0;

@@ -12,8 +12,8 @@ int main(int argc, char** argv) {
     std::cerr << "usage: plain_reader DATASET\n";
     return 2;
   }
-  TransactionList dataset;
-  if (const tagStatus status = read_dataset(argv[1], dataset); !status.ok) {
+  ARL::TransactionList dataset;
+  if (const tagStatus status = ARL::read_dataset(argv[1], dataset); !status.ok) {
     std::cerr << "plain_reader: " << status.message << '\n';
     return 1;
   }

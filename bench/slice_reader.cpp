@@ -17,27 +17,28 @@ int main(int argc, char** argv) {
     std::cerr << "usage: slice_reader DATASET\n";
     return 2;
   }
-  std::unique_ptr<tagDatasetSource> source;
-  tagStatus status = open_dataset_source(argv[1], source);
+  std::unique_ptr<ARL::tagDatasetSource> source;
+  tagStatus status = ARL::open_dataset_source(argv[1], source);
   // Blocks from a pool, viewed by the slices, as the run's reading stage has them.
-  tagBlockPool blocks;
+  ARL::tagBlockPool blocks;
   blocks.block_size = ARL::kStreamBlockSize;
-  tagSliceCutter cutter = start_slicing(ARL::kSliceSize);
+  ARL::tagSliceCutter cutter = ARL::start_slicing(ARL::kSliceSize);
   std::uint64_t lines = 0;
   while (status.ok) {
     std::size_t got = 0;
-    tagFreshBlock fresh = take_block(blocks);
-    status = read_dataset_block(*source, std::span(fresh.data, blocks.block_size), got);
+    ARL::tagFreshBlock fresh = take_block(blocks);
+    status = ARL::read_dataset_block(*source, std::span(fresh.data, blocks.block_size), got);
     if (!status.ok || got == 0) break;
     std::string_view block(fresh.data, got);
-    while (fill_slice(cutter, block, fresh.shared)) lines += take_slice(cutter).line_count;
+    while (ARL::fill_slice(cutter, block, fresh.shared))
+      lines += ARL::take_slice(cutter).line_count;
   }
   if (!status.ok) {
     std::cerr << "slice_reader: " << status.message << '\n';
     return 1;
   }
-  tagSlice last;
-  if (finish_slicing(cutter, last)) lines += last.line_count;
+  ARL::tagSlice last;
+  if (ARL::finish_slicing(cutter, last)) lines += last.line_count;
   std::cout << lines << '\n';
   return 0;
 }

@@ -18,11 +18,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int fd = ::memfd_create("dataset", MFD_CLOEXEC);
   FUZZ_CHECK(fd >= 0);
   FUZZ_CHECK(::write(fd, data, size) == static_cast<ssize_t>(size));
-  TransactionList transactions;
-  const tagStatus status = read_dataset("/proc/self/fd/" + std::to_string(fd), transactions);
+  ARL::TransactionList transactions;
+  const tagStatus status = ARL::read_dataset("/proc/self/fd/" + std::to_string(fd), transactions);
   ::close(fd);
-  if (dataset_codec_of(std::span(reinterpret_cast<const char*>(data), size)) !=
-      DatasetCodec::plain) {
+  if (ARL::dataset_codec_of(std::span(reinterpret_cast<const char*>(data), size)) !=
+      ARL::DatasetCodec::plain) {
     return 0;
   }
   FUZZ_CHECK(status.ok);

@@ -42,31 +42,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<std::string_view> lines = model_lines(text);
   if (lines.empty()) return 0;
 
-  ItemList classes;
+  ARL::ItemList classes;
   for (tagListFileToken& token : parse_list_line(lines.front())) classes.push_back(token.name);
-  TransactionList transactions;
+  ARL::TransactionList transactions;
   for (std::size_t i = 1; i < lines.size() && transactions.size() < kMaxTransactions; ++i) {
     std::vector<std::string> items = model_tokens(lines[i]);
     if (items.size() > kMaxItems) items.resize(kMaxItems);
     transactions.push_back(std::move(items));
   }
 
-  const TransactionList paths = ARL::fp_extract_prefix_paths(transactions, classes);
-  ItemList distinct;
-  for (const ItemList& t : transactions) distinct.insert(distinct.end(), t.begin(), t.end());
+  const ARL::TransactionList paths = ARL::fp_extract_prefix_paths(transactions, classes);
+  ARL::ItemList distinct;
+  for (const ARL::ItemList& t : transactions) distinct.insert(distinct.end(), t.begin(), t.end());
   std::sort(distinct.begin(), distinct.end());
   distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
   FUZZ_CHECK(paths.size() == distinct.size());
-  for (const ItemList& path : paths) {
+  for (const ARL::ItemList& path : paths) {
     for (const std::string& item : path) {
       FUZZ_CHECK(std::binary_search(distinct.begin(), distinct.end(), item));
       FUZZ_CHECK(std::count(path.begin(), path.end(), item) == 1);
     }
   }
 
-  const std::vector<tagFpRule> rules = ARL::fp_growth(transactions, classes);
+  const std::vector<ARL::tagFpRule> rules = ARL::fp_growth(transactions, classes);
   std::size_t last_position = 0;
-  for (const tagFpRule& rule : rules) {
+  for (const ARL::tagFpRule& rule : rules) {
     // Rules come in ascending class position, never for the first class, and name their class.
     const auto at = std::find(classes.begin() + static_cast<std::ptrdiff_t>(last_position) + 1,
                               classes.end(), rule.item);
@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 #if LODE_FUZZ_AGAINST_REFERENCE
   if (transactions.size() <= kMaxReferenceTransactions) {
     FUZZ_CHECK(paths == reference::ARL::fp_extract_prefix_paths(transactions, classes));
-    const std::vector<tagFpRule> expected = reference::ARL::fp_growth(transactions, classes);
+    const std::vector<ARL::tagFpRule> expected = reference::ARL::fp_growth(transactions, classes);
     FUZZ_CHECK(rules.size() == expected.size());
     for (std::size_t i = 0; i < rules.size(); ++i) {
       FUZZ_CHECK(rules[i].item == expected[i].item && rules[i].items == expected[i].items);

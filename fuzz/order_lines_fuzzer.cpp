@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
-#include "miner/orderlines/csv_rows.h"
 #include "miner/orderlines/order_groups.h"
+#include "miner/orderlines/row_reader.h"
 
 namespace {
 
@@ -22,24 +22,24 @@ struct tagRead {
 
 tagRead read_rows(std::string_view text, std::size_t block) {
   tagRead read;
-  tagCsvRows rows;
-  csv_rows_start(rows, ',', [&read](const tagCsvRow& row) {
+  ARL::tagRowReader rows;
+  row_reader_start(rows, ',', [&read](const ARL::tagRow& row) {
     read.rows.emplace_back(row.fields.begin(), row.fields.end());
     read.lines.push_back(row.line);
     return status_ok();
   });
   read.status = status_ok();
   for (std::size_t at = 0; at < text.size() && read.status.ok; at += block) {
-    read.status = csv_rows_feed(rows, text.substr(at, block));
+    read.status = ARL::row_reader_feed(rows, text.substr(at, block));
   }
-  if (read.status.ok) read.status = csv_rows_finish(rows);
-  csv_rows_free(rows);
+  if (read.status.ok) read.status = ARL::row_reader_finish(rows);
+  ARL::row_reader_free(rows);
   return read;
 }
 
-std::vector<std::vector<std::string>> unpack(const tagSplitItems& split) {
+std::vector<std::vector<std::string>> unpack(const ARL::tagSplitItems& split) {
   std::vector<std::vector<std::string>> out;
-  const tagSliceItems items = view_split_items(split);
+  const ARL::tagSliceItems items = view_split_items(split);
   for (std::size_t j = 0; j < items.transaction_count(); ++j) {
     const auto t = items.transaction(j);
     out.emplace_back(t.begin(), t.end());
@@ -65,24 +65,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!whole.status.ok) return 0;
 
   // Field 1 is the key, field 2 the item and field 3 the class value, where a row has them.
-  tagOrderGroups groups;
-  tagOrderStream stream;
+  ARL::tagOrderGroups groups;
+  ARL::tagOrderStream stream;
   bool adjacent = true;
-  tagSplitItems streamed;
+  ARL::tagSplitItems streamed;
   for (std::size_t r = 0; r < whole.rows.size(); ++r) {
     const std::vector<std::string>& row = whole.rows[r];
     const std::vector<std::string_view> key = {row[0]};
     const std::string_view item = row.size() > 1 ? std::string_view(row[1]) : std::string_view();
     const std::string_view value = row.size() > 2 ? std::string_view(row[2]) : std::string_view();
-    order_add_row(groups, key, item, value);
-    if (adjacent) adjacent = order_stream_row(stream, key, item, value, whole.lines[r]).ok;
-    if (adjacent) order_stream_take(stream, block, streamed);
+    ARL::order_add_row(groups, key, item, value);
+    if (adjacent) adjacent = ARL::order_stream_row(stream, key, item, value, whole.lines[r]).ok;
+    if (adjacent) ARL::order_stream_take(stream, block, streamed);
   }
   if (!adjacent) return 0;
-  order_stream_finish(stream);
-  while (order_stream_ready(stream) > 0) order_stream_take(stream, block, streamed);
-  tagSplitItems grouped;
-  order_take_groups(groups, whole.rows.size() + 1, grouped);
+  ARL::order_stream_finish(stream);
+  while (ARL::order_stream_ready(stream) > 0) ARL::order_stream_take(stream, block, streamed);
+  ARL::tagSplitItems grouped;
+  ARL::order_take_groups(groups, whole.rows.size() + 1, grouped);
   FUZZ_CHECK(unpack(grouped) == unpack(streamed));
   return 0;
 }

@@ -23,7 +23,7 @@ bool same_folds(const ARL::tagShareFold& a, const ARL::tagShareFold& b) {
   return true;
 }
 
-bool same_extras(const tagRunExtras& a, const tagRunExtras& b) {
+bool same_extras(const ARL::tagRunExtras& a, const ARL::tagRunExtras& b) {
   return a.separators.item_separator == b.separators.item_separator &&
          a.separators.blanks == b.separators.blanks && a.separators.tabs == b.separators.tabs &&
          a.separators.semicolons == b.separators.semicolons && a.near_classes == b.near_classes;
@@ -39,29 +39,30 @@ void check_fold(std::string_view bytes, std::size_t class_count) {
 }
 
 void check_extras(std::string_view bytes, std::size_t class_count) {
-  tagRunExtras extras;
-  if (!mpi_decode_extras(bytes, class_count, extras)) return;
+  ARL::tagRunExtras extras;
+  if (!ARL::mpi_decode_extras(bytes, class_count, extras)) return;
   FUZZ_CHECK(extras.near_classes.size() == class_count);
-  const std::string encoded = mpi_encode_extras(extras);
+  const std::string encoded = ARL::mpi_encode_extras(extras);
   // Numbers may arrive longer than needed; they go out in their shortest form.
   FUZZ_CHECK(encoded.size() <= bytes.size());
-  tagRunExtras again;
-  FUZZ_CHECK(mpi_decode_extras(encoded, class_count, again));
+  ARL::tagRunExtras again;
+  FUZZ_CHECK(ARL::mpi_decode_extras(encoded, class_count, again));
   FUZZ_CHECK(same_extras(again, extras));
   // Folded into the extras of no slice, they are themselves.
-  tagRunExtras folded = {.separators = {}, .near_classes = std::vector<std::string>(class_count)};
-  mpi_fold_extras(folded, extras);
+  ARL::tagRunExtras folded = {.separators = {},
+                              .near_classes = std::vector<std::string>(class_count)};
+  ARL::mpi_fold_extras(folded, extras);
   FUZZ_CHECK(same_extras(folded, extras));
 }
 
 void check_rank_share(std::string_view bytes, std::size_t class_count) {
   ARL::tagShareFold fold;
-  tagRunExtras extras;
+  ARL::tagRunExtras extras;
   if (!mpi_decode_rank_share(bytes, class_count, fold, extras)) return;
   const std::string encoded = mpi_encode_rank_share(fold, extras);
-  FUZZ_CHECK(encoded == mpi_encode_fold(fold) + mpi_encode_extras(extras));
+  FUZZ_CHECK(encoded == mpi_encode_fold(fold) + ARL::mpi_encode_extras(extras));
   ARL::tagShareFold fold_again;
-  tagRunExtras extras_again;
+  ARL::tagRunExtras extras_again;
   FUZZ_CHECK(mpi_decode_rank_share(encoded, class_count, fold_again, extras_again));
   FUZZ_CHECK(same_folds(fold_again, fold));
   FUZZ_CHECK(same_extras(extras_again, extras));
@@ -76,7 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check_fold(bytes, class_count);
   check_extras(bytes, class_count);
   check_rank_share(bytes, class_count);
-  ItemList items;
-  if (mpi_decode_items(bytes, items)) FUZZ_CHECK(mpi_encode_items(items).size() <= bytes.size());
+  ARL::ItemList items;
+  if (ARL::mpi_decode_items(bytes, items))
+    FUZZ_CHECK(ARL::mpi_encode_items(items).size() <= bytes.size());
   return 0;
 }

@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Inputs of an even length are cut from shared blocks, which the slices view.
   const bool shared = size % 2 == 0;
 
-  tagSliceCutter cutter = start_slicing(slice_lines);
+  ARL::tagSliceCutter cutter = ARL::start_slicing(slice_lines);
   // Shared, the blocks are pieces of one copy of text, which every slice's views keep.
   std::shared_ptr<char[]> copy;
   if (shared) {
@@ -30,12 +30,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::copy(text.begin(), text.end(), copy.get());
   }
   const std::string_view bytes = shared ? std::string_view(copy.get(), text.size()) : text;
-  std::vector<tagSlice> slices;
+  std::vector<ARL::tagSlice> slices;
   for (std::size_t at = 0; at < text.size(); at += block_size) {
-    cut_block(cutter, bytes.substr(at, block_size), slices, copy);
+    ARL::cut_block(cutter, bytes.substr(at, block_size), slices, copy);
   }
-  tagSlice last;
-  if (finish_slicing(cutter, last)) slices.push_back(std::move(last));
+  ARL::tagSlice last;
+  if (ARL::finish_slicing(cutter, last)) slices.push_back(std::move(last));
 
   std::string joined;
   std::vector<std::vector<std::string>> transactions;
@@ -44,9 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(slices[s].index == s);
     FUZZ_CHECK(slices[s].first_line == line);
     FUZZ_CHECK(s + 1 == slices.size() || slices[s].line_count == slice_lines);
-    FUZZ_CHECK(slices[s].views.size() <= kViewedBlocks);
-    const std::string_view lines_text = slice_text(slices[s], ',');
-    const tagSliceItems items = parse_slice_items(lines_text);
+    FUZZ_CHECK(slices[s].views.size() <= ARL::kViewedBlocks);
+    const std::string_view lines_text = ARL::slice_text(slices[s], ',');
+    const ARL::tagSliceItems items = ARL::parse_slice_items(lines_text);
     FUZZ_CHECK(items.transaction_count() == slices[s].line_count);
     for (std::size_t j = 0; j < items.transaction_count(); ++j) {
       auto& t = transactions.emplace_back();

@@ -3,4 +3,4 @@
 
 #include "miner/cli/lodeminer.h"
 
-int main(int argc, char** argv) { return lodeminer_main(argc, argv); }
+int main(int argc, char** argv) { return ARL::lodeminer_main(argc, argv); }

@@ -67,34 +67,35 @@ tagFrameColumns frame_columns(const py::tuple& frame) {
   return columns;
 }
 
-void frame_gather(const tagFrameColumns& columns, tagOrderGroups& groups) {
+void frame_gather(const tagFrameColumns& columns, ARL::tagOrderGroups& groups) {
   tagRowReader reader(columns);
   for (std::size_t row = 0; row < columns.rows; ++row) {
     if (row % kRowsPerSignalCheck == 0 && PyErr_CheckSignals() != 0) {
       throw py::error_already_set();
     }
     reader.read(row);
-    order_add_row(groups, reader.key, reader.item, reader.class_value);
+    ARL::order_add_row(groups, reader.key, reader.item, reader.class_value);
   }
 }
 
-ARL::TransactionReader frame_stream_reader(const tagFrameColumns& columns, tagOrderStream& stream,
-                                           tagPyFailure& failure) {
+ARL::TransactionReader frame_stream_reader(const tagFrameColumns& columns,
+                                           ARL::tagOrderStream& stream, tagPyFailure& failure) {
   return [&columns, &stream, &failure, reader = std::make_shared<tagRowReader>(columns),
-          row = std::size_t{0}](std::size_t max_transactions, tagSplitItems& batch) mutable {
+          row = std::size_t{0}](std::size_t max_transactions, ARL::tagSplitItems& batch) mutable {
     tagStatus added = status_ok();
     tagStatus ran = with_python(failure, [&] {
-      while (row < columns.rows && order_stream_ready(stream) < max_transactions) {
+      while (row < columns.rows && ARL::order_stream_ready(stream) < max_transactions) {
         reader->read(row);
-        added = order_stream_row(stream, reader->key, reader->item, reader->class_value, row + 1);
+        added =
+            ARL::order_stream_row(stream, reader->key, reader->item, reader->class_value, row + 1);
         ++row;
         if (!added.ok) return;
       }
-      if (row == columns.rows) order_stream_finish(stream);
+      if (row == columns.rows) ARL::order_stream_finish(stream);
     });
     if (!ran.ok) return ran;
     if (!added.ok) return added;
-    order_stream_take(stream, max_transactions, batch);
+    ARL::order_stream_take(stream, max_transactions, batch);
     return status_ok();
   };
 }

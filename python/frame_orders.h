@@ -30,13 +30,13 @@ tagFrameColumns frame_columns(const pybind11::tuple& frame);
 
 // Adds every row of columns to groups, letting Python handle signals every so many rows, so
 // that Ctrl-C stops a long gathering too. REQUIRES: the GIL is held.
-void frame_gather(const tagFrameColumns& columns, tagOrderGroups& groups);
+void frame_gather(const tagFrameColumns& columns, ARL::tagOrderGroups& groups);
 
 // Returns a reader of columns whose transactions' rows are adjacent: rows are read from the
 // lists as the run asks for transactions, with the GIL taken for each batch, through stream. A
 // key that comes back after its rows ended fails the run with the program's message (its line
 // the row's number counted from 1).
-ARL::TransactionReader frame_stream_reader(const tagFrameColumns& columns, tagOrderStream& stream,
-                                           tagPyFailure& failure);
+ARL::TransactionReader frame_stream_reader(const tagFrameColumns& columns,
+                                           ARL::tagOrderStream& stream, tagPyFailure& failure);
 
 #endif  // LODE_PYTHON_FRAME_ORDERS_H_

@@ -47,8 +47,8 @@ ARL::tagRunClasses class_source(const py::object& classes) {
 struct tagPySource {
   ARL::tagRunSource run;
   tagFrameColumns columns;
-  tagOrderGroups groups;
-  tagOrderStream order_stream;
+  ARL::tagOrderGroups groups;
+  ARL::tagOrderStream order_stream;
 };
 
 // Sets source up for data of kind (mine_call says which); a frame's rows that need not be
@@ -61,7 +61,7 @@ void open_source(const std::string& kind, const py::object& data, tagPySource& s
   } else if (kind == "bytes") {
     const std::string_view bytes(PyBytes_AS_STRING(data.ptr()),
                                  static_cast<std::size_t>(PyBytes_GET_SIZE(data.ptr())));
-    refuse_compressed(bytes.substr(0, kCodecMagicSize));
+    refuse_compressed(bytes.substr(0, ARL::kCodecMagicSize));
     source.run.read_block = bytes_block_reader(bytes);
   } else if (kind == "file") {
     source.run.read_block = file_block_reader(data.ptr(), failure);
@@ -74,16 +74,16 @@ void open_source(const std::string& kind, const py::object& data, tagPySource& s
       source.run.read_batch = frame_stream_reader(source.columns, source.order_stream, failure);
     } else {
       frame_gather(source.columns, source.groups);
-      source.run.read_batch = order_group_reader(source.groups);
+      source.run.read_batch = ARL::order_group_reader(source.groups);
     }
   }
 }
 
-OutputFormat format_named(const std::string& format) {
-  if (format == "tsv") return OutputFormat::tsv;
-  if (format == "jsonl") return OutputFormat::jsonl;
-  if (format == "svg") return OutputFormat::svg;
-  if (format == "text") return OutputFormat::text;
+ARL::OutputFormat format_named(const std::string& format) {
+  if (format == "tsv") return ARL::OutputFormat::tsv;
+  if (format == "jsonl") return ARL::OutputFormat::jsonl;
+  if (format == "svg") return ARL::OutputFormat::svg;
+  if (format == "text") return ARL::OutputFormat::text;
   throw py::value_error("unknown format " + format);
 }
 
@@ -140,7 +140,7 @@ py::bytes write_run(const tagPyRun& run, const std::string& format) {
 
 py::list rules_of(const tagPyRun& run) {
   py::list rules;
-  for (const tagFpRule& rule : run.rules) {
+  for (const ARL::tagFpRule& rule : run.rules) {
     py::tuple items(rule.items.size());
     for (std::size_t i = 0; i < rule.items.size(); ++i) items[i] = py_name_str(rule.items[i]);
     rules.append(py::make_tuple(py_name_str(rule.item), std::move(items)));

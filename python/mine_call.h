@@ -16,9 +16,9 @@
 
 // A finished run: the rules and what their outputs are written from.
 struct tagPyRun {
-  tagOutputTerms terms;
+  ARL::tagOutputTerms terms;
   // The rules as the run cut them, and the same with their measures.
-  std::vector<tagFpRule> rules;
+  std::vector<ARL::tagFpRule> rules;
   ARL::tagMeasuredRules measured;
   std::uint64_t transactions = 0;
   std::vector<std::string> warnings;

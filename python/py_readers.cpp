@@ -13,7 +13,7 @@ namespace py = pybind11;
 namespace {
 
 // Appends the items of the iterable transaction to batch and ends it there.
-void add_transaction(PyObject* transaction, tagSplitItems& batch, std::string& scratch) {
+void add_transaction(PyObject* transaction, ARL::tagSplitItems& batch, std::string& scratch) {
   if (PyUnicode_Check(transaction) || PyBytes_Check(transaction)) {
     throw py::type_error(std::string("a transaction must be an iterable of str, not a ") +
                          Py_TYPE(transaction)->tp_name);
@@ -28,17 +28,17 @@ void add_transaction(PyObject* transaction, tagSplitItems& batch, std::string& s
       throw py::type_error(std::string("an item must be a str, not ") +
                            Py_TYPE(values[i])->tp_name);
     }
-    split_add_item(batch, py_name_bytes(values[i], scratch));
+    ARL::split_add_item(batch, py_name_bytes(values[i], scratch));
   }
-  split_end_transaction(batch);
+  ARL::split_end_transaction(batch);
 }
 
 }  // namespace
 
 void refuse_compressed(std::span<const char> head) {
-  const DatasetCodec codec = dataset_codec_of(head);
-  if (codec == DatasetCodec::plain) return;
-  throw py::value_error(std::string("the data is ") + dataset_codec_name(codec) +
+  const ARL::DatasetCodec codec = ARL::dataset_codec_of(head);
+  if (codec == ARL::DatasetCodec::plain) return;
+  throw py::value_error(std::string("the data is ") + ARL::dataset_codec_name(codec) +
                         " data: give mine() the file's path, which it decompresses, or a "
                         "file object that decompresses it (gzip.open)");
 }
@@ -78,7 +78,7 @@ ARL::BlockReader file_block_reader(PyObject* file, tagPyFailure& failure) {
 
 ARL::TransactionReader iterable_reader(PyObject* transactions, tagPyFailure& failure) {
   return [transactions, &failure, scratch = std::string()](std::size_t max_transactions,
-                                                           tagSplitItems& batch) mutable {
+                                                           ARL::tagSplitItems& batch) mutable {
     return with_python(failure, [&] {
       for (std::size_t i = 0; i < max_transactions; ++i) {
         const py::object transaction = py::reinterpret_steal<py::object>(PyIter_Next(transactions));

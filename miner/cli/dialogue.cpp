@@ -5,6 +5,8 @@
 #include "common/console_input.h"
 #include "common/program.h"
 
+namespace ARL {
+
 std::ostream& dialogue_stream(OutputFormat format) {
   return format == OutputFormat::text ? std::cout : std::cerr;
 }
@@ -31,3 +33,5 @@ void dialogue_close(std::ostream& out) {
   std::cin.get();
   out << "*\n";
 }
+
+}  // namespace ARL

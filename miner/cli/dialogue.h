@@ -9,6 +9,8 @@
 #include "common/status.h"
 #include "miner/output/output_format.h"
 
+namespace ARL {
+
 // The dialogue of the miner programs, run when no dataset is named on the command line: the
 // banner and the prompt, the dataset's name as one word from standard input, then the counts
 // before the rules and the closing star after them. Each routine writes to out, the stream that
@@ -30,5 +32,7 @@ void dialogue_print_counts(std::ostream& out, std::size_t classes, std::uint64_t
 
 // Waits for the user's two characters (Enter) after the rules and prints the closing star.
 void dialogue_close(std::ostream& out);
+
+}  // namespace ARL
 
 #endif  // LODE_MINER_CLI_DIALOGUE_H_

@@ -9,6 +9,8 @@
 #include "miner/cli/dialogue.h"
 #include "miner/cli/options.h"
 
+namespace ARL {
+
 namespace {
 
 constexpr std::string_view kProgram = "lodeminer";
@@ -49,3 +51,5 @@ int lodeminer_main(int argc, char** argv, const std::function<void(ARL::tagRunSe
     return run(options, adjust);
   });
 }
+
+}  // namespace ARL

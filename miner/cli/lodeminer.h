@@ -5,6 +5,8 @@
 
 #include "miner/run/run.h"
 
+namespace ARL {
+
 // Runs lodeminer on its command line (argc and argv as main has them) and returns its exit
 // status: the options into a request, the dialogue when no dataset is named, the run, and the
 // outcome on standard output. adjust, when set, changes the run's settings after the command line
@@ -12,5 +14,7 @@
 // lines' piece size).
 int lodeminer_main(int argc, char** argv,
                    const std::function<void(ARL::tagRunSettings&)>& adjust = {});
+
+}  // namespace ARL
 
 #endif  // LODE_MINER_CLI_LODEMINER_H_

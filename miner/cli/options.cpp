@@ -11,6 +11,8 @@
 #include "miner/cli/dialogue.h"
 #include "miner/output/rule_output.h"
 
+namespace ARL {
+
 namespace {
 
 constexpr std::string_view kUsageHead =
@@ -127,3 +129,5 @@ tagStatus miner_write_outcome(std::string_view program, const ARL::tagMinerOptio
   if (!std::cout.flush()) return program_output_failure();
   return status_ok();
 }
+
+}  // namespace ARL

@@ -10,6 +10,8 @@
 #include "miner/run/option_table.h"
 #include "miner/run/run.h"
 
+namespace ARL {
+
 // The command line of the miner programs, read by the option table (option_table.h).
 
 // Parses args (the arguments after the program's name) into options, taking the options of the
@@ -37,5 +39,7 @@ ARL::tagRunRequest miner_request(const ARL::tagMinerOptions& options, const std:
                                             const ARL::tagMinerOptions& options,
                                             const std::string& dataset,
                                             const ARL::tagRunOutcome& outcome);
+
+}  // namespace ARL
 
 #endif  // LODE_MINER_CLI_OPTIONS_H_

@@ -3,6 +3,7 @@
 #include <cassert>
 
 namespace ARL {
+
 namespace {
 
 std::uint32_t id_of(tagMeasureFold& fold, const std::string& name) {

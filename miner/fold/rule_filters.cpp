@@ -5,6 +5,7 @@
 #include <vector>
 
 namespace ARL {
+
 namespace {
 
 bool within_bounds(const tagItemMeasure& m, const tagRuleFilters& filters) {

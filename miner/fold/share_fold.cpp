@@ -8,6 +8,7 @@
 #include <utility>
 
 namespace ARL {
+
 namespace {
 
 void fold_class(tagClassFold& fold, std::uint64_t path_count, ItemList first, ItemList items) {

@@ -9,6 +9,8 @@
 #include "miner/slicing/slice_cutter.h"
 #include "miner/slicing/slice_parse.h"
 
+namespace ARL {
+
 namespace {
 
 // The dataset is read in blocks of this size and cut into runs of this many lines, each parsed
@@ -47,3 +49,5 @@ tagStatus read_dataset(const std::string& file_name, TransactionList& dataset) {
   dataset = std::move(result);
   return status_ok();
 }
+
+}  // namespace ARL

@@ -6,6 +6,9 @@
 #include <unordered_set>
 
 namespace utils {
+
+using ARL::ItemList;
+
 namespace {
 
 // Past this many items in the list searched, a hash set beats scanning it once per element.

@@ -6,6 +6,8 @@
 #include <cassert>
 #include <climits>
 
+namespace ARL {
+
 struct tagBzip2Decoder {
   bz_stream stream{};
   // BZ2_bzDecompressInit succeeded and BZ2_bzDecompressEnd is still owed.
@@ -87,3 +89,5 @@ DecodeStep bzip2_decode(tagBzip2Decoder& decoder, std::span<const char>& in, std
     }
   }
 }
+
+}  // namespace ARL

@@ -7,6 +7,8 @@
 
 #include "miner/input/decode_step.h"
 
+namespace ARL {
+
 // libbz2's decompression state between blocks, for bzip2 data of one or more streams (as cat
 // a.bz2 b.bz2 joins them, and as bzcat reads them) read in pieces.
 struct tagBzip2Decoder;
@@ -24,5 +26,7 @@ std::unique_ptr<tagBzip2Decoder, tagBzip2DecoderFree> bzip2_decoder_create();
 // REQUIRES: out is not empty.
 DecodeStep bzip2_decode(tagBzip2Decoder& decoder, std::span<const char>& in, std::span<char> out,
                         bool input_at_end, std::size_t& produced);
+
+}  // namespace ARL
 
 #endif  // LODE_MINER_INPUT_BZIP2_DECODER_H_

@@ -4,6 +4,8 @@
 
 #include "common/list_file.h"
 
+namespace ARL {
+
 tagStatus read_class_list(const std::string& file_name, ItemList& classes) {
   classes.clear();
   std::string line;
@@ -11,3 +13,5 @@ tagStatus read_class_list(const std::string& file_name, ItemList& classes) {
   for (tagListFileToken& token : parse_list_line(line)) classes.push_back(std::move(token.name));
   return status_ok();
 }
+
+}  // namespace ARL

@@ -6,9 +6,13 @@
 #include "common/status.h"
 #include "miner/mining/items.h"
 
+namespace ARL {
+
 // Reads into classes the class names of the list file at file_name: the names of the tokens of
 // its first line, in order, duplicates included; later lines are ignored. Fails with "cannot read
 // '<file_name>': <reason>", classes empty, when the file cannot be read.
 [[nodiscard]] tagStatus read_class_list(const std::string& file_name, ItemList& classes);
+
+}  // namespace ARL
 
 #endif  // LODE_MINER_INPUT_CLASS_LIST_H_

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <system_error>
 
+namespace ARL {
+
 namespace {
 
 // Compressed bytes are read from the file in pieces of this size; large enough that a read is
@@ -431,3 +433,5 @@ tagStatus read_dataset_block(tagDatasetSource& source, std::span<char> buffer, s
   source.at_end = got < buffer.size();
   return status_ok();
 }
+
+}  // namespace ARL

@@ -19,6 +19,8 @@
 #include "miner/input/xz_decoder.h"
 #include "miner/input/zstd_decoder.h"
 
+namespace ARL {
+
 // How the bytes of a dataset are stored: as they are, or compressed, as the first bytes say
 // (dataset_codec_of). The name never decides.
 enum class DatasetCodec { plain, gzip, zstd, xz, bzip2 };
@@ -159,5 +161,7 @@ DatasetCodec dataset_codec_of(std::span<const char> head);
 
 // Returns the codec's name in messages: "gzip", "zstd", "xz", "bzip2" ("plain" for plain).
 const char* dataset_codec_name(DatasetCodec codec);
+
+}  // namespace ARL
 
 #endif  // LODE_MINER_INPUT_DATASET_SOURCE_H_

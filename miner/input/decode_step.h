@@ -1,6 +1,8 @@
 #ifndef LODE_MINER_INPUT_DECODE_STEP_H_
 #define LODE_MINER_INPUT_DECODE_STEP_H_
 
+namespace ARL {
+
 // What one call of a decoder (gzip_decode, zstd_decode, xz_decode, bzip2_decode) did.
 enum class DecodeStep {
   // It filled the output or took all the input it was given; call again with more of either.
@@ -14,5 +16,7 @@ enum class DecodeStep {
   // The decoder could not get the memory it needs.
   no_memory,
 };
+
+}  // namespace ARL
 
 #endif  // LODE_MINER_INPUT_DECODE_STEP_H_

@@ -10,6 +10,8 @@
 #include <isa-l/crc.h>
 #endif
 
+namespace ARL {
+
 namespace {
 
 // Compares the members seen with the trailers read, in order, as far as both are known.
@@ -83,3 +85,5 @@ bool gzip_check_data(tagGzipCheck& check, std::span<const char> data) {
 bool gzip_check_complete(const tagGzipCheck& check) {
   return check.seen.empty() && check.trailers.empty() && check.data_ends.empty();
 }
+
+}  // namespace ARL

@@ -7,6 +7,8 @@
 #include <span>
 #include <vector>
 
+namespace ARL {
+
 // What a gzip member's trailer says of its data, or what its data turned out to be: the CRC-32
 // and the length modulo 2^32.
 struct tagGzipTrailer {
@@ -56,5 +58,7 @@ bool gzip_check_complete(const tagGzipCheck& check);
 
 // The CRC-32 of gzip (reflected, as zlib's crc32), continued from crc over data.
 std::uint32_t gzip_crc32(std::uint32_t crc, std::span<const char> data);
+
+}  // namespace ARL
 
 #endif  // LODE_MINER_INPUT_GZIP_CHECK_H_

@@ -12,6 +12,8 @@
 #include <isa-l/igzip_lib.h>
 #endif
 
+namespace ARL {
+
 struct tagGzipDecoder {
   GzipInflater inflater = GzipInflater::zlib;
   z_stream stream{};
@@ -288,3 +290,5 @@ DecodeStep gzip_decode(tagGzipDecoder& decoder, std::span<const char>& in, std::
   produced = out_size - out.size();
   return step;
 }
+
+}  // namespace ARL

@@ -8,6 +8,8 @@
 #include "miner/input/decode_step.h"
 #include "miner/input/gzip_check.h"
 
+namespace ARL {
+
 // The library that inflates the deflate data of a gzip member: zlib, or Intel's ISA-L, which
 // inflates two to three times as fast on x86. Both read the same members, padding and garbage
 // the same way and fail with the same steps.
@@ -51,5 +53,7 @@ tagGzipMemberLog& gzip_member_log(tagGzipDecoder& decoder);
 // REQUIRES: out is not empty.
 DecodeStep gzip_decode(tagGzipDecoder& decoder, std::span<const char>& in, std::span<char> out,
                        bool input_at_end, std::size_t& produced);
+
+}  // namespace ARL
 
 #endif  // LODE_MINER_INPUT_GZIP_DECODER_H_

@@ -10,6 +10,8 @@
 
 #include "common/display_name.h"
 
+namespace ARL {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -208,3 +210,5 @@ tagStatus open_dataset_with_progress(const std::string& name, bool enabled,
   progress = progress_start_for(enabled, *source, delay);
   return status_ok();
 }
+
+}  // namespace ARL

@@ -13,6 +13,8 @@
 
 #include "miner/input/dataset_source.h"
 
+namespace ARL {
+
 // The progress line that a long read of the dataset shows on standard error, when that is a
 // terminal: "lodeminer: 42% read, 120000 transactions, 85.3 MB/s" for a plain regular file,
 // "lodeminer: 120000 transactions, 512.0 MB read" for a stream or a compressed file. It appears
@@ -105,5 +107,7 @@ void progress_update_for(tagProgress& progress, std::uint64_t transactions,
 [[nodiscard]] tagStatus open_dataset_with_progress(
     const std::string& name, bool enabled, std::unique_ptr<tagDatasetSource>& source,
     tagProgress& progress, std::chrono::milliseconds delay = kProgressDelay);
+
+}  // namespace ARL
 
 #endif  // LODE_MINER_INPUT_PROGRESS_H_

@@ -6,6 +6,8 @@
 #include <new>
 #include <utility>
 
+namespace ARL {
+
 namespace {
 
 // Fills blocks until the producer gives its last one or fails, or the reader goes away.
@@ -148,3 +150,5 @@ tagStatus read_ahead_borrow(tagReadAhead& read_ahead, std::span<const char>& blo
   block = std::span<const char>(read_ahead.current.data.get(), read_ahead.current.size);
   return status_ok();
 }
+
+}  // namespace ARL

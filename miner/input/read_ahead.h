@@ -14,6 +14,8 @@
 
 #include "common/status.h"
 
+namespace ARL {
+
 // Fills the next block with bytes, in order: got is block.size() except for the last block of
 // the data, which is shorter; position is a count the producer keeps (the file bytes read after
 // this block). Runs on the read-ahead thread only.
@@ -80,5 +82,7 @@ void read_ahead_start(tagReadAhead& read_ahead, BlockProducer produce);
 // REQUIRES: read_ahead has been started.
 [[nodiscard]] tagStatus read_ahead_borrow(tagReadAhead& read_ahead, std::span<const char>& block,
                                           std::uint64_t& position);
+
+}  // namespace ARL
 
 #endif  // LODE_MINER_INPUT_READ_AHEAD_H_

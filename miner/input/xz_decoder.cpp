@@ -5,6 +5,8 @@
 #include <cassert>
 #include <cstdint>
 
+namespace ARL {
+
 struct tagXzDecoder {
   lzma_stream stream = LZMA_STREAM_INIT;
 };
@@ -64,3 +66,5 @@ DecodeStep xz_decode(tagXzDecoder& decoder, std::span<const char>& in, std::span
   produced = out.size() - stream.avail_out;
   return step;
 }
+
+}  // namespace ARL

@@ -7,6 +7,8 @@
 
 #include "miner/input/decode_step.h"
 
+namespace ARL {
+
 // liblzma's decoder state between blocks, for xz data of one or more streams (as cat a.xz b.xz
 // joins them) read in pieces.
 struct tagXzDecoder;
@@ -24,5 +26,7 @@ std::unique_ptr<tagXzDecoder, tagXzDecoderFree> xz_decoder_create();
 // REQUIRES: out is not empty.
 DecodeStep xz_decode(tagXzDecoder& decoder, std::span<const char>& in, std::span<char> out,
                      bool input_at_end, std::size_t& produced);
+
+}  // namespace ARL
 
 #endif  // LODE_MINER_INPUT_XZ_DECODER_H_

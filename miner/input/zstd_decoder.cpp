@@ -5,6 +5,8 @@
 
 #include <cassert>
 
+namespace ARL {
+
 struct tagZstdDecoder {
   ZSTD_DStream* stream = nullptr;
   // True before the first frame and after each completed one: the data may end here.
@@ -52,3 +54,5 @@ DecodeStep zstd_decode(tagZstdDecoder& decoder, std::span<const char>& in, std::
   produced = target.pos;
   return step;
 }
+
+}  // namespace ARL

@@ -7,6 +7,8 @@
 
 #include "miner/input/decode_step.h"
 
+namespace ARL {
+
 // libzstd's decompression state between blocks, for zstd data of one or more frames read in
 // pieces.
 struct tagZstdDecoder;
@@ -25,5 +27,7 @@ std::unique_ptr<tagZstdDecoder, tagZstdDecoderFree> zstd_decoder_create();
 // REQUIRES: out is not empty.
 DecodeStep zstd_decode(tagZstdDecoder& decoder, std::span<const char>& in, std::span<char> out,
                        bool input_at_end, std::size_t& produced);
+
+}  // namespace ARL
 
 #endif  // LODE_MINER_INPUT_ZSTD_DECODER_H_

@@ -12,6 +12,7 @@
 #include "miner/mining/path_maker.h"
 
 namespace ARL {
+
 namespace {
 
 // The shares of a slice's classes while its paths are being made, written by every member of the

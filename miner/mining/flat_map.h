@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+namespace ARL {
+
 // An open-addressing hash map from keys to 32-bit values, for the per-call indexes of the miner
 // (item names to ids, trie children). Keys and values sit in two flat arrays probed linearly, so
 // an insert allocates nothing until the table grows, where a node-based map allocates per entry.
@@ -63,5 +65,7 @@ struct tagFlatMap {
   // 64 minus the base-2 logarithm of the capacity: slot_of keeps the top bits of the product.
   int shift = 64;
 };
+
+}  // namespace ARL
 
 #endif  // LODE_MINER_MINING_FLAT_MAP_H_

@@ -3,6 +3,7 @@
 #include "miner/mining/flat_map.h"
 
 namespace ARL {
+
 namespace {
 
 // Trie keys (trie node << 32 | item) are spread by the map's own mixing.

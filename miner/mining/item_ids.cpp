@@ -4,6 +4,8 @@
 #include <bit>
 #include <exception>
 
+namespace ARL {
+
 namespace {
 
 std::uint64_t load8(const char* at) {
@@ -236,3 +238,5 @@ std::uint32_t find_id(const tagItemIds& ids, std::string_view item) {
   if (at == ids.names.end() || *at != item) return kNoId;
   return static_cast<std::uint32_t>(at - ids.names.begin());
 }
+
+}  // namespace ARL

@@ -10,6 +10,8 @@
 #include "miner/mining/items.h"
 #include "miner/mining/slice_items.h"
 
+namespace ARL {
+
 // The transactions of one mining call with their items replaced by small integers, so that the
 // mining compares, counts and indexes integers instead of strings.
 
@@ -69,5 +71,7 @@ tagItemIds intern_items(std::span<const ItemList> transactions);
 
 // Returns the id of item in ids, or kNoId when no transaction holds it.
 std::uint32_t find_id(const tagItemIds& ids, std::string_view item);
+
+}  // namespace ARL
 
 #endif  // LODE_MINER_MINING_ITEM_IDS_H_

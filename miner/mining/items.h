@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace ARL {
+
 // An item is a class name or an entity name, compared byte for byte. An item list keeps its order
 // and may repeat an item; a transaction and the class list are item lists.
 using ItemList = std::vector<std::string>;
@@ -16,8 +18,6 @@ struct tagFpRule {
   std::string item;
   ItemList items;
 };
-
-namespace ARL {
 
 // The item of the FP-tree's root; the upward walk of the prefix-path extraction ends at it.
 inline constexpr const char* kRootItem = "null";

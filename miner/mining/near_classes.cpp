@@ -3,6 +3,7 @@
 #include <algorithm>
 
 namespace ARL {
+
 namespace {
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }

@@ -11,6 +11,7 @@
 #include "miner/mining/support.h"
 
 namespace ARL {
+
 namespace {
 
 // The bytes a member's pruning memos may take, whatever the number of items.

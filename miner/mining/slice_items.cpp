@@ -1,5 +1,7 @@
 #include "miner/mining/slice_items.h"
 
+namespace ARL {
+
 tagSliceItems view_slice_items(std::span<const ItemList> transactions) {
   tagSliceItems slice;
   std::size_t total = 0;
@@ -12,3 +14,5 @@ tagSliceItems view_slice_items(std::span<const ItemList> transactions) {
   }
   return slice;
 }
+
+}  // namespace ARL

@@ -8,6 +8,8 @@
 
 #include "miner/mining/items.h"
 
+namespace ARL {
+
 // The transactions of one mining call as views of their item names, one flat list: transaction j
 // holds items[starts[j]] up to, not including, items[starts[j + 1]]. The views point into bytes
 // that the caller keeps for as long as the slice and what is mined from it are used: a slice's
@@ -25,5 +27,7 @@ struct tagSliceItems {
 
 // Returns views of the items of transactions, in order.
 tagSliceItems view_slice_items(std::span<const ItemList> transactions);
+
+}  // namespace ARL
 
 #endif  // LODE_MINER_MINING_SLICE_ITEMS_H_

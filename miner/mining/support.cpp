@@ -8,6 +8,7 @@
 #include <utility>
 
 namespace ARL {
+
 namespace {
 
 constexpr std::uint32_t kNoRank = kNoId;

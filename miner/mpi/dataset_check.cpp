@@ -12,6 +12,8 @@
 #include "common/display_name.h"
 #include "miner/input/dataset_source.h"
 
+namespace ARL {
+
 namespace {
 
 tagStatus refuse(std::string_view name, std::string_view why, std::string_view advice) {
@@ -48,3 +50,5 @@ tagStatus mpi_check_dataset(const std::string& name, std::uint64_t& size) {
   size = static_cast<std::uint64_t>(info.st_size);
   return status_ok();
 }
+
+}  // namespace ARL

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+namespace ARL {
+
 std::string mpi_encode_outcome(const tagStatus& status, const ItemList& fields) {
   ItemList items;
   if (status.ok) {
@@ -75,3 +77,5 @@ tagStatus mpi_merge_measures(std::span<const std::string_view> measures,
   }
   return status_ok();
 }
+
+}  // namespace ARL

@@ -13,6 +13,8 @@
 #include "miner/mining/items.h"
 #include "miner/mpi/share_codec.h"
 
+namespace ARL {
+
 // What the messages of a distributed run hold, without MPI. Each message carries the sending
 // rank's outcome of its part so far next to its data, so that the ranks agree on a failure in the
 // same step that carries the data: the message of the lowest-numbered failing rank is the one
@@ -49,5 +51,7 @@ struct tagGatheredFold {
 // The same for each rank's measure counts (mpi_encode_measures), merged into result.
 [[nodiscard]] tagStatus mpi_merge_measures(std::span<const std::string_view> measures,
                                            ARL::tagMeasureFold& result);
+
+}  // namespace ARL
 
 #endif  // LODE_MINER_MPI_EXCHANGE_H_

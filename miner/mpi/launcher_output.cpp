@@ -10,6 +10,8 @@
 #include <string_view>
 #include <system_error>
 
+namespace ARL {
+
 namespace {
 
 // The names under which Open MPI's launcher runs (mpirun and mpiexec are links to orterun).
@@ -64,3 +66,5 @@ void mpi_take_launcher_output() {
   if (take(handle, STDERR_FILENO, false)) take(handle, STDOUT_FILENO, true);
   ::close(handle);
 }
+
+}  // namespace ARL

@@ -29,6 +29,8 @@
 #include "miner/run/run.h"
 #include "miner/slicing/line_format.h"
 
+namespace ARL {
+
 namespace {
 
 constexpr std::string_view kProgram = "lodeminer-mpi";
@@ -87,8 +89,8 @@ tagStatus guarded(Fn&& step) {
 }
 
 // The waits on rank 0 while its dialogue may wait for a person take as long as the person does.
-tagWait dialogue_wait(const tagJob& job) {
-  return job.options.dataset ? tagWait::deadline : tagWait::patient;
+PeerWait dialogue_wait(const tagJob& job) {
+  return job.options.dataset ? PeerWait::deadline : PeerWait::patient;
 }
 
 // The outcome a rank ends with after a failure that every rank has seen: rank 0's is the message
@@ -191,7 +193,7 @@ tagStatus split_dataset(tagJob& job, tagStatus mine, const tagJobStart& start, t
       job.peers,
       mpi_encode_outcome(
           mine, {std::to_string(count.line_ends), std::to_string(count.open_last_line ? 1 : 0)}),
-      tagWait::deadline);
+      PeerWait::deadline);
   std::vector<ItemList> fields;
   tagStatus first = mpi_decode_outcomes(counts, "line counts", fields);
   if (!first.ok) return seen_failure(job, std::move(first));
@@ -328,7 +330,7 @@ tagStatus run(tagJob& job) {
   tagRankRun run;
   mine = mine_slices(job, file, split, start.classes, run);
   const std::vector<std::string> messages =
-      mpi_send_to_first(job.peers, share_message(job, mine, run), tagWait::deadline);
+      mpi_send_to_first(job.peers, share_message(job, mine, run), PeerWait::deadline);
   tagStatus status = status_ok();
   if (job.peers.rank == 0) status = fold_and_print(job, messages, start, split);
   static_cast<void>(mpi_send_from_first(job.peers, {}, dialogue_wait(job)));
@@ -346,16 +348,18 @@ bool first_rank_by_environment() {
 
 }  // namespace
 
+}  // namespace ARL
+
 int main(int argc, char** argv) {
-  return program_main(kProgram, argc, argv, [&](std::span<const std::string_view> args) {
+  return program_main(ARL::kProgram, argc, argv, [&](std::span<const std::string_view> args) {
     // Every rank parses the same command line to the same options; rank 0 alone answers --help,
     // --version and a bad command line, before MPI starts, so they also work without mpirun.
-    const bool speaks = first_rank_by_environment();
+    const bool speaks = ARL::first_rank_by_environment();
     // Rank 0 writes mpirun's own standard output where it can, so that a failed write of the
     // rules shows in the exit status.
-    if (speaks) mpi_take_launcher_output();
-    tagJob job;
-    tagStatus parsed = parse_miner_options(args, ARL::kForMpi, job.options);
+    if (speaks) ARL::mpi_take_launcher_output();
+    ARL::tagJob job;
+    tagStatus parsed = ARL::parse_miner_options(args, ARL::kForMpi, job.options);
     const bool answers = job.options.help || job.options.version;
     if (parsed.ok && job.options.dataset == "-") {
       parsed = status_error(StatusKind::refused,
@@ -367,29 +371,29 @@ int main(int argc, char** argv) {
           status_error(StatusKind::refused,
                        "order lines (--item-column) are not read by lodeminer-mpi; use lodeminer");
     }
-    if (!parsed.ok) return speaks ? program_usage_error(kProgram, parsed.message) : 0;
+    if (!parsed.ok) return speaks ? program_usage_error(ARL::kProgram, parsed.message) : 0;
     if (answers) {
       if (!speaks) return 0;
-      return program_answer(kProgram,
-                            job.options.help ? usage() : "lodeminer-mpi " LODE_VERSION "\n");
+      return program_answer(ARL::kProgram,
+                            job.options.help ? ARL::usage() : "lodeminer-mpi " LODE_VERSION "\n");
     }
-    job.settings = miner_request(job.options, {}).settings;
+    job.settings = ARL::miner_request(job.options, {}).settings;
 
-    mpi_prefer_cheap_start();
+    ARL::mpi_prefer_cheap_start();
     int provided = 0;
     // The streaming run reads the file from its input stage, on whichever of its threads runs
     // it, one read at a time.
     MPI_Init_thread(&argc, &argv, MPI_THREAD_SERIALIZED, &provided);
-    job.peers.program = kProgram;
+    job.peers.program = ARL::kProgram;
     job.peers.timeout = job.options.timeout;
-    mpi_start_peers(job.peers);
+    ARL::mpi_start_peers(job.peers);
     const tagStatus status =
         provided >= MPI_THREAD_SERIALIZED
-            ? run(job)
+            ? ARL::run(job)
             : status_error(StatusKind::refused,
                            "the MPI library cannot take calls from the mining threads");
     const bool failed = job.peers.rank == 0 && !status.ok;
-    if (failed) static_cast<void>(program_fail(kProgram, status.message));
+    if (failed) static_cast<void>(program_fail(ARL::kProgram, status.message));
     MPI_Finalize();
     // Only rank 0 ends with the failure: mpirun stops the whole job when any rank returns
     // non-zero, and that must not cut rank 0 short before its message is out.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace ARL {
+
 namespace {
 
 // MPI counts are ints; reads are cut into pieces well below the limit.
@@ -50,3 +52,5 @@ ReadAt mpi_file_reader(const tagMpiFile& file) {
     return status_ok();
   };
 }
+
+}  // namespace ARL

@@ -8,6 +8,8 @@
 #include "common/status.h"
 #include "miner/mpi/rank_range.h"
 
+namespace ARL {
+
 // The dataset opened for reading with MPI-IO by every rank of a communicator.
 struct tagMpiFile {
   MPI_File handle = MPI_FILE_NULL;
@@ -29,5 +31,7 @@ struct tagMpiFile {
 // Returns a reader of the open file: independent reads at explicit offsets, one call at a time
 // from any thread (MPI started with MPI_THREAD_SERIALIZED). file must outlive the reader.
 ReadAt mpi_file_reader(const tagMpiFile& file);
+
+}  // namespace ARL
 
 #endif  // LODE_MINER_MPI_MPI_FILE_H_

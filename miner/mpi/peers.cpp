@@ -12,6 +12,8 @@
 
 #include "common/program.h"
 
+namespace ARL {
+
 namespace {
 
 constexpr int kHostTag = 1;
@@ -91,7 +93,7 @@ double grace(const tagPeers& peers) {
 // of from, which lands in got by rank.
 void wait_step(tagPeers& peers, int tag, std::vector<MPI_Request>& sends,
                const std::vector<int>& send_to, std::vector<int> from,
-               std::vector<std::string>& got, tagWait wait) {
+               std::vector<std::string>& got, PeerWait wait) {
   const double start = MPI_Wtime();
   auto pause = kFirstPause;
   for (;;) {
@@ -122,7 +124,7 @@ void wait_step(tagPeers& peers, int tag, std::vector<MPI_Request>& sends,
     if (from.empty() && !sending) return;
     mpi_keep_alive(peers);
 
-    if (wait == tagWait::deadline && peers.timeout > 0) {
+    if (wait == PeerWait::deadline && peers.timeout > 0) {
       const double now = MPI_Wtime();
       const auto silent_too_long = [&](int rank) {
         const double heard = std::max(peers.heard[static_cast<std::size_t>(rank)], start);
@@ -196,7 +198,7 @@ ReadAt mpi_alive_reader(ReadAt read_at, tagPeers& peers) {
   };
 }
 
-std::string mpi_send_from_first(tagPeers& peers, std::string message, tagWait wait) {
+std::string mpi_send_from_first(tagPeers& peers, std::string message, PeerWait wait) {
   const int tag = next_tag(peers);
   std::vector<std::string> got(static_cast<std::size_t>(peers.ranks));
   const std::vector<int> to = peers.rank == 0 ? others(peers) : std::vector<int>{};
@@ -206,7 +208,7 @@ std::string mpi_send_from_first(tagPeers& peers, std::string message, tagWait wa
   return peers.rank == 0 ? message : std::move(got[0]);
 }
 
-std::vector<std::string> mpi_send_to_all(tagPeers& peers, const std::string& mine, tagWait wait) {
+std::vector<std::string> mpi_send_to_all(tagPeers& peers, const std::string& mine, PeerWait wait) {
   const int tag = next_tag(peers);
   std::vector<std::string> got(static_cast<std::size_t>(peers.ranks));
   const std::vector<int> to = others(peers);
@@ -216,7 +218,8 @@ std::vector<std::string> mpi_send_to_all(tagPeers& peers, const std::string& min
   return got;
 }
 
-std::vector<std::string> mpi_send_to_first(tagPeers& peers, const std::string& mine, tagWait wait) {
+std::vector<std::string> mpi_send_to_first(tagPeers& peers, const std::string& mine,
+                                           PeerWait wait) {
   const int tag = next_tag(peers);
   std::vector<std::string> got(peers.rank == 0 ? static_cast<std::size_t>(peers.ranks) : 0);
   const std::vector<int> to = peers.rank == 0 ? std::vector<int>{} : std::vector<int>{0};
@@ -225,3 +228,5 @@ std::vector<std::string> mpi_send_to_first(tagPeers& peers, const std::string& m
   if (peers.rank == 0) got[0] = mine;
   return got;
 }
+
+}  // namespace ARL

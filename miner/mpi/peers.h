@@ -9,6 +9,8 @@
 
 #include "miner/mpi/rank_range.h"
 
+namespace ARL {
+
 // The ranks of a job as one rank sees them, and the three shapes of message step a run is made
 // of. Every step is point-to-point messages sent at once and waited for without spinning: the
 // waiting rank tests for progress and sleeps between tests (at most a few milliseconds). Every
@@ -53,19 +55,21 @@ ReadAt mpi_alive_reader(ReadAt read_at, tagPeers& peers);
 
 // Whether a step's waits give up on a silent rank after peers.timeout: false for the waits on a
 // person at rank 0's dialogue, which take as long as the answer takes.
-enum class tagWait { deadline, patient };
+enum class PeerWait { deadline, patient };
 
 // Rank 0 sends message to every other rank; returns it on every rank (rank 0's own on rank 0).
-std::string mpi_send_from_first(tagPeers& peers, std::string message, tagWait wait);
+std::string mpi_send_from_first(tagPeers& peers, std::string message, PeerWait wait);
 
 // Every rank sends mine to every other rank; returns every rank's message by rank.
-std::vector<std::string> mpi_send_to_all(tagPeers& peers, const std::string& mine, tagWait wait);
+std::vector<std::string> mpi_send_to_all(tagPeers& peers, const std::string& mine, PeerWait wait);
 
 // Every rank sends mine to rank 0; returns, on rank 0, every rank's message by rank, and on the
 // other ranks an empty list.
-std::vector<std::string> mpi_send_to_first(tagPeers& peers, const std::string& mine, tagWait wait);
+std::vector<std::string> mpi_send_to_first(tagPeers& peers, const std::string& mine, PeerWait wait);
 
 // The largest message a step can send: MPI counts are ints.
 inline constexpr std::size_t kMaxMessage = 2147483647;
+
+}  // namespace ARL
 
 #endif  // LODE_MINER_MPI_PEERS_H_

@@ -10,6 +10,8 @@
 #include "miner/slicing/line_feeds.h"
 #include "miner/slicing/line_format.h"
 
+namespace ARL {
+
 namespace {
 
 constexpr std::size_t kScanBlock = std::size_t{1} << 20;
@@ -158,3 +160,5 @@ ARL::BlockReader mpi_region_reader(ReadAt read_at, std::uint64_t begin, std::uin
     return status_ok();
   };
 }
+
+}  // namespace ARL

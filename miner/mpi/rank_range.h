@@ -10,6 +10,8 @@
 #include "common/status.h"
 #include "miner/pipeline/stream_run.h"
 
+namespace ARL {
+
 // The bytes a rank owns and the slices in them. The file is cut into even byte ranges, one per
 // rank; every rank counts the line feeds of its own range, finds the first slice that starts in
 // it from the number of line feeds before it, and reads its slices from there to the next rank's
@@ -97,5 +99,7 @@ std::uint64_t mpi_region_end(std::span<const std::uint64_t> first_slices, int ra
 // Called by one thread at a time (the run's serial input stage), not necessarily the same one.
 // REQUIRES: begin <= end.
 ARL::BlockReader mpi_region_reader(ReadAt read_at, std::uint64_t begin, std::uint64_t end);
+
+}  // namespace ARL
 
 #endif  // LODE_MINER_MPI_RANK_RANGE_H_

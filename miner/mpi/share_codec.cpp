@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+namespace ARL {
+
 namespace {
 
 void put_number(std::string& out, std::uint64_t value) {
@@ -260,3 +262,5 @@ bool mpi_decode_measures(std::string_view bytes, ARL::tagMeasureFold& fold) {
   }
   return in.bytes.empty();
 }
+
+}  // namespace ARL

@@ -11,6 +11,8 @@
 #include "miner/mining/items.h"
 #include "miner/slicing/separator_use.h"
 
+namespace ARL {
+
 // The bytes that cross the network between ranks: a fold of class shares, and the class list.
 // Numbers are unsigned LEB128 varints (7 bits a byte, low bits first); a string is its length,
 // then its bytes; an item list is its length, then its strings.
@@ -86,5 +88,7 @@ std::string mpi_encode_measures(const ARL::tagMeasureFold& fold);
 // bytes are not exactly one encoded measure fold (truncated, bytes after the end, an item named
 // twice, an item number out of range).
 [[nodiscard]] bool mpi_decode_measures(std::string_view bytes, ARL::tagMeasureFold& fold);
+
+}  // namespace ARL
 
 #endif  // LODE_MINER_MPI_SHARE_CODEC_H_

@@ -5,6 +5,8 @@
 #include <functional>
 #include <stdexcept>
 
+namespace ARL {
+
 namespace {
 
 std::size_t slot_of(std::uint64_t hash, std::size_t slots) {
@@ -93,3 +95,5 @@ std::vector<std::string_view> decode_key(std::string_view key, std::size_t parts
   }
   return decoded;
 }
+
+}  // namespace ARL

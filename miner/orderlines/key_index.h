@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+namespace ARL {
+
 // The keys of order lines' transactions, numbered in the order they first came: their bytes back
 // to back in one string and an open-addressing table of their numbers, so a key costs its bytes
 // and about 24 more, where a node-based map of strings costs several allocations per key.
@@ -46,5 +48,7 @@ void encode_key(std::span<const std::string_view> parts, std::string& key);
 
 // Returns the parts that key was encoded from (encode_key), parts of them; they view key.
 std::vector<std::string_view> decode_key(std::string_view key, std::size_t parts);
+
+}  // namespace ARL
 
 #endif  // LODE_MINER_ORDERLINES_KEY_INDEX_H_

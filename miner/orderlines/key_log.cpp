@@ -4,6 +4,8 @@
 #include <cassert>
 #include <cstring>
 
+namespace ARL {
+
 namespace {
 
 bool value_less(std::string_view a, std::string_view b) {
@@ -187,3 +189,5 @@ void key_log_splice(tagKeyLog& log, const tagKeyLog& segment) {
   log.keys += segment.keys;
   log.open_run = segment.open_run;
 }
+
+}  // namespace ARL

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+namespace ARL {
+
 // Keys that come in ascending order (key_less), kept front-coded: each after the length of the
 // prefix it shares with the one before, so that the keys of a file sorted by key cost a few bytes
 // each (about 3 for the numbers 2, 4, ... 2,000,000) and a key that comes again is still found
@@ -55,5 +57,7 @@ void key_log_splice(tagKeyLog& log, const tagKeyLog& segment);
 
 // Returns whether key is in the log.
 bool key_log_contains(const tagKeyLog& log, std::string_view key);
+
+}  // namespace ARL
 
 #endif  // LODE_MINER_ORDERLINES_KEY_LOG_H_

@@ -6,6 +6,8 @@
 
 #include "common/display_name.h"
 
+namespace ARL {
+
 namespace {
 
 // A column as messages show it: a number as it is, a name quoted.
@@ -113,3 +115,5 @@ tagStatus check_row_fields(const tagColumnPositions& positions, std::size_t fiel
   }
   return status_ok();
 }
+
+}  // namespace ARL

@@ -10,6 +10,8 @@
 
 #include "common/status.h"
 
+namespace ARL {
+
 // The shape of order-line input as the command line gives it. A column is named by a header
 // name or by its 1-based number; a name that is also a header's name is that column.
 struct tagOrderColumns {
@@ -53,5 +55,7 @@ tagStatus resolve_columns(const tagOrderColumns& columns, std::span<const std::s
 // "line N: no column 'X' (the row has 3 fields)", "line N: the row has 4 fields, the header 3".
 tagStatus check_row_fields(const tagColumnPositions& positions, std::size_t fields,
                            std::uint64_t line);
+
+}  // namespace ARL
 
 #endif  // LODE_MINER_ORDERLINES_ORDER_COLUMNS_H_

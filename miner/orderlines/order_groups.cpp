@@ -7,6 +7,8 @@
 
 #include "common/display_name.h"
 
+namespace ARL {
+
 namespace {
 
 // Row numbers are 32 bits, kNoRow kept for "none".
@@ -239,3 +241,5 @@ void order_stream_take(tagOrderStream& stream, std::size_t max_transactions, tag
                                ready.transaction_ends.begin() + static_cast<std::ptrdiff_t>(count));
   for (std::size_t& end : ready.transaction_ends) end -= items;
 }
+
+}  // namespace ARL

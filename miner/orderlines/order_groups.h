@@ -16,6 +16,8 @@
 #include "miner/slicing/dataset_readers.h"
 #include "miner/slicing/split_items.h"
 
+namespace ARL {
+
 // Order lines, one row per item bought, gathered into transactions: a transaction is the rows
 // that share a key (the values of the transaction columns), its items are their items in row
 // order (an item twice is there twice; an empty one adds nothing), followed by the distinct
@@ -108,5 +110,7 @@ std::size_t order_stream_ready(const tagOrderStream& stream);
 
 // Moves the first ended transactions of stream, at most max_transactions, to the end of batch.
 void order_stream_take(tagOrderStream& stream, std::size_t max_transactions, tagSplitItems& batch);
+
+}  // namespace ARL
 
 #endif  // LODE_MINER_ORDERLINES_ORDER_GROUPS_H_

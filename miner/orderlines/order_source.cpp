@@ -27,6 +27,7 @@
 #include "miner/orderlines/row_cuts.h"
 
 namespace ARL {
+
 namespace {
 
 // A piece of the data: its bytes, whether it starts the data, and its parse.
@@ -86,7 +87,7 @@ tagStatus cut_piece(tagOrderReading& reading, std::string& piece, bool& got) {
       got = !piece.empty();
       return status_ok();
     }
-    if (const std::size_t cut = csv_row_cut(piece); cut > 0) {
+    if (const std::size_t cut = row_cut(piece); cut > 0) {
       reading.rest.assign(piece, cut);
       piece.resize(cut);
       got = true;

@@ -59,7 +59,7 @@ struct tagOrderSource {
 };
 
 // Opens the order lines of the dataset called name (opened as open_dataset_source does: plain,
-// pipe, FIFO, compressed by its first bytes) as source: RFC 4180 CSV (csv_rows.h) with fields
+// pipe, FIFO, compressed by its first bytes) as source: RFC 4180 CSV (row_reader.h) with fields
 // separated by columns.delimiter, a header first unless !columns.header, one row per item,
 // gathered into transactions by columns (order_groups.h), so that a run over source.read gives
 // the result of a basket file holding those transactions as lines.
@@ -80,7 +80,7 @@ struct tagOrderSource {
 //
 // The progress line counts transactions while the data is read (the runs of adjacent rows of a
 // key for rows gathered by key). Fails with the source's read errors, the column and quoting
-// errors of resolve_columns, check_row_fields and csv_rows.h, and order_stream_row's for
+// errors of resolve_columns, check_row_fields and row_reader.h, and order_stream_row's for
 // --sorted. REQUIRES: source was never opened.
 [[nodiscard]] tagStatus open_order_source(const std::string& name, const tagOrderColumns& columns,
                                           const tagOrderSourceOptions& options,

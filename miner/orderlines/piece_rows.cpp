@@ -7,6 +7,8 @@
 
 #include "miner/orderlines/key_index.h"
 
+namespace ARL {
+
 namespace {
 
 // Ends run r, which is not the last of its piece unless the piece has ended too.
@@ -37,9 +39,9 @@ void find_ascending(const tagPieceShape& shape, tagPieceRuns& runs) {
 }
 
 // Frees a libcsv parser however its parse ends.
-struct tagCsvGuard {
-  tagCsvRows& rows;
-  ~tagCsvGuard() { csv_rows_free(rows); }
+struct tagRowReaderGuard {
+  tagRowReader& rows;
+  ~tagRowReaderGuard() { row_reader_free(rows); }
 };
 
 }  // namespace
@@ -130,18 +132,18 @@ void parse_order_piece(tagPieceShape& shape, std::string_view piece, bool at_sta
   if (!at_start && std::memchr(piece.data(), '"', piece.size()) == nullptr) {
     plain_csv_rows(piece, delimiter, line_feeds, take, runs.line_feeds_after);
   } else {
-    tagCsvRows rows;
-    const tagCsvGuard guard{rows};
-    const CsvRowSink sink = [&](const tagCsvRow& row) {
+    tagRowReader rows;
+    const tagRowReaderGuard guard{rows};
+    const RowSink sink = [&](const tagRow& row) {
       return take(row.fields, row.line) ? status_ok() : runs.status;
     };
     if (at_start) {
-      csv_rows_start(rows, delimiter, sink);
+      row_reader_start(rows, delimiter, sink);
     } else {
-      csv_rows_start_piece(rows, delimiter, sink, line_feeds);
+      row_reader_start_piece(rows, delimiter, sink, line_feeds);
     }
-    runs.status = csv_rows_feed(rows, piece);
-    if (runs.status.ok) runs.status = csv_rows_finish(rows);
+    runs.status = row_reader_feed(rows, piece);
+    if (runs.status.ok) runs.status = row_reader_finish(rows);
     runs.line_feeds_after = rows.feeds_before_block;
   }
   piece_end_runs(runs);
@@ -152,3 +154,5 @@ void parse_order_piece(tagPieceShape& shape, std::string_view piece, bool at_sta
     }
   }
 }
+
+}  // namespace ARL

@@ -14,10 +14,12 @@
 #endif
 
 #include "common/status.h"
-#include "miner/orderlines/csv_rows.h"
 #include "miner/orderlines/key_log.h"
 #include "miner/orderlines/order_columns.h"
+#include "miner/orderlines/row_reader.h"
 #include "miner/slicing/split_items.h"
+
+namespace ARL {
 
 // A piece of order lines (bytes cut at a row end outside quotes, row_cuts.h) parsed on its own,
 // so that pieces parse on many threads at once and only their joining is serial: its rows as
@@ -100,14 +102,14 @@ void piece_clear_runs(tagPieceRuns& runs);
 
 // Parses piece, bytes that start at a row start after line_feeds line feeds (at_start: at the
 // data's start, where a byte order mark is dropped), into runs (emptied first), ended with
-// piece_end_runs, setting runs.status to the first failure as csv_rows.h gives it. A piece that
+// piece_end_runs, setting runs.status to the first failure as row_reader.h gives it. A piece that
 // holds no quote byte, not at the data's start, is split by plain_csv_rows; any other by libcsv.
 // Throws std::bad_alloc.
 void parse_order_piece(tagPieceShape& shape, std::string_view piece, bool at_start,
                        std::uint64_t line_feeds, tagPieceRuns& runs);
 
 // Hands the rows of bytes, CSV without any quote byte that starts at a row start after line_feeds
-// line feeds, to take(fields, line) as csv_rows.h does (fields are the bytes between delimiters,
+// line feeds, to take(fields, line) as row_reader.h does (fields are the bytes between delimiters,
 // nothing trimmed; rows end at LF, CR LF or CR; a row of no byte is skipped), and sets
 // line_feeds_after to the line feeds passed. Stops at the first row that take returns false for,
 // and returns false then. One pass over the bytes, 16 at a time where SSE2 is there, with no call
@@ -162,5 +164,7 @@ bool plain_csv_rows(std::string_view bytes, char delimiter, std::uint64_t line_f
   line_feeds_after = feeds;
   return taken;
 }
+
+}  // namespace ARL
 
 #endif  // LODE_MINER_ORDERLINES_PIECE_ROWS_H_

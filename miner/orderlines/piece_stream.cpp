@@ -5,6 +5,8 @@
 
 #include "miner/orderlines/order_groups.h"
 
+namespace ARL {
+
 namespace {
 
 // Appends the items of run r (without its class values) to the open transaction.
@@ -134,3 +136,5 @@ void piece_stream_take(tagPieceStream& stream, std::size_t max_transactions, tag
     }
   }
 }
+
+}  // namespace ARL

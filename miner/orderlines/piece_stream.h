@@ -13,6 +13,8 @@
 #include "miner/orderlines/piece_rows.h"
 #include "miner/slicing/split_items.h"
 
+namespace ARL {
+
 // Parsed pieces of order lines whose transactions are adjacent, joined in piece order into the
 // transactions that tagOrderStream makes of their rows one at a time: a piece's first run goes on
 // the transaction open at the end of the piece before when their keys are equal, every other run
@@ -53,5 +55,7 @@ void piece_stream_finish(tagPieceStream& stream);
 
 // Moves the first ended transactions of stream, at most max_transactions, to the end of batch.
 void piece_stream_take(tagPieceStream& stream, std::size_t max_transactions, tagSplitItems& batch);
+
+}  // namespace ARL
 
 #endif  // LODE_MINER_ORDERLINES_PIECE_STREAM_H_

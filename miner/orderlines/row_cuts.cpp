@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace ARL {
+
 namespace {
 
 // The last end byte outside quotes in bytes, or nullptr.
@@ -30,8 +32,10 @@ const char* last_outside(std::string_view bytes, char end_byte) {
 
 }  // namespace
 
-std::size_t csv_row_cut(std::string_view bytes) {
+std::size_t row_cut(std::string_view bytes) {
   const char* found = last_outside(bytes, '\n');
   if (found == nullptr) found = last_outside(bytes, '\r');
   return found == nullptr ? 0 : static_cast<std::size_t>(found - bytes.data()) + 1;
 }
+
+}  // namespace ARL

@@ -6,6 +6,8 @@
 #include "miner/fold/rule_filters.h"
 #include "miner/mining/mining_params.h"
 
+namespace ARL {
+
 // How the rules are written: the rule lines, or one record per item of each rule with its
 // measures (tab-separated values, JSON Lines), or a heatmap picture (SVG).
 enum class OutputFormat { text, tsv, jsonl, svg };
@@ -24,5 +26,7 @@ struct tagOutputTerms {
 // Returns whether writing in format needs the measures of the rules, which the run must then
 // count: every format but text does.
 inline bool format_needs_measures(OutputFormat format) { return format != OutputFormat::text; }
+
+}  // namespace ARL
 
 #endif  // LODE_MINER_OUTPUT_OUTPUT_FORMAT_H_

@@ -3,6 +3,8 @@
 #include "miner/output/rule_svg.h"
 #include "miner/output/rule_writers.h"
 
+namespace ARL {
+
 bool write_rules_as(std::ostream& out, OutputFormat format, const tagOutputTerms& terms,
                     const std::vector<tagFpRule>& rules, const ARL::tagMeasuredRules& measured) {
   switch (format) {
@@ -17,3 +19,5 @@ bool write_rules_as(std::ostream& out, OutputFormat format, const tagOutputTerms
   }
   return write_rules_text(out, rules, terms.on_terminal);
 }
+
+}  // namespace ARL

@@ -14,6 +14,8 @@
 
 #include "common/display_name.h"
 
+namespace ARL {
+
 namespace {
 
 constexpr int kCell = 18;
@@ -429,3 +431,5 @@ bool write_rules_svg(std::ostream& out, const ARL::tagMeasuredRules& rules,
   out << legend.str() << "</svg>\n";
   return static_cast<bool>(out);
 }
+
+}  // namespace ARL

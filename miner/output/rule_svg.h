@@ -9,6 +9,8 @@
 #include "miner/fold/measure_fold.h"
 #include "miner/output/output_format.h"
 
+namespace ARL {
+
 // The heatmap draws at most this many rows (the first rules) and this many item columns.
 inline constexpr std::size_t kHeatmapRows = 200;
 inline constexpr std::size_t kHeatmapColumns = 40;
@@ -44,5 +46,7 @@ std::string heatmap_name(std::string_view name);
 // Returns whether out took it all.
 bool write_rules_svg(std::ostream& out, const ARL::tagMeasuredRules& rules,
                      const tagOutputTerms& terms);
+
+}  // namespace ARL
 
 #endif  // LODE_MINER_OUTPUT_RULE_SVG_H_

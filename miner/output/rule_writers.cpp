@@ -6,6 +6,8 @@
 
 #include "common/display_name.h"
 
+namespace ARL {
+
 namespace {
 
 constexpr std::string_view kTsvHeader =
@@ -101,3 +103,5 @@ bool write_rules_jsonl(std::ostream& out, const ARL::tagMeasuredRules& rules) {
   }
   return static_cast<bool>(out);
 }
+
+}  // namespace ARL

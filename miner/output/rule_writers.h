@@ -10,6 +10,8 @@
 #include "miner/fold/measure_fold.h"
 #include "miner/mining/items.h"
 
+namespace ARL {
+
 // Each writer puts the whole result on out and returns whether out took it: a stream that
 // failed ends the writing with false (the caller reports it with the stream's errno).
 
@@ -31,5 +33,7 @@ bool write_rules_tsv(std::ostream& out, const ARL::tagMeasuredRules& rules);
 // Writes the same records as JSON objects, one per line, with the same keys. Bytes of names
 // that are not valid UTF-8 become U+FFFD, one for each invalid byte.
 bool write_rules_jsonl(std::ostream& out, const ARL::tagMeasuredRules& rules);
+
+}  // namespace ARL
 
 #endif  // LODE_MINER_OUTPUT_RULE_WRITERS_H_

@@ -27,6 +27,7 @@
 #include "miner/slicing/slice_parse.h"
 
 namespace ARL {
+
 namespace {
 
 // Texts of mined slices, handed back by the mining threads so that the next slices are cut into

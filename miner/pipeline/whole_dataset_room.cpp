@@ -8,6 +8,7 @@
 #include "miner/mining/path_maker.h"
 
 namespace ARL {
+
 namespace {
 
 // The slice size to suggest: a slice of that many lines needs at most a bit per line for each of

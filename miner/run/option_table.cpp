@@ -9,11 +9,12 @@
 
 #include "common/display_name.h"
 
+namespace ARL {
+
 // Each entry of the table names only the fields it sets; the others keep their defaults, which
 // is what the warning about fields left out of an initializer would flag here.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
-namespace ARL {
 namespace {
 
 constexpr unsigned kMiners = kForLodeminer | kForMpi;

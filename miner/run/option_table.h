@@ -11,11 +11,11 @@
 #include "miner/output/output_format.h"
 #include "miner/run/run.h"
 
+namespace ARL {
+
 // Every option of the miner programs and of the bindings, written once: its name, the kind of
 // its value, its default and range, its help, and who takes it. The command-line parsers, the
 // --help texts and the bindings' keyword arguments all come from this table.
-
-namespace ARL {
 
 // Who takes an option, as bits.
 inline constexpr unsigned kForLodeminer = 1;

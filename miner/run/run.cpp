@@ -9,6 +9,7 @@
 #include "miner/run/run_warnings.h"
 
 namespace ARL {
+
 namespace {
 
 // The streaming run's options for settings.

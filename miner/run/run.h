@@ -20,12 +20,12 @@
 #include "miner/pipeline/stream_run.h"
 #include "miner/slicing/dataset_readers.h"
 
+namespace ARL {
+
 // The one door of a mining run: a request (where the data comes from, the classes, the settings)
 // goes in, an outcome (the rules measured and cut by the filters once, the counts, the warnings)
 // comes out. The programs and the bindings only turn their own input into a request and write
 // the outcome; none of them puts the stages together by hand.
-
-namespace ARL {
 
 // Where a run's dataset comes from: exactly one of a reader, or a path.
 struct tagRunSource {

@@ -8,6 +8,8 @@
 
 #include "common/display_name.h"
 
+namespace ARL {
+
 namespace {
 
 // Whether every entry of classes is its first: a list that holds only its base class.
@@ -102,3 +104,5 @@ std::vector<std::string> run_warnings(const ItemList& classes, const ARL::tagSha
   }
   return warnings;
 }
+
+}  // namespace ARL

@@ -12,6 +12,8 @@
 #include "miner/mining/items.h"
 #include "miner/slicing/separator_use.h"
 
+namespace ARL {
+
 // The warnings of the miner programs: mistakes that still let a run finish, said in one line
 // each after the program's name and "warning: ". Both programs print the same lines for the same
 // run; names are shown escaped for a terminal.
@@ -54,5 +56,7 @@ std::string describe_filters(const ARL::tagRuleFilters& filters);
 // REQUIRES: fold is for classes.size() classes.
 std::vector<std::string> run_warnings(const ItemList& classes, const ARL::tagShareFold& fold,
                                       const tagRunFacts& facts);
+
+}  // namespace ARL
 
 #endif  // LODE_MINER_RUN_RUN_WARNINGS_H_

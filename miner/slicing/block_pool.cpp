@@ -3,6 +3,8 @@
 #include <new>
 #include <utility>
 
+namespace ARL {
+
 void tagBlockDelete::operator()(char* bytes) const {
   ::operator delete[](bytes, std::align_val_t{kBlockAlignment});
 }
@@ -31,3 +33,5 @@ tagFreshBlock take_block(tagBlockPool& pool) {
   });
   return fresh;
 }
+
+}  // namespace ARL

@@ -6,6 +6,8 @@
 #include <mutex>
 #include <vector>
 
+namespace ARL {
+
 // Blocks of a dataset's bytes that slices view instead of copying them (slice_cutter.h): each is
 // shared by the slices that hold part of it and goes back to its pool when the last one is done,
 // so a run reuses the few blocks in flight instead of touching fresh pages for every block read.
@@ -42,5 +44,7 @@ struct tagFreshBlock {
 // the last copy of shared is gone, on whichever thread that happens. Safe to call from several
 // threads at once.
 tagFreshBlock take_block(tagBlockPool& pool);
+
+}  // namespace ARL
 
 #endif  // LODE_MINER_SLICING_BLOCK_POOL_H_

@@ -4,6 +4,8 @@
 #include <optional>
 #include <utility>
 
+namespace ARL {
+
 namespace {
 
 // Reads the next block into ahead.ready; the caller holds ahead.reading.
@@ -55,3 +57,5 @@ tagReadBlock next_block(tagBlocksAhead& ahead) {
   assert(block);
   return std::move(*block);
 }
+
+}  // namespace ARL

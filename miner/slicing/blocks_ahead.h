@@ -12,6 +12,8 @@
 #include "common/status.h"
 #include "miner/slicing/block_pool.h"
 
+namespace ARL {
+
 // A dataset's blocks read in data order, a few of them ahead of the cutting: any thread may read
 // the next block while another one cuts the blocks read before, so that the copy of the bytes
 // out of the system is not part of the cutting's one-at-a-time work. The reader is called by one
@@ -53,5 +55,7 @@ void read_ahead(tagBlocksAhead& ahead);
 // read under way on another thread has ended). Called by one thread at a time, and not again
 // after it returned the end of the data (empty bytes) or a failed read.
 tagReadBlock next_block(tagBlocksAhead& ahead);
+
+}  // namespace ARL
 
 #endif  // LODE_MINER_SLICING_BLOCKS_AHEAD_H_

@@ -8,6 +8,8 @@
 #include <emmintrin.h>
 #endif
 
+namespace ARL {
+
 // The bytes of a text are searched 64 at a time: one 64-bit mask per step, bit i set when byte i
 // is the one looked for. A loop over the set bits (lowest first) then visits every match with no
 // branch on the bytes between them.
@@ -33,5 +35,7 @@ inline std::uint64_t byte_mask(const char* at, char byte) {
   return mask;
 #endif
 }
+
+}  // namespace ARL
 
 #endif  // LODE_MINER_SLICING_BYTE_MASK_H_

@@ -12,6 +12,8 @@
 #include "miner/slicing/byte_mask.h"
 #include "miner/slicing/line_format.h"
 
+namespace ARL {
+
 namespace {
 
 #if defined(__SSE2__) && defined(__x86_64__)
@@ -59,3 +61,5 @@ const char* pass_line_feeds(const char* at, const char* end, std::size_t& wanted
   }
   return end;
 }
+
+}  // namespace ARL

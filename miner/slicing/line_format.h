@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace ARL {
+
 // The dataset's line rules, in one place for every reader of a dataset: the slice cutter and
 // parser, the in-memory reader and the byte ranges of the distributed front end.
 //
@@ -32,5 +34,7 @@ constexpr std::uint64_t line_count(std::uint64_t line_feeds, bool ends_open) {
 }
 
 }  // namespace lines
+
+}  // namespace ARL
 
 #endif  // LODE_MINER_SLICING_LINE_FORMAT_H_

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+namespace ARL {
+
 namespace {
 
 constexpr std::uint64_t kOnes = 0x0101010101010101ull;
@@ -71,3 +73,5 @@ void append_cutting_runs(std::string& text, std::string_view bytes, char separat
     at = stop;
   }
 }
+
+}  // namespace ARL

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace ARL {
+
 tagSeparatorUse count_separator_use(std::string_view text, char separator) {
   tagSeparatorUse use;
   if (text.find(separator) != std::string_view::npos) {
@@ -31,3 +33,5 @@ std::string_view likely_other_separator(const tagSeparatorUse& use, std::uint64_
   if (use.tabs == most) return "tabs";
   return "semicolons";
 }
+
+}  // namespace ARL

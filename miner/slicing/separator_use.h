@@ -6,6 +6,8 @@
 
 #include "miner/slicing/line_format.h"
 
+namespace ARL {
+
 // Whether a dataset's lines use the item separator at all, and how often they hold the bytes
 // that other files separate items by: a file separated by blanks, tabs or semicolons reads as
 // one item per line, which the miner warns of.
@@ -31,5 +33,7 @@ void fold_separator_use(tagSeparatorUse& use, const tagSeparatorUse& later);
 // with use: "blanks", "tabs" or "semicolons" when no line holds the item separator, the dataset
 // has more than one line and some line holds one of them (ties in that order); otherwise empty.
 std::string_view likely_other_separator(const tagSeparatorUse& use, std::uint64_t lines);
+
+}  // namespace ARL
 
 #endif  // LODE_MINER_SLICING_SEPARATOR_USE_H_

@@ -6,6 +6,8 @@
 #include "miner/slicing/line_feeds.h"
 #include "miner/slicing/separator_runs.h"
 
+namespace ARL {
+
 namespace {
 
 // Copies the bytes of slice's views onto its text and lets the views go.
@@ -90,3 +92,5 @@ std::size_t slice_bytes(const tagSlice& slice) {
   for (const tagBlockView& view : slice.views) bytes += view.bytes.size();
   return bytes;
 }
+
+}  // namespace ARL

@@ -11,6 +11,8 @@
 #include "miner/slicing/line_format.h"
 #include "miner/slicing/split_items.h"
 
+namespace ARL {
+
 // Cuts the bytes of a dataset, handed over block by block in data order, into slices of a fixed
 // number of lines. It reads nothing itself: any block size works, a line may run across any number
 // of blocks (it is carried over until its line feed comes), and a carriage return at the end of
@@ -88,5 +90,7 @@ std::string_view slice_text(tagSlice& slice, char separator);
 
 // Returns the number of bytes slice holds, copied and viewed.
 std::size_t slice_bytes(const tagSlice& slice);
+
+}  // namespace ARL
 
 #endif  // LODE_MINER_SLICING_SLICE_CUTTER_H_

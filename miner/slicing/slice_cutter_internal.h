@@ -6,6 +6,8 @@
 
 #include "miner/slicing/slice_cutter.h"
 
+namespace ARL {
+
 // What the tests and the fuzz targets reach into the cutter with; the run cuts slice by slice
 // (fill_slice, take_slice) instead.
 
@@ -13,5 +15,7 @@
 // cutter for the next block. block is viewed when it lies in shared.
 void cut_block(tagSliceCutter& cutter, std::string_view block, std::vector<tagSlice>& slices,
                const SharedBlock& shared = {});
+
+}  // namespace ARL
 
 #endif  // LODE_MINER_SLICING_SLICE_CUTTER_INTERNAL_H_

@@ -6,6 +6,8 @@
 #include "miner/slicing/byte_mask.h"
 #include "miner/slicing/line_format.h"
 
+namespace ARL {
+
 namespace {
 
 // The parse between two ends: the open item starts at token, the open line at line_start.
@@ -63,3 +65,5 @@ tagSliceItems parse_slice_items(std::string_view text, char separator) {
   if (state.line_start != end) slice.starts.push_back(slice.items.size());
   return slice;
 }
+
+}  // namespace ARL

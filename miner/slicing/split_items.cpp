@@ -1,5 +1,7 @@
 #include "miner/slicing/split_items.h"
 
+namespace ARL {
+
 void split_add_item(tagSplitItems& split, std::string_view item) {
   if (item.empty()) return;
   split.bytes.append(item);
@@ -53,3 +55,5 @@ void split_append_transactions(const tagSplitItems& from, std::size_t first, std
     transaction_out[j] = from.transaction_ends[first + j] - item_begin + to_items;
   }
 }
+
+}  // namespace ARL

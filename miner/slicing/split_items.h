@@ -8,6 +8,8 @@
 
 #include "miner/mining/slice_items.h"
 
+namespace ARL {
+
 // Transactions handed over already split into items rather than as lines of text: order lines
 // grouped by their key, or lists from a host language. A name may then hold any byte, the item
 // separator and line ends included, as no line rule applies to it.
@@ -39,5 +41,7 @@ void split_clear(tagSplitItems& split);
 
 // Returns views of split's transactions, in order; they point into split.bytes.
 tagSliceItems view_split_items(const tagSplitItems& split);
+
+}  // namespace ARL
 
 #endif  // LODE_MINER_SLICING_SPLIT_ITEMS_H_

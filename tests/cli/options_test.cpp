@@ -26,7 +26,7 @@ TEST(MinerOptions, GoodArgumentsSetWhatTheySay) {
     std::string classes_file;
     double support;
     std::size_t slice;
-    OutputFormat format;
+    ARL::OutputFormat format;
     std::size_t top;
     bool quiet;
   };
@@ -37,7 +37,7 @@ TEST(MinerOptions, GoodArgumentsSetWhatTheySay) {
        "classes.csv",
        0.06,
        1000,
-       OutputFormat::text,
+       ARL::OutputFormat::text,
        0,
        false},
       {"a dataset",
@@ -46,17 +46,17 @@ TEST(MinerOptions, GoodArgumentsSetWhatTheySay) {
        "classes.csv",
        0.06,
        1000,
-       OutputFormat::text,
+       ARL::OutputFormat::text,
        0,
        false},
-      {"standard input", {"-"}, "-", "classes.csv", 0.06, 1000, OutputFormat::text, 0, false},
+      {"standard input", {"-"}, "-", "classes.csv", 0.06, 1000, ARL::OutputFormat::text, 0, false},
       {"values after the option",
        {"--classes", "c.csv", "--support", "0.1", "--slice", "50", "d"},
        "d",
        "c.csv",
        0.1,
        50,
-       OutputFormat::text,
+       ARL::OutputFormat::text,
        0,
        false},
       {"values after equals",
@@ -65,7 +65,7 @@ TEST(MinerOptions, GoodArgumentsSetWhatTheySay) {
        "classes.csv",
        0.5,
        ARL::kWholeDataset,
-       OutputFormat::tsv,
+       ARL::OutputFormat::tsv,
        0,
        false},
       {"a percentage",
@@ -74,7 +74,7 @@ TEST(MinerOptions, GoodArgumentsSetWhatTheySay) {
        "classes.csv",
        0.06,
        1000,
-       OutputFormat::text,
+       ARL::OutputFormat::text,
        0,
        false},
       {"a share of one",
@@ -83,7 +83,7 @@ TEST(MinerOptions, GoodArgumentsSetWhatTheySay) {
        "classes.csv",
        1.0,
        1000,
-       OutputFormat::text,
+       ARL::OutputFormat::text,
        0,
        false},
       {"a hundred percent",
@@ -92,7 +92,7 @@ TEST(MinerOptions, GoodArgumentsSetWhatTheySay) {
        "classes.csv",
        1.0,
        1000,
-       OutputFormat::text,
+       ARL::OutputFormat::text,
        0,
        false},
       {"a point first",
@@ -101,7 +101,7 @@ TEST(MinerOptions, GoodArgumentsSetWhatTheySay) {
        "classes.csv",
        0.25,
        1000,
-       OutputFormat::text,
+       ARL::OutputFormat::text,
        0,
        false},
       {"an exponent",
@@ -110,7 +110,7 @@ TEST(MinerOptions, GoodArgumentsSetWhatTheySay) {
        "classes.csv",
        0.01,
        1000,
-       OutputFormat::text,
+       ARL::OutputFormat::text,
        0,
        false},
       {"an exponent with a point and a capital E",
@@ -119,7 +119,7 @@ TEST(MinerOptions, GoodArgumentsSetWhatTheySay) {
        "classes.csv",
        0.25,
        1000,
-       OutputFormat::text,
+       ARL::OutputFormat::text,
        0,
        false},
       {"an exponent as a percentage",
@@ -128,17 +128,25 @@ TEST(MinerOptions, GoodArgumentsSetWhatTheySay) {
        "classes.csv",
        0.06,
        1000,
-       OutputFormat::text,
+       ARL::OutputFormat::text,
        0,
        false},
-      {"slice of one", {"--slice", "1"}, {}, "classes.csv", 0.06, 1, OutputFormat::text, 0, false},
+      {"slice of one",
+       {"--slice", "1"},
+       {},
+       "classes.csv",
+       0.06,
+       1,
+       ARL::OutputFormat::text,
+       0,
+       false},
       {"jsonl",
        {"--format", "jsonl"},
        {},
        "classes.csv",
        0.06,
        1000,
-       OutputFormat::jsonl,
+       ARL::OutputFormat::jsonl,
        0,
        false},
       {"svg with top",
@@ -147,18 +155,26 @@ TEST(MinerOptions, GoodArgumentsSetWhatTheySay) {
        "classes.csv",
        0.06,
        1000,
-       OutputFormat::svg,
+       ARL::OutputFormat::svg,
        3,
        false},
-      {"quiet", {"--quiet", "d"}, "d", "classes.csv", 0.06, 1000, OutputFormat::text, 0, true},
-      {"quiet, short", {"-q", "d"}, "d", "classes.csv", 0.06, 1000, OutputFormat::text, 0, true},
+      {"quiet", {"--quiet", "d"}, "d", "classes.csv", 0.06, 1000, ARL::OutputFormat::text, 0, true},
+      {"quiet, short",
+       {"-q", "d"},
+       "d",
+       "classes.csv",
+       0.06,
+       1000,
+       ARL::OutputFormat::text,
+       0,
+       true},
       {"top in any format",
        {"--top=2", "--format", "tsv"},
        {},
        "classes.csv",
        0.06,
        1000,
-       OutputFormat::tsv,
+       ARL::OutputFormat::tsv,
        2,
        false},
       {"dash dash ends the options",
@@ -167,7 +183,7 @@ TEST(MinerOptions, GoodArgumentsSetWhatTheySay) {
        "classes.csv",
        0.06,
        1000,
-       OutputFormat::text,
+       ARL::OutputFormat::text,
        0,
        false},
       {"last value wins",
@@ -176,7 +192,7 @@ TEST(MinerOptions, GoodArgumentsSetWhatTheySay) {
        "classes.csv",
        0.06,
        7,
-       OutputFormat::text,
+       ARL::OutputFormat::text,
        0,
        false},
   };
@@ -402,7 +418,7 @@ TEST(MinerOptions, FiltersTakeTheirBounds) {
     // Text needs the measures exactly when a filter may drop an item.
     EXPECT_EQ(ARL::run_needs_measures(miner_request(options, "d").settings),
               ARL::fp_filters_drop(c.filters));
-    options.format = OutputFormat::tsv;
+    options.format = ARL::OutputFormat::tsv;
     EXPECT_TRUE(ARL::run_needs_measures(miner_request(options, "d").settings));
   }
 }
@@ -423,7 +439,7 @@ TEST(MinerOptions, UsageListsEveryOption) {
                              "--min-confidence", "--min-count", "--min-slices", "--top",
                              "--threads", "-q, --quiet", "-h, --help", "-V, --version"}) {
     SCOPED_TRACE(option);
-    EXPECT_NE(miner_usage().find(option), std::string_view::npos);
+    EXPECT_NE(ARL::miner_usage().find(option), std::string_view::npos);
   }
 }
 

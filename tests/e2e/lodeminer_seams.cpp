@@ -27,7 +27,7 @@ bool digits_of(const char* name, long& value) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  return lodeminer_main(argc, argv, [](ARL::tagRunSettings& settings) {
+  return ARL::lodeminer_main(argc, argv, [](ARL::tagRunSettings& settings) {
     long value = 0;
     if (digits_of("LODE_TEST_PROGRESS_DELAY_MS", value)) {
       settings.progress_delay = std::chrono::milliseconds(value);

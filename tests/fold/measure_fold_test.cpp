@@ -27,12 +27,13 @@ std::string name_of(std::size_t k) {
   return "e" + std::to_string(k);
 }
 
-TransactionList make_transactions(std::mt19937& engine, std::size_t n, std::size_t vocabulary) {
+ARL::TransactionList make_transactions(std::mt19937& engine, std::size_t n,
+                                       std::size_t vocabulary) {
   std::uniform_int_distribution<std::size_t> length(0, 8);
   std::geometric_distribution<std::size_t> skewed(4.0 / static_cast<double>(vocabulary));
   std::uniform_real_distribution<double> chance(0.0, 1.0);
-  TransactionList transactions(n);
-  for (ItemList& t : transactions) {
+  ARL::TransactionList transactions(n);
+  for (ARL::ItemList& t : transactions) {
     for (std::size_t k = length(engine); k > 0; --k) {
       // Repeats within a transaction count once in every measure.
       if (!t.empty() && chance(engine) < 0.05) {
@@ -45,16 +46,16 @@ TransactionList make_transactions(std::mt19937& engine, std::size_t n, std::size
   return transactions;
 }
 
-std::string render(const TransactionList& transactions) {
+std::string render(const ARL::TransactionList& transactions) {
   std::string text;
-  for (const ItemList& t : transactions) {
+  for (const ARL::ItemList& t : transactions) {
     for (std::size_t i = 0; i < t.size(); ++i) text += (i ? "," : "") + t[i];
     text += '\n';
   }
   return text;
 }
 
-bool holds(const ItemList& t, const std::string& item) {
+bool holds(const ARL::ItemList& t, const std::string& item) {
   return std::find(t.begin(), t.end(), item) != t.end();
 }
 
@@ -78,15 +79,15 @@ const Case kCases[] = {
 };
 
 // The class list of every case: one class that never occurs, one listed twice.
-ItemList case_classes() {
+ARL::ItemList case_classes() {
   return {name_of(0), name_of(1), name_of(2), name_of(3), "never", name_of(1)};
 }
 
 // A case mined by the streaming run with its measures, next to the same measures counted by
 // brute force over the whole dataset.
 struct tagMinedCase {
-  TransactionList transactions;
-  std::vector<tagFpRule> rules;
+  ARL::TransactionList transactions;
+  std::vector<ARL::tagFpRule> rules;
   ARL::tagMeasuredRules measured;
   ARL::tagMeasuredRules counted;
 };
@@ -94,14 +95,15 @@ struct tagMinedCase {
 // Returns the measures of every item of rules counted over transactions, the slices from the
 // model's own cut of the dataset into slices and each slice's share of a class: the union of its
 // pruned paths that hold the class.
-ARL::tagMeasuredRules count_measures(const TransactionList& transactions,
-                                     const std::vector<tagFpRule>& rules, const ItemList& classes,
+ARL::tagMeasuredRules count_measures(const ARL::TransactionList& transactions,
+                                     const std::vector<ARL::tagFpRule>& rules,
+                                     const ARL::ItemList& classes,
                                      const ARL::tagMiningParams& params) {
   const std::size_t n = transactions.size();
   const std::size_t size = params.slice_size == ARL::kWholeDataset ? n : params.slice_size;
-  std::vector<TransactionList> shares_paths;
+  std::vector<ARL::TransactionList> shares_paths;
   for (std::size_t begin = 0; begin < n; begin += size) {
-    TransactionList slice(
+    ARL::TransactionList slice(
         transactions.begin() + static_cast<std::ptrdiff_t>(begin),
         transactions.begin() + static_cast<std::ptrdiff_t>(std::min(n, begin + size)));
     // The whole dataset is mined in ascending order of its transactions.
@@ -115,20 +117,20 @@ ARL::tagMeasuredRules count_measures(const TransactionList& transactions,
   ARL::tagMeasuredRules counted;
   counted.transactions = n;
   counted.slice_count = shares_paths.size();
-  for (const tagFpRule& rule : rules) {
+  for (const ARL::tagFpRule& rule : rules) {
     const std::string& cls = rule.item;
     ARL::tagMeasuredRule& out = counted.rules.emplace_back();
     out.class_name = cls;
     const auto class_count =
-        static_cast<double>(holding([&](const ItemList& t) { return holds(t, cls); }));
+        static_cast<double>(holding([&](const ARL::ItemList& t) { return holds(t, cls); }));
     for (const std::string& item : rule.items) {
       ARL::tagItemMeasure& m = out.items.emplace_back();
       m.item = item;
-      m.count = holding([&](const ItemList& t) { return holds(t, cls) && holds(t, item); });
+      m.count = holding([&](const ARL::ItemList& t) { return holds(t, cls) && holds(t, item); });
       const auto item_count =
-          static_cast<double>(holding([&](const ItemList& t) { return holds(t, item); }));
-      for (const TransactionList& paths : shares_paths) {
-        m.slices += std::any_of(paths.begin(), paths.end(), [&](const ItemList& path) {
+          static_cast<double>(holding([&](const ARL::ItemList& t) { return holds(t, item); }));
+      for (const ARL::TransactionList& paths : shares_paths) {
+        m.slices += std::any_of(paths.begin(), paths.end(), [&](const ARL::ItemList& path) {
           return holds(path, cls) && holds(path, item);
         });
       }
@@ -145,7 +147,7 @@ tagMinedCase mine_case(const Case& c) {
   tagMinedCase mined;
   std::mt19937 engine(c.seed);
   mined.transactions = make_transactions(engine, c.transactions, c.vocabulary);
-  const ItemList classes = case_classes();
+  const ARL::ItemList classes = case_classes();
   const std::string text = render(mined.transactions);
 
   std::size_t at = 0;
@@ -172,10 +174,10 @@ TEST(MeasureFold, EveryMeasureMatchesABruteForceCount) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     const tagMinedCase mined = mine_case(c);
-    const std::vector<tagFpRule>& rules = mined.rules;
+    const std::vector<ARL::tagFpRule>& rules = mined.rules;
     EXPECT_EQ(rules.size() == 0, c.transactions == 0);
     // The in-memory twin takes the same thresholds and gives the same rules.
-    const std::vector<tagFpRule> in_memory =
+    const std::vector<ARL::tagFpRule> in_memory =
         ARL::fp_growth(mined.transactions, case_classes(), c.params);
     ASSERT_EQ(in_memory.size(), rules.size());
     for (std::size_t r = 0; r < rules.size(); ++r) {
@@ -209,13 +211,13 @@ TEST(MeasureFold, EveryMeasureMatchesABruteForceCount) {
 // Returns the items of rule that filters keep, by their definition: the class; every other item
 // at no bound's wrong side; of those, with a top, the items that fewer than top others outrank
 // (a higher lift, or the same lift earlier in the rule).
-ItemList kept_items(const ARL::tagMeasuredRule& rule, const ARL::tagRuleFilters& filters) {
+ARL::ItemList kept_items(const ARL::tagMeasuredRule& rule, const ARL::tagRuleFilters& filters) {
   const auto passes = [&](const ARL::tagItemMeasure& m) {
     return m.item != rule.class_name && !(m.lift < filters.min_lift) &&
            !(m.confidence < filters.min_confidence) && !(m.count < filters.min_count) &&
            !(m.slices < filters.min_slices);
   };
-  ItemList kept;
+  ARL::ItemList kept;
   for (std::size_t i = 0; i < rule.items.size(); ++i) {
     const ARL::tagItemMeasure& m = rule.items[i];
     if (m.item == rule.class_name) {
@@ -267,7 +269,7 @@ TEST(RuleFilters, KeepWhatTheBruteForceMeasuresAllow) {
       ASSERT_EQ(kept.rules.size(), mined.counted.rules.size());
       for (std::size_t r = 0; r < kept.rules.size(); ++r) {
         EXPECT_EQ(kept.rules[r].class_name, mined.counted.rules[r].class_name);
-        ItemList names;
+        ARL::ItemList names;
         for (const ARL::tagItemMeasure& m : kept.rules[r].items) names.push_back(m.item);
         EXPECT_EQ(names, kept_items(mined.counted.rules[r], f.filters));
         // The class stays whatever the bounds.
@@ -281,8 +283,8 @@ TEST(RuleFilters, KeepWhatTheBruteForceMeasuresAllow) {
 
 TEST(MeasureFold, TheSameOnEveryThreadCountAndBlockSize) {
   std::mt19937 engine(11);
-  const TransactionList transactions = make_transactions(engine, 4100, 30);
-  const ItemList classes = {name_of(0), name_of(1), name_of(2), name_of(3)};
+  const ARL::TransactionList transactions = make_transactions(engine, 4100, 30);
+  const ARL::ItemList classes = {name_of(0), name_of(1), name_of(2), name_of(3)};
   const std::string text = render(transactions);
   std::vector<ARL::tagMeasuredRules> runs;
   for (const auto& [threads, block] : {std::pair{1, 1 << 20}, {2, 61}, {4, 4096}}) {

@@ -17,7 +17,7 @@ TEST(Readers, DatasetHasOneTransactionPerLine) {
   struct Case {
     const char* name;
     std::string content;
-    TransactionList transactions;
+    ARL::TransactionList transactions;
   };
   const Case cases[] = {
       {"empty line is a transaction", "x,y\n\nz", {{"x", "y"}, {}, {"z"}}},
@@ -35,8 +35,8 @@ TEST(Readers, DatasetHasOneTransactionPerLine) {
   tagTempDir dir;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TransactionList dataset{{"stale"}};
-    const tagStatus status = read_dataset(dir.write("data.csv", c.content).string(), dataset);
+    ARL::TransactionList dataset{{"stale"}};
+    const tagStatus status = ARL::read_dataset(dir.write("data.csv", c.content).string(), dataset);
     EXPECT_TRUE(status.ok);
     EXPECT_EQ(dataset, c.transactions);
   }
@@ -50,13 +50,13 @@ TEST(Readers, LongLinesAreReadWholeAcrossChunks) {
   std::string content = item_a + "," + item_b + "\n";
   content += std::string((1 << 20) * 3 - content.size() - 2, 'c') + ",d\nlast";
   tagTempDir dir;
-  TransactionList t;
-  ASSERT_TRUE(read_dataset(dir.write("long.csv", content).string(), t).ok);
+  ARL::TransactionList t;
+  ASSERT_TRUE(ARL::read_dataset(dir.write("long.csv", content).string(), t).ok);
   ASSERT_EQ(t.size(), 3u);
-  EXPECT_EQ(t[0], (ItemList{item_a, item_b}));
+  EXPECT_EQ(t[0], (ARL::ItemList{item_a, item_b}));
   ASSERT_EQ(t[1].size(), 2u);
   EXPECT_EQ(t[1][1], "d");
-  EXPECT_EQ(t[2], ItemList{"last"});
+  EXPECT_EQ(t[2], ARL::ItemList{"last"});
 }
 
 // The class list and the dataset report an unreadable file alike.
@@ -79,8 +79,8 @@ TEST(Readers, UnreadableFilesAreReported) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string message = "cannot read '" + c.path + "': " + c.reason;
-    ItemList classes{"stale"};
-    const tagStatus classes_status = read_class_list(c.path, classes);
+    ARL::ItemList classes{"stale"};
+    const tagStatus classes_status = ARL::read_class_list(c.path, classes);
     EXPECT_TRUE(classes.empty());
     EXPECT_FALSE(classes_status.ok);
     EXPECT_EQ(classes_status.message, message);
@@ -91,8 +91,8 @@ TEST(Readers, UnreadableFilesAreReported) {
       const int fd = ::open(c.path.c_str(), O_WRONLY | O_CLOEXEC);
       if (fd >= 0) ::close(fd);
     });
-    TransactionList dataset{{"stale"}};
-    const tagStatus data_status = read_dataset(c.path, dataset);
+    ARL::TransactionList dataset{{"stale"}};
+    const tagStatus data_status = ARL::read_dataset(c.path, dataset);
     writer.join();
     EXPECT_TRUE(dataset.empty());
     EXPECT_EQ(data_status.ok, !c.dataset_fails);

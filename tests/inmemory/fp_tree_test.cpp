@@ -30,7 +30,7 @@ const tagNodeSpec kRoot = {0, "null", {kNoParent}};
 TEST(FpTree, BuildsTheWorkedTreesNodeByNode) {
   struct Case {
     const char* name;
-    TransactionList transactions;
+    ARL::TransactionList transactions;
     std::vector<tagNodeSpec> nodes;
   };
   const Case cases[] = {
@@ -80,9 +80,9 @@ TEST(FpTree, InitTreeRecordsEveryLeadingRunOfTheFirstTransaction) {
   expect_tree(tree, {kRoot, {1, "a", {0}}, {1, "b", {1}}});
   ASSERT_EQ(prefixes.size(), 3u);
   EXPECT_EQ(prefixes[0].node, 0u);
-  EXPECT_EQ(prefixes[0].items, ItemList{"null"});
+  EXPECT_EQ(prefixes[0].items, ARL::ItemList{"null"});
   EXPECT_EQ(prefixes[2].node, 2u);
-  EXPECT_EQ(prefixes[2].items, (ItemList{"a", "b"}));
+  EXPECT_EQ(prefixes[2].items, (ARL::ItemList{"a", "b"}));
 }
 
 TEST(FpTree, UpdateCountsStopsBelowTheRoot) {
@@ -96,20 +96,20 @@ TEST(FpTree, UpdateCountsStopsBelowTheRoot) {
 }
 
 TEST(FpTree, SearchHelpers) {
-  EXPECT_EQ(ARL::fp_get_common_prefix({"a", "b", "c"}, {"a", "b", "d"}), (ItemList{"a", "b"}));
-  EXPECT_EQ(ARL::fp_get_common_prefix({"a"}, {"b"}), ItemList{});
+  EXPECT_EQ(ARL::fp_get_common_prefix({"a", "b", "c"}, {"a", "b", "d"}), (ARL::ItemList{"a", "b"}));
+  EXPECT_EQ(ARL::fp_get_common_prefix({"a"}, {"b"}), ARL::ItemList{});
 
-  const TransactionList ts = {{"x"}, {"y"}, {"x"}, {"y"}};
+  const ARL::TransactionList ts = {{"x"}, {"y"}, {"x"}, {"y"}};
   EXPECT_TRUE(ARL::fp_is_duplicate_trans(ts.begin(), ts.begin() + 2));
   // The neighbour just before is not searched.
   EXPECT_FALSE(ARL::fp_is_duplicate_trans(ts.begin(), ts.begin() + 1));
   EXPECT_TRUE(ARL::fp_is_duplicate_trans(ts.begin(), ts.begin() + 3));
 
   const ARL::PrefixList prefixes = {{0, {"null"}}, {1, {"a"}}, {2, {"a", "b"}}, {7, {"a", "b"}}};
-  const ItemList ab = {"a", "b"};
+  const ARL::ItemList ab = {"a", "b"};
   EXPECT_EQ(ARL::fp_find_prefix(prefixes.begin(), prefixes.end(), ab.begin(), ab.end()),
             prefixes.begin() + 2);
-  const ItemList abc = {"a", "b", "c"};
+  const ARL::ItemList abc = {"a", "b", "c"};
   EXPECT_EQ(ARL::fp_find_prefix(prefixes.begin(), prefixes.end(), abc.begin(), abc.end()),
             prefixes.end());
   EXPECT_TRUE(ARL::fp_prefix_exists(prefixes.begin(), prefixes.end(), {99, {"a"}}));

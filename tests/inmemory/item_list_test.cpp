@@ -6,9 +6,9 @@ namespace {
 
 struct Case {
   const char* name;
-  ItemList first;
-  ItemList second;
-  ItemList expected;
+  ARL::ItemList first;
+  ARL::ItemList second;
+  ARL::ItemList expected;
 };
 
 TEST(ItemList, UnionVecFiltersFirstBySecond) {

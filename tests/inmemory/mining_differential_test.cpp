@@ -43,9 +43,9 @@ std::string entity_name(std::size_t k) {
 
 // Classes: a few entity names (so classes occur in the data), names that occur nowhere, and
 // repeated entries.
-ItemList make_classes(std::mt19937& engine, std::size_t vocabulary) {
+ARL::ItemList make_classes(std::mt19937& engine, std::size_t vocabulary) {
   std::uniform_int_distribution<std::size_t> pick(0, vocabulary - 1);
-  ItemList classes = {"absent class"};
+  ARL::ItemList classes = {"absent class"};
   for (int i = 0; i < 4; ++i) classes.push_back(entity_name(pick(engine)));
   classes.push_back("never seen");
   classes.push_back(classes[1]);
@@ -53,13 +53,13 @@ ItemList make_classes(std::mt19937& engine, std::size_t vocabulary) {
   return classes;
 }
 
-TransactionList make_dataset(std::mt19937& engine, const tagShape& shape) {
+ARL::TransactionList make_dataset(std::mt19937& engine, const tagShape& shape) {
   std::uniform_real_distribution<double> chance(0.0, 1.0);
   std::uniform_int_distribution<std::size_t> length(0, shape.max_length);
   // A skewed pick gives some items many ties and others clear leads in support.
   std::geometric_distribution<std::size_t> skewed(
       std::min(0.5, 4.0 / static_cast<double>(shape.vocabulary)));
-  TransactionList transactions;
+  ARL::TransactionList transactions;
   transactions.reserve(shape.transactions);
   for (std::size_t i = 0; i < shape.transactions; ++i) {
     if (!transactions.empty() && chance(engine) < shape.duplicate_rate) {
@@ -67,7 +67,7 @@ TransactionList make_dataset(std::mt19937& engine, const tagShape& shape) {
       transactions.push_back(transactions[earlier(engine)]);
       continue;
     }
-    ItemList t;
+    ARL::ItemList t;
     if (chance(engine) >= shape.empty_rate) {
       for (std::size_t k = length(engine); k > 0; --k) {
         if (!t.empty() && chance(engine) < shape.repeat_rate) {
@@ -85,9 +85,9 @@ TransactionList make_dataset(std::mt19937& engine, const tagShape& shape) {
   return transactions;
 }
 
-ItemList distinct_items(const TransactionList& transactions) {
-  ItemList all;
-  for (const ItemList& t : transactions) all.insert(all.end(), t.begin(), t.end());
+ARL::ItemList distinct_items(const ARL::TransactionList& transactions) {
+  ARL::ItemList all;
+  for (const ARL::ItemList& t : transactions) all.insert(all.end(), t.begin(), t.end());
   std::sort(all.begin(), all.end());
   all.erase(std::unique(all.begin(), all.end()), all.end());
   return all;
@@ -101,8 +101,8 @@ struct Case {
 
 // The dataset and the class list of one case, both drawn from the case's seed.
 struct tagCaseData {
-  TransactionList transactions;
-  ItemList classes;
+  ARL::TransactionList transactions;
+  ARL::ItemList classes;
 };
 
 tagCaseData make_case(const Case& c) {
@@ -135,8 +135,8 @@ const Case kSmallCases[] = {
     {"full slice", 18, {1000, 10, 40, 0.05, 0.03, 0.1, 0.01}},
 };
 
-void expect_same_supports(const TransactionList& transactions) {
-  const ItemList items = distinct_items(transactions);
+void expect_same_supports(const ARL::TransactionList& transactions) {
+  const ARL::ItemList items = distinct_items(transactions);
   const ARL::SupportList fast = ARL::fp_get_supp_count(items, transactions);
   const reference::ARL::SupportList model = reference::ARL::fp_get_supp_count(items, transactions);
   ASSERT_EQ(fast.size(), model.size());
@@ -146,19 +146,19 @@ void expect_same_supports(const TransactionList& transactions) {
   }
 }
 
-void expect_same_order(const TransactionList& transactions, const ItemList& classes) {
-  const ItemList items = distinct_items(transactions);
+void expect_same_order(const ARL::TransactionList& transactions, const ARL::ItemList& classes) {
+  const ARL::ItemList items = distinct_items(transactions);
   const reference::ARL::SupportList model = reference::ARL::fp_get_supp_count(items, transactions);
   ARL::SupportList supports;
   for (const auto& r : model) supports.push_back({r.count, r.item});
-  TransactionList fast_stream = transactions;
-  TransactionList model_stream = transactions;
+  ARL::TransactionList fast_stream = transactions;
+  ARL::TransactionList model_stream = transactions;
   ARL::fp_convert_stream(supports, fast_stream, classes);
   reference::ARL::fp_convert_stream(model, model_stream, classes);
   EXPECT_EQ(fast_stream, model_stream);
 }
 
-void expect_same_tree(const TransactionList& transactions) {
+void expect_same_tree(const ARL::TransactionList& transactions) {
   const ARL::FpTree fast = ARL::fp_build_tree(transactions);
   const reference::ARL::FpTree model = reference::ARL::fp_build_tree(transactions);
   ASSERT_EQ(fast.size(), model.size());
@@ -171,14 +171,14 @@ void expect_same_tree(const TransactionList& transactions) {
   }
 }
 
-void expect_same_paths(const TransactionList& transactions, const ItemList& classes) {
+void expect_same_paths(const ARL::TransactionList& transactions, const ARL::ItemList& classes) {
   EXPECT_EQ(ARL::fp_extract_prefix_paths(transactions, classes),
             reference::ARL::fp_extract_prefix_paths(transactions, classes));
 }
 
-void expect_same_rules(const TransactionList& transactions, const ItemList& classes) {
-  const std::vector<tagFpRule> fast = ARL::fp_growth(transactions, classes);
-  const std::vector<tagFpRule> model = reference::ARL::fp_growth(transactions, classes);
+void expect_same_rules(const ARL::TransactionList& transactions, const ARL::ItemList& classes) {
+  const std::vector<ARL::tagFpRule> fast = ARL::fp_growth(transactions, classes);
+  const std::vector<ARL::tagFpRule> model = reference::ARL::fp_growth(transactions, classes);
   ASSERT_EQ(fast.size(), model.size());
   for (std::size_t i = 0; i < fast.size(); ++i) {
     EXPECT_EQ(fast[i].item, model[i].item) << "rule " << i;
@@ -188,8 +188,9 @@ void expect_same_rules(const TransactionList& transactions, const ItemList& clas
 
 // The stream that fp_extract_prefix_paths builds its tree from: the transactions put into
 // support order.
-TransactionList support_ordered(const TransactionList& transactions, const ItemList& classes) {
-  TransactionList stream = transactions;
+ARL::TransactionList support_ordered(const ARL::TransactionList& transactions,
+                                     const ARL::ItemList& classes) {
+  ARL::TransactionList stream = transactions;
   reference::ARL::fp_convert_stream(
       reference::ARL::fp_get_supp_count(distinct_items(transactions), transactions), stream,
       classes);
@@ -221,14 +222,14 @@ TEST(MiningDifferential, SupportOrderOfUnusualSupportListsMatchesTheModel) {
       {{5, "c"}, {5, "c"}, {5, "c"}},
       {{2, "z"}, {1, "a"}},
   };
-  const TransactionList transactions = {
+  const ARL::TransactionList transactions = {
       {"a", "b", "a", "c"}, {"c", "c", "b"}, {}, {"d", "a"}, {"a"}, {"b", "a", "a", "a"}};
-  for (const ItemList& classes : {ItemList{}, ItemList{"c", "a"}}) {
+  for (const ARL::ItemList& classes : {ARL::ItemList{}, ARL::ItemList{"c", "a"}}) {
     for (const ARL::SupportList& supports : lists) {
       reference::ARL::SupportList model;
       for (const auto& r : supports) model.push_back({r.count, r.item});
-      TransactionList fast_stream = transactions;
-      TransactionList model_stream = transactions;
+      ARL::TransactionList fast_stream = transactions;
+      ARL::TransactionList model_stream = transactions;
       ARL::fp_convert_stream(supports, fast_stream, classes);
       reference::ARL::fp_convert_stream(model, model_stream, classes);
       EXPECT_EQ(fast_stream, model_stream);
@@ -277,8 +278,8 @@ TEST(MiningDifferential, SlicedDatasetsMatchTheModel) {
     for (std::size_t begin = 0; begin < transactions.size(); begin += ARL::kSliceSize) {
       SCOPED_TRACE("slice at " + std::to_string(begin));
       const std::size_t end = std::min(transactions.size(), begin + ARL::kSliceSize);
-      const TransactionList slice(transactions.begin() + static_cast<std::ptrdiff_t>(begin),
-                                  transactions.begin() + static_cast<std::ptrdiff_t>(end));
+      const ARL::TransactionList slice(transactions.begin() + static_cast<std::ptrdiff_t>(begin),
+                                       transactions.begin() + static_cast<std::ptrdiff_t>(end));
       expect_same_paths(slice, classes);
     }
     expect_same_rules(transactions, classes);
@@ -303,16 +304,16 @@ TEST(MiningDifferential, WideTransactionsMatchTheModel) {
   for (const WideCase& c : cases) {
     SCOPED_TRACE(c.name);
     std::mt19937 engine(c.seed);
-    ItemList vocabulary;
+    ARL::ItemList vocabulary;
     for (std::size_t k = 0; k < c.width * 3 / 2; ++k) vocabulary.push_back(entity_name(k));
-    TransactionList transactions;
+    ARL::TransactionList transactions;
     for (std::size_t t = 0; t < c.transactions; ++t) {
       std::shuffle(vocabulary.begin(), vocabulary.end(), engine);
-      ItemList& line = transactions.emplace_back(
+      ARL::ItemList& line = transactions.emplace_back(
           vocabulary.begin(), vocabulary.begin() + static_cast<std::ptrdiff_t>(c.width));
       for (std::size_t r = 0; r < c.repeats; ++r) line.push_back(r == 0 ? "null" : line[r * 7]);
     }
-    ItemList classes = {"absent"};
+    ARL::ItemList classes = {"absent"};
     for (std::size_t k = 0; k < c.width; k += 37) classes.push_back(entity_name(k));
     expect_same_paths(transactions, classes);
     expect_same_rules(transactions, classes);
@@ -324,13 +325,13 @@ TEST(MiningDifferential, ItemListOperationsMatchTheModel) {
   std::uniform_int_distribution<std::size_t> length(0, 40);
   std::uniform_int_distribution<std::size_t> pick(0, 30);
   const auto random_list = [&] {
-    ItemList list;
+    ARL::ItemList list;
     for (std::size_t k = length(engine); k > 0; --k) list.push_back(entity_name(pick(engine)));
     return list;
   };
   for (int round = 0; round < 300; ++round) {
-    const ItemList first = random_list();
-    const ItemList second = random_list();
+    const ARL::ItemList first = random_list();
+    const ARL::ItemList second = random_list();
     EXPECT_EQ(utils::union_vec(first, second), reference::utils::union_vec(first, second));
     EXPECT_EQ(utils::intersect_vec(first, second), reference::utils::intersect_vec(first, second));
     EXPECT_EQ(utils::merge_vec(first, second), reference::utils::merge_vec(first, second));

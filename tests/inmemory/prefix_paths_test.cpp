@@ -5,22 +5,22 @@
 namespace {
 
 // Returns count copies of transaction.
-TransactionList repeat(std::size_t count, const ItemList& transaction) {
-  return TransactionList(count, transaction);
+ARL::TransactionList repeat(std::size_t count, const ARL::ItemList& transaction) {
+  return ARL::TransactionList(count, transaction);
 }
 
-TransactionList concat(std::initializer_list<TransactionList> parts) {
-  TransactionList all;
-  for (const TransactionList& part : parts) all.insert(all.end(), part.begin(), part.end());
+ARL::TransactionList concat(std::initializer_list<ARL::TransactionList> parts) {
+  ARL::TransactionList all;
+  for (const ARL::TransactionList& part : parts) all.insert(all.end(), part.begin(), part.end());
   return all;
 }
 
 TEST(PrefixPaths, OnePrunedPathPerItemInSupportOrder) {
   struct Case {
     const char* name;
-    TransactionList transactions;
-    ItemList classes;
-    TransactionList paths;
+    ARL::TransactionList transactions;
+    ARL::ItemList classes;
+    ARL::TransactionList paths;
   };
   const Case cases[] = {
       {"no transactions", {}, {"m"}, {}},

@@ -12,21 +12,21 @@
 
 namespace {
 
-using Rules = std::vector<std::pair<std::string, ItemList>>;
+using Rules = std::vector<std::pair<std::string, ARL::ItemList>>;
 
-Rules flatten(const std::vector<tagFpRule>& rules) {
+Rules flatten(const std::vector<ARL::tagFpRule>& rules) {
   Rules out;
-  for (const tagFpRule& r : rules) out.emplace_back(r.item, r.items);
+  for (const ARL::tagFpRule& r : rules) out.emplace_back(r.item, r.items);
   return out;
 }
 
-const TransactionList kExample = {{"m", "a"}, {"m", "a"}, {"m", "b"}, {"a"}};
+const ARL::TransactionList kExample = {{"m", "a"}, {"m", "a"}, {"m", "b"}, {"a"}};
 
 TEST(RuleMining, RulesOfSmallInputs) {
   struct Case {
     const char* name;
-    TransactionList transactions;
-    ItemList classes;
+    ARL::TransactionList transactions;
+    ARL::ItemList classes;
     Rules rules;
   };
   const Case cases[] = {
@@ -50,13 +50,13 @@ TEST(RuleMining, RulesOfSmallInputs) {
 }
 
 // Random transactions over a few items; class c3 occurs only from position 2000 on.
-TransactionList make_sliced_dataset(std::size_t n) {
+ARL::TransactionList make_sliced_dataset(std::size_t n) {
   std::mt19937 engine(12345);
   std::uniform_int_distribution<int> length(0, 4);
   std::uniform_int_distribution<int> pick(0, 7);
-  TransactionList transactions(n);
+  ARL::TransactionList transactions(n);
   for (std::size_t i = 0; i < n; ++i) {
-    ItemList& t = transactions[i];
+    ARL::ItemList& t = transactions[i];
     t.push_back(i % 3 == 0 ? "c1" : "c2");
     if (i >= 2000 && i % 7 == 0) t.push_back("c3");
     for (int k = length(engine); k > 0; --k) t.push_back("e" + std::to_string(pick(engine)));
@@ -66,26 +66,26 @@ TransactionList make_sliced_dataset(std::size_t n) {
 
 // The rule of class k folded by hand from the paths of every slice: a single path as it is,
 // several as their sorted union.
-ItemList expected_items(const TransactionList& transactions, const ItemList& classes,
-                        const std::string& k) {
-  std::vector<ItemList> selected;
+ARL::ItemList expected_items(const ARL::TransactionList& transactions, const ARL::ItemList& classes,
+                             const std::string& k) {
+  std::vector<ARL::ItemList> selected;
   for (std::size_t begin = 0; begin < transactions.size(); begin += ARL::kSliceSize) {
     const std::size_t end = std::min(transactions.size(), begin + ARL::kSliceSize);
-    const TransactionList slice(transactions.begin() + static_cast<std::ptrdiff_t>(begin),
-                                transactions.begin() + static_cast<std::ptrdiff_t>(end));
-    for (const ItemList& p : ARL::fp_extract_prefix_paths(slice, classes)) {
+    const ARL::TransactionList slice(transactions.begin() + static_cast<std::ptrdiff_t>(begin),
+                                     transactions.begin() + static_cast<std::ptrdiff_t>(end));
+    for (const ARL::ItemList& p : ARL::fp_extract_prefix_paths(slice, classes)) {
       if (std::find(p.begin(), p.end(), k) != p.end()) selected.push_back(p);
     }
   }
   if (selected.size() == 1) return selected.front();
-  ItemList folded;
-  for (const ItemList& p : selected) folded = utils::merge_vec(folded, p);
+  ARL::ItemList folded;
+  for (const ARL::ItemList& p : selected) folded = utils::merge_vec(folded, p);
   return folded;
 }
 
 TEST(RuleMining, EverySliceIsMinedAlsoTheShortLastOne) {
-  const TransactionList transactions = make_sliced_dataset(2500);
-  const ItemList classes = {"c0", "c1", "c2", "c3"};
+  const ARL::TransactionList transactions = make_sliced_dataset(2500);
+  const ARL::ItemList classes = {"c0", "c1", "c2", "c3"};
   const Rules rules = flatten(ARL::fp_growth(transactions, classes));
   ASSERT_EQ(rules.size(), 3u);
   for (const auto& [k, items] : rules) {
@@ -96,8 +96,8 @@ TEST(RuleMining, EverySliceIsMinedAlsoTheShortLastOne) {
 }
 
 TEST(RuleMining, SameRulesOnAnyTeamSize) {
-  const TransactionList transactions = make_sliced_dataset(3200);
-  const ItemList classes = {"c0", "c1", "c2", "c3", "e1"};
+  const ARL::TransactionList transactions = make_sliced_dataset(3200);
+  const ARL::ItemList classes = {"c0", "c1", "c2", "c3", "e1"};
   // The team's size comes from OMP_NUM_THREADS, read on every call.
   const char* const set = std::getenv("OMP_NUM_THREADS");
   const std::string saved = set != nullptr ? set : "";

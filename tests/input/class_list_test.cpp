@@ -12,7 +12,7 @@ TEST(Readers, ClassListTakesTheNamesOfTheFirstLine) {
   struct Case {
     const char* name;
     std::string content;
-    ItemList classes;
+    ARL::ItemList classes;
   };
   const Case cases[] = {
       {"names in order", "a:3,b:5,c\n", {"a", "b", "c"}},
@@ -29,8 +29,9 @@ TEST(Readers, ClassListTakesTheNamesOfTheFirstLine) {
   tagTempDir dir;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ItemList classes{"stale"};
-    const tagStatus status = read_class_list(dir.write("classes.csv", c.content).string(), classes);
+    ARL::ItemList classes{"stale"};
+    const tagStatus status =
+        ARL::read_class_list(dir.write("classes.csv", c.content).string(), classes);
     EXPECT_TRUE(status.ok);
     EXPECT_EQ(classes, c.classes);
   }

@@ -74,7 +74,7 @@ std::string random_lines(std::size_t bytes) {
 
 // Reads source to its end with blocks of block_size bytes. Every block before the last is full,
 // the last is short and the read after it gives nothing: otherwise the test fails.
-tagStatus read_all(tagDatasetSource& source, std::size_t block_size, std::string& data) {
+tagStatus read_all(ARL::tagDatasetSource& source, std::size_t block_size, std::string& data) {
   std::string block(block_size, '\0');
   for (;;) {
     std::size_t got = 0;
@@ -298,8 +298,8 @@ TEST(DatasetSource, EveryKindOfFileReadsToItsEndWithBlocksOfAnySize) {
         if (block_size == 1 && c.content.size() > 100'000) continue;
         SCOPED_TRACE(std::string(c.name) + ", blocks of " + std::to_string(block_size) +
                      ", input of " + std::to_string(input_size));
-        std::unique_ptr<tagDatasetSource> source;
-        ASSERT_TRUE(open_dataset_source(path, source).ok);
+        std::unique_ptr<ARL::tagDatasetSource> source;
+        ASSERT_TRUE(ARL::open_dataset_source(path, source).ok);
         EXPECT_FALSE(source->is_stream);
         EXPECT_EQ(source->total_bytes, c.content.size());
         if (input_size != 0 && source->input.capacity != 0) source->input.capacity = input_size;
@@ -334,8 +334,8 @@ TEST(DatasetSource, NamesThatCannotBeReadAreRefused) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::unique_ptr<tagDatasetSource> source;
-    const tagStatus status = open_dataset_source(c.path, source);
+    std::unique_ptr<ARL::tagDatasetSource> source;
+    const tagStatus status = ARL::open_dataset_source(c.path, source);
     EXPECT_FALSE(status.ok);
     EXPECT_EQ(status.message, "cannot read '" + c.path + "': " + c.reason);
     EXPECT_EQ(source, nullptr);
@@ -372,13 +372,13 @@ TEST(DatasetSource, FifoWaitsForItsWriter) {
       static_cast<void>(::write(fd, c.content.data(), c.content.size()));
       ::close(fd);
     });
-    const WriterWait on_wait = [&](bool waiting) {
+    const ARL::WriterWait on_wait = [&](bool waiting) {
       notices.push_back(waiting);
       if (waiting && c.writer_after_notice) told.set_value();
     };
-    std::unique_ptr<tagDatasetSource> source;
+    std::unique_ptr<ARL::tagDatasetSource> source;
     const std::chrono::milliseconds delay{c.writer_after_notice ? 0 : 60'000};
-    ASSERT_TRUE(open_dataset_source(fifo, source, on_wait, delay).ok);
+    ASSERT_TRUE(ARL::open_dataset_source(fifo, source, on_wait, delay).ok);
     writer.join();
     EXPECT_TRUE(source->is_stream);
     std::string data;
@@ -388,8 +388,8 @@ TEST(DatasetSource, FifoWaitsForItsWriter) {
         c.writer_after_notice ? std::vector<bool>{true, false} : std::vector<bool>{};
     EXPECT_EQ(notices, expected_notices);
   }
-  std::unique_ptr<tagDatasetSource> device;
-  ASSERT_TRUE(open_dataset_source("/dev/null", device, [](bool) { FAIL(); }, {}).ok);
+  std::unique_ptr<ARL::tagDatasetSource> device;
+  ASSERT_TRUE(ARL::open_dataset_source("/dev/null", device, [](bool) { FAIL(); }, {}).ok);
   std::string data;
   ASSERT_TRUE(read_all(*device, 4096, data).ok);
   EXPECT_EQ(data, "");
@@ -417,9 +417,9 @@ TEST(DatasetSource, StreamsFedByAWriterAreReadToTheirEnd) {
     const char* fifo_name;
     std::string content;
     std::string data;
-    DatasetCodec codec;
+    ARL::DatasetCodec codec;
   };
-  using enum DatasetCodec;
+  using enum ARL::DatasetCodec;
   const Case cases[] = {
       {"fifo", "fifo", big, big, plain},
       {"gzip fifo", "fifo.gz", gzip_bytes(big) + gzip_bytes("x\n"), big + "x\n", gzip},
@@ -465,18 +465,18 @@ TEST(DatasetSource, StreamsFedByAWriterAreReadToTheirEnd) {
     ASSERT_GE(write_fd, 0);
     // Opening a FIFO waits for its writer's first bytes, so the writer starts first.
     std::thread writer = write_later(write_fd, c.content);
-    std::unique_ptr<tagDatasetSource> source;
+    std::unique_ptr<ARL::tagDatasetSource> source;
     if (on_stdin) {
       // The source reads a descriptor of its own, so standard input is put back once it is open.
       const int saved_stdin = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
       ASSERT_GE(saved_stdin, 0);
       ASSERT_EQ(::dup2(pipe_read_fd, STDIN_FILENO), STDIN_FILENO);
-      const tagStatus opened = open_dataset_source(name, source);
+      const tagStatus opened = ARL::open_dataset_source(name, source);
       ASSERT_EQ(::dup2(saved_stdin, STDIN_FILENO), STDIN_FILENO);
       ::close(saved_stdin);
       ASSERT_TRUE(opened.ok) << opened.message;
     } else {
-      ASSERT_TRUE(open_dataset_source(name, source).ok);
+      ASSERT_TRUE(ARL::open_dataset_source(name, source).ok);
     }
     if (pipe_read_fd >= 0) ::close(pipe_read_fd);
     EXPECT_TRUE(source->is_stream);
@@ -515,11 +515,11 @@ TEST(DatasetSource, ACompressedStreamLeftEarlyEndsItsDecodingThread) {
         released.wait();
         ::close(fd);
       });
-  std::unique_ptr<tagDatasetSource> source;
-  ASSERT_TRUE(open_dataset_source("/dev/fd/" + std::to_string(fds[0]), source).ok);
+  std::unique_ptr<ARL::tagDatasetSource> source;
+  ASSERT_TRUE(ARL::open_dataset_source("/dev/fd/" + std::to_string(fds[0]), source).ok);
   std::string block(4096, '\0');
   std::size_t got = 0;
-  ASSERT_TRUE(read_dataset_block(*source, block, got).ok);
+  ASSERT_TRUE(ARL::read_dataset_block(*source, block, got).ok);
   EXPECT_EQ(block, big.substr(0, block.size()));
   // All but what the pipe holds has been taken: the thread waits for the rest.
   written.get_future().wait();
@@ -541,11 +541,11 @@ TEST(DatasetSource, ACompressedFileLeftEarlyEndsItsThreads) {
        {std::pair{"d.gz", gzip_bytes(big)}, std::pair{"d.zst", zstd_bytes(big)}}) {
     SCOPED_TRACE(name);
     const std::string path = dir.write(name, content).string();
-    std::unique_ptr<tagDatasetSource> source;
-    ASSERT_TRUE(open_dataset_source(path, source).ok);
+    std::unique_ptr<ARL::tagDatasetSource> source;
+    ASSERT_TRUE(ARL::open_dataset_source(path, source).ok);
     std::string block(4096, '\0');
     std::size_t got = 0;
-    ASSERT_TRUE(read_dataset_block(*source, block, got).ok);
+    ASSERT_TRUE(ARL::read_dataset_block(*source, block, got).ok);
     EXPECT_EQ(block, big.substr(0, block.size()));
     auto closed = std::async(std::launch::async, [&] { source.reset(); });
     EXPECT_EQ(closed.wait_for(std::chrono::minutes(1)), std::future_status::ready);
@@ -558,33 +558,33 @@ TEST(DatasetSource, CodecFollowsTheFirstBytesOnly) {
   struct Case {
     const char* name;
     std::string_view head;
-    DatasetCodec codec;
+    ARL::DatasetCodec codec;
   };
   const Case cases[] = {
-      {"empty", ""sv, DatasetCodec::plain},
-      {"text", "a,b\n"sv, DatasetCodec::plain},
-      {"gzip", "\x1f\x8b"sv, DatasetCodec::gzip},
-      {"gzip's first byte only", "\x1f"sv, DatasetCodec::plain},
-      {"zstd", "\x28\xb5\x2f\xfd\x04"sv, DatasetCodec::zstd},
-      {"zstd cut short", "\x28\xb5\x2f"sv, DatasetCodec::plain},
-      {"zstd skippable frame, first", "\x50\x2a\x4d\x18"sv, DatasetCodec::zstd},
-      {"zstd skippable frame, last", "\x5f\x2a\x4d\x18"sv, DatasetCodec::zstd},
-      {"not a skippable frame", "\x60\x2a\x4d\x18"sv, DatasetCodec::plain},
-      {"xz", "\xfd\x37\x7a\x58\x5a\x00"sv, DatasetCodec::xz},
-      {"xz cut short", "\xfd\x37\x7a\x58\x5a"sv, DatasetCodec::plain},
-      {"xz's last byte wrong", "\xfd\x37\x7a\x58\x5a\x01"sv, DatasetCodec::plain},
-      {"bzip2 level 1", "BZh1"sv, DatasetCodec::bzip2},
-      {"bzip2 level 9", "BZh91AY"sv, DatasetCodec::bzip2},
-      {"bzip2 level 0", "BZh0"sv, DatasetCodec::plain},
-      {"bzip2 without a level", "BZh"sv, DatasetCodec::plain},
-      {"lzma alone, not xz", "\x5d\x00\x00\x80\x00"sv, DatasetCodec::plain},
+      {"empty", ""sv, ARL::DatasetCodec::plain},
+      {"text", "a,b\n"sv, ARL::DatasetCodec::plain},
+      {"gzip", "\x1f\x8b"sv, ARL::DatasetCodec::gzip},
+      {"gzip's first byte only", "\x1f"sv, ARL::DatasetCodec::plain},
+      {"zstd", "\x28\xb5\x2f\xfd\x04"sv, ARL::DatasetCodec::zstd},
+      {"zstd cut short", "\x28\xb5\x2f"sv, ARL::DatasetCodec::plain},
+      {"zstd skippable frame, first", "\x50\x2a\x4d\x18"sv, ARL::DatasetCodec::zstd},
+      {"zstd skippable frame, last", "\x5f\x2a\x4d\x18"sv, ARL::DatasetCodec::zstd},
+      {"not a skippable frame", "\x60\x2a\x4d\x18"sv, ARL::DatasetCodec::plain},
+      {"xz", "\xfd\x37\x7a\x58\x5a\x00"sv, ARL::DatasetCodec::xz},
+      {"xz cut short", "\xfd\x37\x7a\x58\x5a"sv, ARL::DatasetCodec::plain},
+      {"xz's last byte wrong", "\xfd\x37\x7a\x58\x5a\x01"sv, ARL::DatasetCodec::plain},
+      {"bzip2 level 1", "BZh1"sv, ARL::DatasetCodec::bzip2},
+      {"bzip2 level 9", "BZh91AY"sv, ARL::DatasetCodec::bzip2},
+      {"bzip2 level 0", "BZh0"sv, ARL::DatasetCodec::plain},
+      {"bzip2 without a level", "BZh"sv, ARL::DatasetCodec::plain},
+      {"lzma alone, not xz", "\x5d\x00\x00\x80\x00"sv, ARL::DatasetCodec::plain},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(dataset_codec_of(std::span<const char>(c.head.data(), c.head.size())), c.codec);
+    EXPECT_EQ(ARL::dataset_codec_of(std::span<const char>(c.head.data(), c.head.size())), c.codec);
   }
-  EXPECT_STREQ(dataset_codec_name(DatasetCodec::xz), "xz");
-  EXPECT_STREQ(dataset_codec_name(DatasetCodec::bzip2), "bzip2");
+  EXPECT_STREQ(ARL::dataset_codec_name(ARL::DatasetCodec::xz), "xz");
+  EXPECT_STREQ(ARL::dataset_codec_name(ARL::DatasetCodec::bzip2), "bzip2");
 }
 
 }  // namespace

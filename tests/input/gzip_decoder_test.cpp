@@ -14,14 +14,14 @@ namespace {
 // Decodes all of bytes, handed over in pieces of in_piece bytes into pieces of out_piece bytes;
 // with deferred, the decoder leaves the trailers to this caller, which checks them as a reader of
 // the output does (a mismatch is corrupt). Returns the last step; data gets what was decoded.
-DecodeStep decode_all(GzipInflater inflater, bool deferred, const std::string& bytes,
-                      std::size_t in_piece, std::size_t out_piece, std::string& data) {
+ARL::DecodeStep decode_all(ARL::GzipInflater inflater, bool deferred, const std::string& bytes,
+                           std::size_t in_piece, std::size_t out_piece, std::string& data) {
   auto decoder = gzip_decoder_create(inflater);
   EXPECT_NE(decoder, nullptr);
   if (deferred) {
     EXPECT_TRUE(gzip_decoder_defer_check(*decoder));
   }
-  tagGzipCheck check;
+  ARL::tagGzipCheck check;
   std::vector<char> out(out_piece);
   std::size_t offset = 0;
   for (;;) {
@@ -29,13 +29,15 @@ DecodeStep decode_all(GzipInflater inflater, bool deferred, const std::string& b
     std::span<const char> in(bytes.data() + offset, count);
     const bool at_end = offset + count == bytes.size();
     std::size_t produced = 0;
-    const DecodeStep step = gzip_decode(*decoder, in, out, at_end, produced);
+    const ARL::DecodeStep step = gzip_decode(*decoder, in, out, at_end, produced);
     data.append(out.data(), produced);
     offset += count - in.size();
     gzip_check_add_log(check, gzip_member_log(*decoder));
-    if (!gzip_check_data(check, std::span(out.data(), produced))) return DecodeStep::corrupt;
-    if (step == DecodeStep::finished && !gzip_check_complete(check)) return DecodeStep::corrupt;
-    if (step != DecodeStep::more) return step;
+    if (!ARL::gzip_check_data(check, std::span(out.data(), produced)))
+      return ARL::DecodeStep::corrupt;
+    if (step == ARL::DecodeStep::finished && !ARL::gzip_check_complete(check))
+      return ARL::DecodeStep::corrupt;
+    if (step != ARL::DecodeStep::more) return step;
     // A step of more with input left means out was filled: call again on the same input.
   }
 }
@@ -43,7 +45,7 @@ DecodeStep decode_all(GzipInflater inflater, bool deferred, const std::string& b
 struct GzipCase {
   const char* name;
   std::string bytes;
-  DecodeStep step;
+  ARL::DecodeStep step;
   std::string data;
 };
 
@@ -72,34 +74,34 @@ TEST(GzipDecoder, BothInflatersReadEveryHeaderAndRefuseTheSameFaults) {
   std::string bad_header_crc = full_header;
   bad_header_crc[10 + 2 + extra.size()] ^= 0x01;
   const GzipCase cases[] = {
-      {"default header", plain, DecodeStep::finished, text},
-      {"stored blocks", gzip_bytes(text, 0), DecodeStep::finished, text},
-      {"name, comment, extra field and header CRC", full_header, DecodeStep::finished, text},
-      {"members of both kinds joined", full_header + plain + gzip_bytes(""), DecodeStep::finished,
-       text + text},
-      {"padding", plain + std::string(100, '\0'), DecodeStep::finished, text},
-      {"garbage after a member", plain + "garbage\n", DecodeStep::corrupt, text},
+      {"default header", plain, ARL::DecodeStep::finished, text},
+      {"stored blocks", gzip_bytes(text, 0), ARL::DecodeStep::finished, text},
+      {"name, comment, extra field and header CRC", full_header, ARL::DecodeStep::finished, text},
+      {"members of both kinds joined", full_header + plain + gzip_bytes(""),
+       ARL::DecodeStep::finished, text + text},
+      {"padding", plain + std::string(100, '\0'), ARL::DecodeStep::finished, text},
+      {"garbage after a member", plain + "garbage\n", ARL::DecodeStep::corrupt, text},
       // A byte that may start a member is the start of a header cut short.
-      {"one byte after a member", plain + "x", DecodeStep::truncated, text},
-      {"reserved header flag", reserved_flag, DecodeStep::corrupt, ""},
-      {"method other than deflate", bad_method, DecodeStep::corrupt, ""},
-      {"damaged header CRC", bad_header_crc, DecodeStep::corrupt, ""},
-      {"wrong length in the trailer", bad_length, DecodeStep::corrupt, text},
-      {"wrong CRC in the trailer", bad_crc, DecodeStep::corrupt, text},
-      {"wrong CRC in the first of two members", bad_crc + plain, DecodeStep::corrupt, text},
-      {"header cut short", plain.substr(0, 5), DecodeStep::truncated, ""},
-      {"trailer cut short", plain.substr(0, plain.size() - 3), DecodeStep::truncated, text},
+      {"one byte after a member", plain + "x", ARL::DecodeStep::truncated, text},
+      {"reserved header flag", reserved_flag, ARL::DecodeStep::corrupt, ""},
+      {"method other than deflate", bad_method, ARL::DecodeStep::corrupt, ""},
+      {"damaged header CRC", bad_header_crc, ARL::DecodeStep::corrupt, ""},
+      {"wrong length in the trailer", bad_length, ARL::DecodeStep::corrupt, text},
+      {"wrong CRC in the trailer", bad_crc, ARL::DecodeStep::corrupt, text},
+      {"wrong CRC in the first of two members", bad_crc + plain, ARL::DecodeStep::corrupt, text},
+      {"header cut short", plain.substr(0, 5), ARL::DecodeStep::truncated, ""},
+      {"trailer cut short", plain.substr(0, plain.size() - 3), ARL::DecodeStep::truncated, text},
   };
   struct Way {
-    GzipInflater inflater;
+    ARL::GzipInflater inflater;
     bool deferred;
     const char* name;
   };
-  const Way ways[] = {{GzipInflater::zlib, false, "zlib, "},
-                      {GzipInflater::isal, false, "isal, "},
-                      {GzipInflater::isal, true, "isal, the check deferred, "}};
+  const Way ways[] = {{ARL::GzipInflater::zlib, false, "zlib, "},
+                      {ARL::GzipInflater::isal, false, "isal, "},
+                      {ARL::GzipInflater::isal, true, "isal, the check deferred, "}};
   for (const auto& [inflater, deferred, way] : ways) {
-    if (!gzip_inflater_available(inflater)) continue;
+    if (!ARL::gzip_inflater_available(inflater)) continue;
     for (const GzipCase& c : cases) {
       for (const std::size_t in_piece : {std::size_t{1}, std::size_t{5}, c.bytes.size() + 1}) {
         for (const std::size_t out_piece : {std::size_t{1}, std::size_t{70000}}) {
@@ -108,7 +110,7 @@ TEST(GzipDecoder, BothInflatersReadEveryHeaderAndRefuseTheSameFaults) {
           std::string data;
           EXPECT_EQ(decode_all(inflater, deferred, c.bytes, in_piece, out_piece, data), c.step);
           // What came before a fault is not compared: the inflaters check at different points.
-          if (c.step == DecodeStep::finished) {
+          if (c.step == ARL::DecodeStep::finished) {
             EXPECT_EQ(data, c.data);
           }
         }

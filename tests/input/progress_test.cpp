@@ -29,7 +29,7 @@ TEST(ProgressFit, LineIsCutToTheTerminalWithAColumnToSpare) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(progress_fit(c.text, c.columns), c.fitted);
+    EXPECT_EQ(ARL::progress_fit(c.text, c.columns), c.fitted);
   }
 }
 

@@ -11,7 +11,7 @@ namespace {
 
 // A producer of total bytes (byte i is i % 251) that fails once it has made fail_at bytes, when
 // fail_at is below total.
-BlockProducer counting_producer(std::uint64_t total, std::uint64_t fail_at) {
+ARL::BlockProducer counting_producer(std::uint64_t total, std::uint64_t fail_at) {
   return [total, fail_at, made = std::uint64_t{0}](std::span<char> block, std::size_t& got,
                                                    std::uint64_t& position) mutable {
     got = 0;
@@ -32,7 +32,7 @@ std::string expected_bytes(std::uint64_t count) {
 }
 
 TEST(ReadAhead, BytesArriveInOrderAndFailuresAfterThem) {
-  constexpr std::uint64_t kBlock = kReadAheadBlockSize;
+  constexpr std::uint64_t kBlock = ARL::kReadAheadBlockSize;
   struct Case {
     const char* name;
     std::uint64_t total;
@@ -44,8 +44,8 @@ TEST(ReadAhead, BytesArriveInOrderAndFailuresAfterThem) {
       {.name = "less than a block", .total = 1000, .fail_at = 1000, .buffer_size = 7},
       {.name = "exactly one block", .total = kBlock, .fail_at = kBlock, .buffer_size = 4096},
       {.name = "more blocks than the depth, buffers across blocks",
-       .total = kBlock * (kReadAheadDepth + 3) + 5,
-       .fail_at = kBlock * (kReadAheadDepth + 3) + 5,
+       .total = kBlock * (ARL::kReadAheadDepth + 3) + 5,
+       .fail_at = kBlock * (ARL::kReadAheadDepth + 3) + 5,
        .buffer_size = 3 * kBlock / 2},
       {.name = "failure in the third block",
        .total = 4 * kBlock,
@@ -57,8 +57,8 @@ TEST(ReadAhead, BytesArriveInOrderAndFailuresAfterThem) {
   for (const bool borrow : {false, true}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.name) + (borrow ? ", borrowed" : ", copied"));
-      tagReadAhead read_ahead;
-      read_ahead_start(read_ahead, counting_producer(c.total, c.fail_at));
+      ARL::tagReadAhead read_ahead;
+      ARL::read_ahead_start(read_ahead, counting_producer(c.total, c.fail_at));
       std::string data;
       std::string buffer(c.buffer_size, '\0');
       tagStatus status;
@@ -67,8 +67,8 @@ TEST(ReadAhead, BytesArriveInOrderAndFailuresAfterThem) {
       const auto next = [&] {
         std::size_t got = 0;
         std::span<const char> block;
-        status = borrow ? read_ahead_borrow(read_ahead, block, position)
-                        : read_ahead_take(read_ahead, buffer, got, position);
+        status = borrow ? ARL::read_ahead_borrow(read_ahead, block, position)
+                        : ARL::read_ahead_take(read_ahead, buffer, got, position);
         if (borrow) got = block.size();
         if (!status.ok) {
           EXPECT_EQ(got, 0u);
@@ -103,24 +103,24 @@ TEST(ReadAhead, BytesArriveInOrderAndFailuresAfterThem) {
 TEST(ReadAhead, ReaderThatLeavesEarlyEndsTheThread) {
   std::atomic<int> blocks{0};
   {
-    tagReadAhead read_ahead;
+    ARL::tagReadAhead read_ahead;
     // Endless: only the reader going away ends it.
-    read_ahead_start(read_ahead,
-                     [&blocks](std::span<char> block, std::size_t& got, std::uint64_t& position) {
-                       std::fill(block.begin(), block.end(), 'x');
-                       got = block.size();
-                       position = static_cast<std::uint64_t>(++blocks);
-                       return status_ok();
-                     });
+    ARL::read_ahead_start(
+        read_ahead, [&blocks](std::span<char> block, std::size_t& got, std::uint64_t& position) {
+          std::fill(block.begin(), block.end(), 'x');
+          got = block.size();
+          position = static_cast<std::uint64_t>(++blocks);
+          return status_ok();
+        });
     std::string buffer(100, '\0');
     std::size_t got = 0;
     std::uint64_t position = 0;
-    ASSERT_TRUE(read_ahead_take(read_ahead, buffer, got, position).ok);
+    ASSERT_TRUE(ARL::read_ahead_take(read_ahead, buffer, got, position).ok);
     EXPECT_EQ(got, buffer.size());
   }
   // The thread stopped filling once the reader was gone: at most the depth beyond the block
   // taken, plus the one it was filling.
-  EXPECT_LE(blocks.load(), static_cast<int>(kReadAheadDepth) + 2);
+  EXPECT_LE(blocks.load(), static_cast<int>(ARL::kReadAheadDepth) + 2);
 }
 
 }  // namespace

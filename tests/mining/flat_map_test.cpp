@@ -34,7 +34,7 @@ TEST(FlatMap, FindsWhatWasInsertedAndNothingElse) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    tagFlatMap<std::uint64_t, tagPlainHash> map(c.expected);
+    ARL::tagFlatMap<std::uint64_t, tagPlainHash> map(c.expected);
     for (std::uint64_t k = 0; k < c.keys; ++k) {
       const auto [value, added] = map.try_emplace(k << 32 | 5, static_cast<std::uint32_t>(3 * k));
       EXPECT_TRUE(added);
@@ -42,12 +42,12 @@ TEST(FlatMap, FindsWhatWasInsertedAndNothingElse) {
     }
     EXPECT_EQ(map.size, c.keys);
     for (std::uint64_t k = 0; k < c.keys; ++k) EXPECT_EQ(map.find(k << 32 | 5), 3 * k);
-    EXPECT_EQ(map.find(c.keys << 32 | 5), (tagFlatMap<std::uint64_t, tagPlainHash>::kEmpty));
+    EXPECT_EQ(map.find(c.keys << 32 | 5), (ARL::tagFlatMap<std::uint64_t, tagPlainHash>::kEmpty));
   }
 }
 
 TEST(FlatMap, KeepsTheFirstValueOfAKey) {
-  tagFlatMap<std::uint64_t, tagSameHash> map(2);
+  ARL::tagFlatMap<std::uint64_t, tagSameHash> map(2);
   for (std::uint64_t k = 0; k < 40; ++k) map.try_emplace(k, static_cast<std::uint32_t>(k));
   const auto [value, added] = map.try_emplace(17, 99);
   EXPECT_FALSE(added);
@@ -59,12 +59,12 @@ TEST(FlatMap, KeepsTheFirstValueOfAKey) {
 TEST(FlatMap, NamesCompareByEveryByte) {
   const std::vector<std::string> names = {
       "", "a", "a ", "ab", "abcdefgh", "abcdefghi", std::string("a\0b", 3), "A"};
-  tagFlatMap<std::string_view, tagNameHash> map(1);
+  ARL::tagFlatMap<std::string_view, ARL::tagNameHash> map(1);
   for (std::size_t i = 0; i < names.size(); ++i) {
     EXPECT_TRUE(map.try_emplace(names[i], static_cast<std::uint32_t>(i)).second);
   }
   for (std::size_t i = 0; i < names.size(); ++i) EXPECT_EQ(map.find(names[i]), i);
-  EXPECT_EQ(map.find("abcdefgi"), (tagFlatMap<std::string_view, tagNameHash>::kEmpty));
+  EXPECT_EQ(map.find("abcdefgi"), (ARL::tagFlatMap<std::string_view, ARL::tagNameHash>::kEmpty));
 }
 
 }  // namespace

@@ -7,27 +7,27 @@
 
 namespace {
 
-std::vector<std::string> names_of(const tagItemIds& ids) {
+std::vector<std::string> names_of(const ARL::tagItemIds& ids) {
   return std::vector<std::string>(ids.names.begin(), ids.names.end());
 }
 
 TEST(ItemIds, IdsFollowItemOrderAndKeepEveryOccurrence) {
   struct Case {
     const char* name;
-    TransactionList transactions;
+    ARL::TransactionList transactions;
     std::vector<std::string> names;
     std::vector<std::vector<std::uint32_t>> ids;
     std::uint32_t null_id;
   };
   const Case cases[] = {
-      {"no transactions", {}, {}, {}, kNoId},
-      {"empty transactions", {{}, {}}, {}, {{}, {}}, kNoId},
+      {"no transactions", {}, {}, {}, ARL::kNoId},
+      {"empty transactions", {{}, {}}, {}, {{}, {}}, ARL::kNoId},
       // Unsigned byte order: Z before a, 10 before 9, ab before abc.
       {"byte order",
        {{"abc", "9", "Z"}, {"a", "10", "ab"}},
        {"10", "9", "Z", "a", "ab", "abc"},
        {{5, 1, 2}, {3, 0, 4}},
-       kNoId},
+       ARL::kNoId},
       // Names are told apart by their words: lengths around 4, 8 and 16 bytes, the same first
       // and last bytes, and long names that differ only past their 16th byte.
       {"names of every length class",
@@ -36,7 +36,7 @@ TEST(ItemIds, IdsFollowItemOrderAndKeepEveryOccurrence) {
        {"abc", "abcd", "abcdXfgh", "abcde", "abcdefgh", "abcdefghijklmnop", "abcdefghijklmnopq",
         "abcdefghijklmnopr"},
        {{6, 7, 4, 2, 0}, {7, 5, 6, 1, 3, 0}},
-       kNoId},
+       ARL::kNoId},
       // Names alike in their first 8 bytes, zero bytes within them included, still sort byte
       // by byte: a proper prefix first.
       {"names alike in their first bytes",
@@ -45,7 +45,7 @@ TEST(ItemIds, IdsFollowItemOrderAndKeepEveryOccurrence) {
        {"a", std::string("a\0", 2), "abcdefgh", std::string("abcdefgh\0", 9), "abcdefghi",
         "abcdefghij"},
        {{5, 1, 2}, {4, 0, 3}},
-       kNoId},
+       ARL::kNoId},
       {"repeats and null",
        {{"x", "null", "x"}, {}, {"null"}},
        {"null", "x"},
@@ -54,7 +54,7 @@ TEST(ItemIds, IdsFollowItemOrderAndKeepEveryOccurrence) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const tagItemIds ids = intern_items(c.transactions);
+    const ARL::tagItemIds ids = ARL::intern_items(c.transactions);
     EXPECT_EQ(names_of(ids), c.names);
     ASSERT_EQ(ids.transaction_count(), c.ids.size());
     for (std::size_t j = 0; j < c.ids.size(); ++j) {
@@ -63,8 +63,8 @@ TEST(ItemIds, IdsFollowItemOrderAndKeepEveryOccurrence) {
     }
     EXPECT_EQ(ids.null_id, c.null_id);
     for (std::uint32_t id = 0; id < ids.names.size(); ++id)
-      EXPECT_EQ(find_id(ids, ids.names[id]), id);
-    EXPECT_EQ(find_id(ids, "not there"), kNoId);
+      EXPECT_EQ(ARL::find_id(ids, ids.names[id]), id);
+    EXPECT_EQ(ARL::find_id(ids, "not there"), ARL::kNoId);
   }
 }
 

@@ -18,8 +18,8 @@ std::vector<std::pair<std::uint64_t, std::string>> flatten(const SupportList& su
 TEST(Support, CountsEveryOccurrenceAndRanksHighestFirst) {
   struct Case {
     const char* name;
-    ItemList items;
-    TransactionList transactions;
+    ARL::ItemList items;
+    ARL::TransactionList transactions;
     std::vector<std::pair<std::uint64_t, std::string>> expected;
   };
   const Case cases[] = {
@@ -44,9 +44,9 @@ TEST(Support, ConvertStreamPutsClassesFirstThenSupportOrder) {
   struct Case {
     const char* name;
     SupportList supports;
-    ItemList classes;
-    TransactionList transactions;
-    TransactionList expected;
+    ARL::ItemList classes;
+    ARL::TransactionList transactions;
+    ARL::TransactionList expected;
   };
   const Case cases[] = {
       {"class moves to front", zyx, {"y"}, {{"x", "y", "z"}}, {{"y", "z", "x"}}},
@@ -65,7 +65,7 @@ TEST(Support, ConvertStreamPutsClassesFirstThenSupportOrder) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TransactionList transactions = c.transactions;
+    ARL::TransactionList transactions = c.transactions;
     ARL::fp_convert_stream(c.supports, transactions, c.classes);
     EXPECT_EQ(transactions, c.expected);
   }

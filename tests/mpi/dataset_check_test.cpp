@@ -26,7 +26,7 @@ TEST(DatasetCheck, ReadableRegularFilesPassWithTheirSize) {
     SCOPED_TRACE(std::string(c.file) + ": " + c.content);
     const std::string path = dir.write(c.file, c.content).string();
     std::uint64_t size = 99;
-    EXPECT_TRUE(mpi_check_dataset(path, size).ok);
+    EXPECT_TRUE(ARL::mpi_check_dataset(path, size).ok);
     EXPECT_EQ(size, c.content.size());
   }
 }
@@ -69,7 +69,7 @@ TEST(DatasetCheck, UnreadableFilesGetLodeminersMessageOthersARefusal) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::uint64_t size = 0;
-    const tagStatus status = mpi_check_dataset(c.file, size);
+    const tagStatus status = ARL::mpi_check_dataset(c.file, size);
     EXPECT_FALSE(status.ok);
     EXPECT_EQ(status.kind, c.kind);
     EXPECT_EQ(status.message, c.message);

@@ -9,7 +9,7 @@
 namespace {
 
 TEST(MpiStart, ChoosesTheCheapLayerOnlyWhenTheUserChoseNone) {
-  const char* before = std::getenv(kPmlVariable);
+  const char* before = std::getenv(ARL::kPmlVariable);
   const std::optional<std::string> kept =
       before ? std::optional<std::string>(before) : std::nullopt;
   struct Case {
@@ -18,26 +18,26 @@ TEST(MpiStart, ChoosesTheCheapLayerOnlyWhenTheUserChoseNone) {
     std::string expected;
   };
   const Case cases[] = {
-      {"nothing set", std::nullopt, kCheapPml},
+      {"nothing set", std::nullopt, ARL::kCheapPml},
       {"the user's layer", "ucx", "ucx"},
       {"set empty", "", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (c.set) {
-      ::setenv(kPmlVariable, c.set->c_str(), 1);
+      ::setenv(ARL::kPmlVariable, c.set->c_str(), 1);
     } else {
-      ::unsetenv(kPmlVariable);
+      ::unsetenv(ARL::kPmlVariable);
     }
-    mpi_prefer_cheap_start();
-    const char* now = std::getenv(kPmlVariable);
+    ARL::mpi_prefer_cheap_start();
+    const char* now = std::getenv(ARL::kPmlVariable);
     ASSERT_NE(now, nullptr);
     EXPECT_EQ(now, c.expected);
   }
   if (kept) {
-    ::setenv(kPmlVariable, kept->c_str(), 1);
+    ::setenv(ARL::kPmlVariable, kept->c_str(), 1);
   } else {
-    ::unsetenv(kPmlVariable);
+    ::unsetenv(ARL::kPmlVariable);
   }
 }
 

@@ -40,7 +40,7 @@ TEST(ByteRanges, CoverTheFileOnceInRankOrderAsEvenAsPossible) {
     std::uint64_t next = 0;
     const std::uint64_t base = c.size / static_cast<std::uint64_t>(c.ranks);
     for (int r = 0; r < c.ranks; ++r) {
-      const tagByteRange range = mpi_byte_range(c.size, r, c.ranks);
+      const ARL::tagByteRange range = ARL::mpi_byte_range(c.size, r, c.ranks);
       EXPECT_EQ(range.begin, next) << "rank " << r;
       EXPECT_GE(range.end - range.begin, base);
       EXPECT_LE(range.end - range.begin, base + 1);
@@ -51,10 +51,10 @@ TEST(ByteRanges, CoverTheFileOnceInRankOrderAsEvenAsPossible) {
 }
 
 TEST(ByteRanges, LongerRangesComeFirst) {
-  EXPECT_EQ(mpi_byte_range(14, 0, 5).end, 3u);
-  EXPECT_EQ(mpi_byte_range(14, 3, 5).begin, 9u);
-  EXPECT_EQ(mpi_byte_range(14, 4, 5).end - mpi_byte_range(14, 4, 5).begin, 2u);
-  EXPECT_EQ(mpi_byte_range(2, 4, 5).begin, mpi_byte_range(2, 4, 5).end);
+  EXPECT_EQ(ARL::mpi_byte_range(14, 0, 5).end, 3u);
+  EXPECT_EQ(ARL::mpi_byte_range(14, 3, 5).begin, 9u);
+  EXPECT_EQ(ARL::mpi_byte_range(14, 4, 5).end - ARL::mpi_byte_range(14, 4, 5).begin, 2u);
+  EXPECT_EQ(ARL::mpi_byte_range(2, 4, 5).begin, ARL::mpi_byte_range(2, 4, 5).end);
 }
 
 // The offsets where the lines of text start: 0 and after every line feed but a final one.
@@ -73,28 +73,28 @@ std::vector<std::uint64_t> model_line_starts(const std::string& text) {
 // numbered a multiple of slice_size that starts in its range, and the ranks together must find
 // every slice once.
 void check_split(const std::string& text, int ranks, std::uint64_t slice_size) {
-  const ReadAt reader = string_reader(text);
+  const ARL::ReadAt reader = string_reader(text);
   const std::vector<std::uint64_t> starts = model_line_starts(text);
-  std::vector<tagRangeCount> counts(static_cast<std::size_t>(ranks));
+  std::vector<ARL::tagRangeCount> counts(static_cast<std::size_t>(ranks));
   std::uint64_t line_ends = 0;
   bool open = false;
   for (int r = 0; r < ranks; ++r) {
-    const tagByteRange range = mpi_byte_range(text.size(), r, ranks);
+    const ARL::tagByteRange range = ARL::mpi_byte_range(text.size(), r, ranks);
     ASSERT_TRUE(
-        mpi_count_range(reader, range, text.size(), counts[static_cast<std::size_t>(r)]).ok);
+        ARL::mpi_count_range(reader, range, text.size(), counts[static_cast<std::size_t>(r)]).ok);
     line_ends += counts[static_cast<std::size_t>(r)].line_ends;
     open = open || counts[static_cast<std::size_t>(r)].open_last_line;
   }
-  EXPECT_EQ(lines::line_count(line_ends, open), starts.size());
+  EXPECT_EQ(ARL::lines::line_count(line_ends, open), starts.size());
 
   std::uint64_t before = 0;
   std::uint64_t slices_found = 0;
   for (int r = 0; r < ranks; ++r) {
     SCOPED_TRACE("rank " + std::to_string(r));
-    const tagByteRange range = mpi_byte_range(text.size(), r, ranks);
-    tagSliceStart start;
-    ASSERT_TRUE(mpi_find_first_slice(reader, range, before, slice_size, start).ok);
-    tagSliceStart expected;
+    const ARL::tagByteRange range = ARL::mpi_byte_range(text.size(), r, ranks);
+    ARL::tagSliceStart start;
+    ASSERT_TRUE(ARL::mpi_find_first_slice(reader, range, before, slice_size, start).ok);
+    ARL::tagSliceStart expected;
     for (std::uint64_t line = 0; line < starts.size(); line += slice_size) {
       if (starts[line] >= range.begin && starts[line] < range.end) {
         if (!expected.found) expected = {true, starts[line], line};
@@ -164,44 +164,44 @@ TEST(RangeLines, CountsLineEndsAndAnOpenLastLine) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    tagRangeCount count;
+    ARL::tagRangeCount count;
     ASSERT_TRUE(
-        mpi_count_range(string_reader(c.text), {0, c.text.size()}, c.text.size(), count).ok);
-    EXPECT_EQ(lines::line_count(count.line_ends, count.open_last_line), c.transactions);
+        ARL::mpi_count_range(string_reader(c.text), {0, c.text.size()}, c.text.size(), count).ok);
+    EXPECT_EQ(ARL::lines::line_count(count.line_ends, count.open_last_line), c.transactions);
   }
 }
 
 TEST(RangeLines, ReadFailureComesBack) {
-  const ReadAt failing = [](std::uint64_t, std::span<char>, std::size_t& got) {
+  const ARL::ReadAt failing = [](std::uint64_t, std::span<char>, std::size_t& got) {
     got = 0;
     return status_error(StatusKind::io, "cannot read 'd.csv': Input/output error");
   };
-  tagRangeCount count;
-  EXPECT_EQ(mpi_count_range(failing, {0, 10}, 10, count).message,
+  ARL::tagRangeCount count;
+  EXPECT_EQ(ARL::mpi_count_range(failing, {0, 10}, 10, count).message,
             "cannot read 'd.csv': Input/output error");
-  tagSliceStart start;
-  EXPECT_FALSE(mpi_find_first_slice(failing, {4, 10}, 0, 3, start).ok);
+  ARL::tagSliceStart start;
+  EXPECT_FALSE(ARL::mpi_find_first_slice(failing, {4, 10}, 0, 3, start).ok);
 }
 
 struct tagSplitRun {
-  std::vector<tagFpRule> rules;
+  std::vector<ARL::tagFpRule> rules;
   std::uint64_t transactions = 0;
   std::uint64_t slices = 0;
 };
 
-tagSplitRun mine_split(const std::string& text, const ItemList& classes, int ranks) {
-  const ReadAt reader = string_reader(text);
+tagSplitRun mine_split(const std::string& text, const ARL::ItemList& classes, int ranks) {
+  const ARL::ReadAt reader = string_reader(text);
   std::vector<std::uint64_t> first_slices;
   std::vector<std::uint64_t> line_ends_before;
   std::uint64_t before = 0;
   for (int r = 0; r < ranks; ++r) {
     line_ends_before.push_back(before);
-    const tagByteRange range = mpi_byte_range(text.size(), r, ranks);
-    tagRangeCount count;
-    EXPECT_TRUE(mpi_count_range(reader, range, text.size(), count).ok);
-    tagSliceStart start;
-    EXPECT_TRUE(mpi_find_first_slice(reader, range, before, ARL::kSliceSize, start).ok);
-    first_slices.push_back(start.found ? start.offset : kNoSlice);
+    const ARL::tagByteRange range = ARL::mpi_byte_range(text.size(), r, ranks);
+    ARL::tagRangeCount count;
+    EXPECT_TRUE(ARL::mpi_count_range(reader, range, text.size(), count).ok);
+    ARL::tagSliceStart start;
+    EXPECT_TRUE(ARL::mpi_find_first_slice(reader, range, before, ARL::kSliceSize, start).ok);
+    first_slices.push_back(start.found ? start.offset : ARL::kNoSlice);
     before += count.line_ends;
   }
   line_ends_before.push_back(before);
@@ -209,20 +209,21 @@ tagSplitRun mine_split(const std::string& text, const ItemList& classes, int ran
   ARL::tagShareFold fold = ARL::fp_start_fold(classes.size());
   for (int r = 0; r < ranks; ++r) {
     const std::uint64_t begin = first_slices[static_cast<std::size_t>(r)];
-    if (begin == kNoSlice) continue;
-    const std::uint64_t end = mpi_region_end(first_slices, r, text.size());
+    if (begin == ARL::kNoSlice) continue;
+    const std::uint64_t end = ARL::mpi_region_end(first_slices, r, text.size());
     // The same end found by reading from the line feed counts alone, as a rank does.
     std::uint64_t found_end = 0;
-    EXPECT_TRUE(
-        mpi_find_region_end(reader, text.size(), line_ends_before, r, ARL::kSliceSize, found_end)
-            .ok);
+    EXPECT_TRUE(ARL::mpi_find_region_end(reader, text.size(), line_ends_before, r, ARL::kSliceSize,
+                                         found_end)
+                    .ok);
     EXPECT_EQ(found_end, end);
     ARL::tagStreamResult mined;
     // Small blocks, so that slices run across many of them.
     ARL::tagStreamOptions options;
     options.block_size = 97;
     EXPECT_TRUE(
-        ARL::fp_stream_mine(mpi_region_reader(reader, begin, end), classes, options, mined).ok);
+        ARL::fp_stream_mine(ARL::mpi_region_reader(reader, begin, end), classes, options, mined)
+            .ok);
     run.transactions += mined.transaction_count;
     run.slices += (mined.transaction_count + ARL::kSliceSize - 1) / ARL::kSliceSize;
     ARL::fp_fold_merge(fold, std::move(mined.fold));
@@ -264,13 +265,13 @@ TEST(RankRegion, RanksTogetherGiveLodeminersRules) {
       {"empty lines", std::string(1500, '\n') + "i1,i2\n" + std::string(700, '\n')},
       {"a line longer than a range", "i1\n" + long_line + "\n" + make_text(1200, "\n", true, 7)},
   };
-  const ItemList classes = {"i0", "i1", "i2", "i3", "i1", "absent"};
+  const ARL::ItemList classes = {"i0", "i1", "i2", "i3", "i1", "absent"};
   tagTempDir dir;
   for (const Case& c : cases) {
     dir.write("d.csv", c.text);
-    TransactionList dataset;
-    ASSERT_TRUE(read_dataset((dir.path / "d.csv").string(), dataset).ok);
-    const std::vector<tagFpRule> expected = ARL::fp_growth(dataset, classes);
+    ARL::TransactionList dataset;
+    ASSERT_TRUE(ARL::read_dataset((dir.path / "d.csv").string(), dataset).ok);
+    const std::vector<ARL::tagFpRule> expected = ARL::fp_growth(dataset, classes);
     for (const int ranks : {1, 2, 3, 5, 64}) {
       SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(ranks) + " ranks");
       const tagSplitRun run = mine_split(c.text, classes, ranks);
@@ -294,19 +295,19 @@ TEST(RankRegion, EndsAtTheNextRankWithASlice) {
   };
   const Case cases[] = {
       {"next rank", {0, 40, 90}, 0, 40},
-      {"ranks without slices are passed over", {0, kNoSlice, kNoSlice, 90}, 0, 90},
-      {"last rank with a slice reads to the end", {0, 40, kNoSlice}, 1, 100},
+      {"ranks without slices are passed over", {0, ARL::kNoSlice, ARL::kNoSlice, 90}, 0, 90},
+      {"last rank with a slice reads to the end", {0, 40, ARL::kNoSlice}, 1, 100},
       {"only rank", {0}, 0, 100},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(mpi_region_end(c.first_slices, c.rank, 100), c.end);
+    EXPECT_EQ(ARL::mpi_region_end(c.first_slices, c.rank, 100), c.end);
   }
 }
 
 TEST(RankRegion, ReaderHandsOutTheRegionAndEnds) {
   const std::string text = "0123456789";
-  const ARL::BlockReader read = mpi_region_reader(string_reader(text), 2, 9);
+  const ARL::BlockReader read = ARL::mpi_region_reader(string_reader(text), 2, 9);
   std::string got;
   char buffer[3];
   std::size_t n = 0;
@@ -318,7 +319,7 @@ TEST(RankRegion, ReaderHandsOutTheRegionAndEnds) {
   ASSERT_TRUE(read(buffer, n).ok);
   EXPECT_EQ(n, 0u);
   // A file shorter than the region it was split into fails.
-  EXPECT_FALSE(mpi_region_reader(string_reader(text), 8, 12)(buffer, n).ok);
+  EXPECT_FALSE(ARL::mpi_region_reader(string_reader(text), 8, 12)(buffer, n).ok);
 }
 
 }  // namespace

@@ -51,10 +51,10 @@ TEST(ShareCodec, ClassesNoPathHoldsTakeOneByteInAll) {
 }
 
 TEST(ShareCodec, ItemListsRoundTrip) {
-  for (const ItemList& items :
-       {ItemList{}, ItemList{"a"}, ItemList{"", " b ", std::string(300, 'c')}}) {
-    ItemList back = {"stale"};
-    ASSERT_TRUE(mpi_decode_items(mpi_encode_items(items), back));
+  for (const ARL::ItemList& items :
+       {ARL::ItemList{}, ARL::ItemList{"a"}, ARL::ItemList{"", " b ", std::string(300, 'c')}}) {
+    ARL::ItemList back = {"stale"};
+    ASSERT_TRUE(ARL::mpi_decode_items(ARL::mpi_encode_items(items), back));
     EXPECT_EQ(back, items);
   }
 }
@@ -101,18 +101,18 @@ TEST(ShareCodec, DamagedBytesAreRefused) {
   expect_refused(cases, [&](std::string_view bytes, std::size_t class_count) {
     return mpi_decode_fold(bytes, class_count, fold);
   });
-  ItemList items;
-  EXPECT_FALSE(mpi_decode_items(std::string("\x05\x01", 2), items));
+  ARL::ItemList items;
+  EXPECT_FALSE(ARL::mpi_decode_items(std::string("\x05\x01", 2), items));
 }
 
 // Extras with every field set: a separator use and near classes at some positions, one at the
 // last position and one with bytes that need escaping on a terminal.
-tagRunExtras sample_extras() {
+ARL::tagRunExtras sample_extras() {
   return {.separators = {.item_separator = false, .blanks = 300, .tabs = 0, .semicolons = 7},
           .near_classes = {"", "M", "", std::string("k\0\xff", 3), "z"}};
 }
 
-void expect_same_extras(const tagRunExtras& a, const tagRunExtras& b) {
+void expect_same_extras(const ARL::tagRunExtras& a, const ARL::tagRunExtras& b) {
   EXPECT_EQ(a.separators.item_separator, b.separators.item_separator);
   EXPECT_EQ(a.separators.blanks, b.separators.blanks);
   EXPECT_EQ(a.separators.tabs, b.separators.tabs);
@@ -123,12 +123,12 @@ void expect_same_extras(const tagRunExtras& a, const tagRunExtras& b) {
 TEST(ShareCodec, ExtrasRoundTrip) {
   struct Case {
     const char* name;
-    tagRunExtras extras;
+    ARL::tagRunExtras extras;
     std::size_t class_count;
     // What decoding gives: near_classes has an entry per class.
     std::vector<std::string> near_back;
   };
-  const tagRunExtras sample = sample_extras();
+  const ARL::tagRunExtras sample = sample_extras();
   const Case cases[] = {
       {"nothing, no class", {}, 0, {}},
       {"no near class looked for", {}, 3, {"", "", ""}},
@@ -145,35 +145,36 @@ TEST(ShareCodec, ExtrasRoundTrip) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    tagRunExtras back = {.separators = {}, .near_classes = {"stale"}};
-    ASSERT_TRUE(mpi_decode_extras(mpi_encode_extras(c.extras), c.class_count, back));
-    tagRunExtras expected = c.extras;
+    ARL::tagRunExtras back = {.separators = {}, .near_classes = {"stale"}};
+    ASSERT_TRUE(ARL::mpi_decode_extras(ARL::mpi_encode_extras(c.extras), c.class_count, back));
+    ARL::tagRunExtras expected = c.extras;
     expected.near_classes = c.near_back;
     expect_same_extras(back, expected);
   }
 }
 
 TEST(ShareCodec, ExtrasWithoutNearClassesTakeFiveBytes) {
-  EXPECT_EQ(mpi_encode_extras({}), std::string(5, '\0'));
-  EXPECT_EQ(mpi_encode_extras({.separators = {}, .near_classes = std::vector<std::string>(1000)}),
-            std::string(5, '\0'));
+  EXPECT_EQ(ARL::mpi_encode_extras({}), std::string(5, '\0'));
+  EXPECT_EQ(
+      ARL::mpi_encode_extras({.separators = {}, .near_classes = std::vector<std::string>(1000)}),
+      std::string(5, '\0'));
 }
 
 TEST(ShareCodec, RankSharesRoundTrip) {
   ARL::tagShareFold fold;
-  tagRunExtras extras;
+  ARL::tagRunExtras extras;
   const std::string bytes = mpi_encode_rank_share(sample_fold(), sample_extras());
-  EXPECT_EQ(bytes, mpi_encode_fold(sample_fold()) + mpi_encode_extras(sample_extras()));
+  EXPECT_EQ(bytes, mpi_encode_fold(sample_fold()) + ARL::mpi_encode_extras(sample_extras()));
   ASSERT_TRUE(mpi_decode_rank_share(bytes, 5, fold, extras));
   expect_same(fold, sample_fold());
   expect_same_extras(extras, sample_extras());
 }
 
 TEST(ShareCodec, DamagedExtrasAreRefused) {
-  const std::string good = mpi_encode_extras(sample_extras());
-  tagRunExtras extras;
-  expect_cuts_refused(good,
-                      [&](std::string_view bytes) { return mpi_decode_extras(bytes, 5, extras); });
+  const std::string good = ARL::mpi_encode_extras(sample_extras());
+  ARL::tagRunExtras extras;
+  expect_cuts_refused(
+      good, [&](std::string_view bytes) { return ARL::mpi_decode_extras(bytes, 5, extras); });
   const tagDamaged cases[] = {
       {"a byte after the end", good + "x", 5},
       {"a position past the class list", good, 4},
@@ -186,16 +187,16 @@ TEST(ShareCodec, DamagedExtrasAreRefused) {
       {"a count of eleven bytes", std::string(10, '\x80') + "\x01\x00\x00\x00\x00", 5},
   };
   expect_refused(cases, [&](std::string_view bytes, std::size_t class_count) {
-    return mpi_decode_extras(bytes, class_count, extras);
+    return ARL::mpi_decode_extras(bytes, class_count, extras);
   });
 }
 
 TEST(ShareCodec, DamagedRankSharesAreRefused) {
   const std::string fold = mpi_encode_fold(sample_fold());
-  const std::string extras = mpi_encode_extras(sample_extras());
+  const std::string extras = ARL::mpi_encode_extras(sample_extras());
   const std::string good = fold + extras;
   ARL::tagShareFold fold_back;
-  tagRunExtras extras_back;
+  ARL::tagRunExtras extras_back;
   expect_cuts_refused(good, [&](std::string_view bytes) {
     return mpi_decode_rank_share(bytes, 5, fold_back, extras_back);
   });
@@ -215,11 +216,13 @@ TEST(ShareCodec, DamagedRankSharesAreRefused) {
 TEST(ShareCodec, ExtrasFoldInRankOrder) {
   struct Case {
     const char* name;
-    std::vector<tagRunExtras> ranks;
-    tagRunExtras expected;
+    std::vector<ARL::tagRunExtras> ranks;
+    ARL::tagRunExtras expected;
   };
-  const tagSeparatorUse blanks = {.item_separator = false, .blanks = 4, .tabs = 1, .semicolons = 0};
-  const tagSeparatorUse commas = {.item_separator = true, .blanks = 0, .tabs = 0, .semicolons = 0};
+  const ARL::tagSeparatorUse blanks = {
+      .item_separator = false, .blanks = 4, .tabs = 1, .semicolons = 0};
+  const ARL::tagSeparatorUse commas = {
+      .item_separator = true, .blanks = 0, .tabs = 0, .semicolons = 0};
   const Case cases[] = {
       {"no rank", {}, {.separators = {}, .near_classes = {"", "", ""}}},
       {"the first rank with a near class wins its position",
@@ -241,8 +244,8 @@ TEST(ShareCodec, ExtrasFoldInRankOrder) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    tagRunExtras all = {.separators = {}, .near_classes = std::vector<std::string>(3)};
-    for (const tagRunExtras& rank : c.ranks) mpi_fold_extras(all, rank);
+    ARL::tagRunExtras all = {.separators = {}, .near_classes = std::vector<std::string>(3)};
+    for (const ARL::tagRunExtras& rank : c.ranks) mpi_fold_extras(all, rank);
     expect_same_extras(all, c.expected);
   }
 }

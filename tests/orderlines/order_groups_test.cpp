@@ -21,9 +21,9 @@ struct tagRow {
   std::string_view class_value;
 };
 
-Transactions unpack(const tagSplitItems& split) {
+Transactions unpack(const ARL::tagSplitItems& split) {
   Transactions out;
-  const tagSliceItems items = view_split_items(split);
+  const ARL::tagSliceItems items = view_split_items(split);
   for (std::size_t j = 0; j < items.transaction_count(); ++j) {
     const auto t = items.transaction(j);
     out.emplace_back(t.begin(), t.end());
@@ -32,16 +32,16 @@ Transactions unpack(const tagSplitItems& split) {
 }
 
 Transactions grouped(const std::vector<tagRow>& rows, std::size_t batch_size) {
-  tagOrderGroups groups;
-  for (const tagRow& row : rows) order_add_row(groups, row.key, row.item, row.class_value);
-  const ARL::TransactionReader reader = order_group_reader(groups);
-  tagSplitItems all;
+  ARL::tagOrderGroups groups;
+  for (const tagRow& row : rows) ARL::order_add_row(groups, row.key, row.item, row.class_value);
+  const ARL::TransactionReader reader = ARL::order_group_reader(groups);
+  ARL::tagSplitItems all;
   for (;;) {
-    tagSplitItems batch;
+    ARL::tagSplitItems batch;
     EXPECT_TRUE(reader(batch_size, batch).ok);
     for (const auto& t : unpack(batch)) {
-      for (const std::string& item : t) split_add_item(all, item);
-      split_end_transaction(all);
+      for (const std::string& item : t) ARL::split_add_item(all, item);
+      ARL::split_end_transaction(all);
     }
     if (batch.transaction_count() < batch_size) break;
   }
@@ -49,15 +49,16 @@ Transactions grouped(const std::vector<tagRow>& rows, std::size_t batch_size) {
 }
 
 Transactions streamed(const std::vector<tagRow>& rows, std::size_t batch_size) {
-  tagOrderStream stream;
-  tagSplitItems all;
+  ARL::tagOrderStream stream;
+  ARL::tagSplitItems all;
   std::uint64_t line = 2;
   for (const tagRow& row : rows) {
-    EXPECT_TRUE(order_stream_row(stream, row.key, row.item, row.class_value, line++).ok);
-    while (order_stream_ready(stream) >= batch_size) order_stream_take(stream, batch_size, all);
+    EXPECT_TRUE(ARL::order_stream_row(stream, row.key, row.item, row.class_value, line++).ok);
+    while (ARL::order_stream_ready(stream) >= batch_size)
+      ARL::order_stream_take(stream, batch_size, all);
   }
-  order_stream_finish(stream);
-  while (order_stream_ready(stream) > 0) order_stream_take(stream, batch_size, all);
+  ARL::order_stream_finish(stream);
+  while (ARL::order_stream_ready(stream) > 0) ARL::order_stream_take(stream, batch_size, all);
   return unpack(all);
 }
 
@@ -112,13 +113,13 @@ TEST(OrderGroups, GroupsRowsByKeyAtEveryBatchSize) {
 }
 
 TEST(OrderGroups, StreamRefusesAKeyThatComesBack) {
-  tagOrderStream stream;
+  ARL::tagOrderStream stream;
   const std::vector<std::string_view> a = {"1808", "21-07-2015"};
   const std::vector<std::string_view> b = {"1809", "21-07-2015"};
-  ASSERT_TRUE(order_stream_row(stream, a, "milk", "", 2).ok);
-  ASSERT_TRUE(order_stream_row(stream, a, "bread", "", 3).ok);
-  ASSERT_TRUE(order_stream_row(stream, b, "milk", "", 4).ok);
-  const tagStatus again = order_stream_row(stream, a, "eggs", "", 5);
+  ASSERT_TRUE(ARL::order_stream_row(stream, a, "milk", "", 2).ok);
+  ASSERT_TRUE(ARL::order_stream_row(stream, a, "bread", "", 3).ok);
+  ASSERT_TRUE(ARL::order_stream_row(stream, b, "milk", "", 4).ok);
+  const tagStatus again = ARL::order_stream_row(stream, a, "eggs", "", 5);
   EXPECT_FALSE(again.ok);
   EXPECT_EQ(again.message,
             "line 5: key '1808', '21-07-2015' comes again after its rows ended; rows of a "
@@ -126,57 +127,57 @@ TEST(OrderGroups, StreamRefusesAKeyThatComesBack) {
 }
 
 TEST(KeyIndex, NumbersKeysInFirstOrderThroughGrowth) {
-  tagKeyIndex index;
+  ARL::tagKeyIndex index;
   bool added = false;
   for (std::uint32_t k = 0; k < 5000; ++k) {
-    EXPECT_EQ(key_index_find_or_add(index, "k" + std::to_string(k), added), k);
+    EXPECT_EQ(ARL::key_index_find_or_add(index, "k" + std::to_string(k), added), k);
     EXPECT_TRUE(added);
   }
   for (std::uint32_t k = 0; k < 5000; k += 7) {
-    EXPECT_EQ(key_index_find_or_add(index, "k" + std::to_string(k), added), k);
+    EXPECT_EQ(ARL::key_index_find_or_add(index, "k" + std::to_string(k), added), k);
     EXPECT_FALSE(added);
-    EXPECT_TRUE(key_index_contains(index, "k" + std::to_string(k)));
+    EXPECT_TRUE(ARL::key_index_contains(index, "k" + std::to_string(k)));
   }
-  EXPECT_FALSE(key_index_contains(index, "k5000"));
-  EXPECT_FALSE(key_index_contains(index, ""));
-  EXPECT_EQ(key_index_key(index, 42), "k42");
+  EXPECT_FALSE(ARL::key_index_contains(index, "k5000"));
+  EXPECT_FALSE(ARL::key_index_contains(index, ""));
+  EXPECT_EQ(ARL::key_index_key(index, 42), "k42");
 }
 
 TEST(KeyLog, FindsEveryAscendingKeyAndNoOther) {
-  tagKeyLog log;
+  ARL::tagKeyLog log;
   for (int k = 1; k <= 5000; k += 2) {
     const std::string key = std::to_string(k);
-    ASSERT_TRUE(key_log_takes(log, key));
-    key_log_append(log, key);
+    ASSERT_TRUE(ARL::key_log_takes(log, key));
+    ARL::key_log_append(log, key);
   }
-  EXPECT_FALSE(key_log_takes(log, "4999"));
-  EXPECT_TRUE(key_log_takes(log, "5000"));
+  EXPECT_FALSE(ARL::key_log_takes(log, "4999"));
+  EXPECT_TRUE(ARL::key_log_takes(log, "5000"));
   for (int k = 0; k <= 5000; ++k) {
-    EXPECT_EQ(key_log_contains(log, std::to_string(k)), k % 2 == 1) << k;
+    EXPECT_EQ(ARL::key_log_contains(log, std::to_string(k)), k % 2 == 1) << k;
   }
-  EXPECT_FALSE(key_log_contains(log, "01"));
-  EXPECT_FALSE(key_log_contains(log, ""));
+  EXPECT_FALSE(ARL::key_log_contains(log, "01"));
+  EXPECT_FALSE(ARL::key_log_contains(log, ""));
 }
 
 // Logs spliced on, of every length about a restart's and one longer than a block, hold their
 // keys as appending them one by one does.
 TEST(KeyLog, SplicedLogsFindTheirKeys) {
-  tagKeyLog log;
+  ARL::tagKeyLog log;
   int k = 1;
   for (const int length : {1, 31, 32, 33, 70, 5, 0, 3000, 2}) {
-    tagKeyLog segment;
-    for (int i = 0; i < length; ++i, k += 2) key_log_append(segment, std::to_string(k));
-    key_log_splice(log, segment);
+    ARL::tagKeyLog segment;
+    for (int i = 0; i < length; ++i, k += 2) ARL::key_log_append(segment, std::to_string(k));
+    ARL::key_log_splice(log, segment);
     if (length == 5) {
-      key_log_append(log, std::to_string(k));
+      ARL::key_log_append(log, std::to_string(k));
       k += 2;
     }
   }
   for (int n = 0; n < k; ++n) {
-    EXPECT_EQ(key_log_contains(log, std::to_string(n)), n % 2 == 1) << n;
+    EXPECT_EQ(ARL::key_log_contains(log, std::to_string(n)), n % 2 == 1) << n;
   }
-  EXPECT_FALSE(key_log_takes(log, std::to_string(k - 2)));
-  EXPECT_TRUE(key_log_takes(log, std::to_string(k)));
+  EXPECT_FALSE(ARL::key_log_takes(log, std::to_string(k - 2)));
+  EXPECT_TRUE(ARL::key_log_takes(log, std::to_string(k)));
 }
 
 // Numbers that follow one another count on in one entry: runs of them, alone or between other
@@ -192,24 +193,24 @@ TEST(KeyLog, RunsOfFollowingNumbersFindTheirKeysAndNoOther) {
   keys.emplace_back("100000000000000000");
   keys.emplace_back("100000000000000001");
   for (const std::size_t splice_at : {std::size_t{0}, std::size_t{20}, std::size_t{41}}) {
-    tagKeyLog log;
-    tagKeyLog segment;
+    ARL::tagKeyLog log;
+    ARL::tagKeyLog segment;
     for (std::size_t i = 0; i < keys.size(); ++i) {
-      tagKeyLog& into = i < splice_at ? log : segment;
-      ASSERT_TRUE(key_log_takes(into, keys[i])) << keys[i];
-      key_log_append(into, keys[i]);
+      ARL::tagKeyLog& into = i < splice_at ? log : segment;
+      ASSERT_TRUE(ARL::key_log_takes(into, keys[i])) << keys[i];
+      ARL::key_log_append(into, keys[i]);
     }
-    key_log_splice(log, segment);
+    ARL::key_log_splice(log, segment);
     EXPECT_EQ(log.keys, keys.size());
     EXPECT_LT(log.size, 12U);
     for (int k = 0; k <= 1100; ++k) {
       const std::string key = std::to_string(k);
       const bool kept = std::find(keys.begin(), keys.end(), key) != keys.end();
-      EXPECT_EQ(key_log_contains(log, key), kept) << key << " spliced at " << splice_at;
+      EXPECT_EQ(ARL::key_log_contains(log, key), kept) << key << " spliced at " << splice_at;
     }
-    for (const std::string& key : keys) EXPECT_TRUE(key_log_contains(log, key)) << key;
+    for (const std::string& key : keys) EXPECT_TRUE(ARL::key_log_contains(log, key)) << key;
     for (const char* other : {"046", "0", "41a", "99999999999999998", "100000000000000002"}) {
-      EXPECT_FALSE(key_log_contains(log, other)) << other;
+      EXPECT_FALSE(ARL::key_log_contains(log, other)) << other;
     }
   }
 }
@@ -218,16 +219,16 @@ TEST(KeyLog, OrdersValuesShortestFirstThenByBytes) {
   const auto two = [](std::string_view a, std::string_view b) {
     std::string key;
     const std::vector<std::string_view> parts = {a, b};
-    encode_key(parts, key);
+    ARL::encode_key(parts, key);
     return key;
   };
-  EXPECT_TRUE(key_less("9", "10", 1));
-  EXPECT_FALSE(key_less("10", "9", 1));
-  EXPECT_TRUE(key_less("ab", "ac", 1));
-  EXPECT_FALSE(key_less("ab", "ab", 1));
-  EXPECT_TRUE(key_less(two("9", "zz"), two("10", "a"), 2));
-  EXPECT_TRUE(key_less(two("10", "a"), two("10", "b"), 2));
-  EXPECT_FALSE(key_less(two("10", "b"), two("10", "b"), 2));
+  EXPECT_TRUE(ARL::key_less("9", "10", 1));
+  EXPECT_FALSE(ARL::key_less("10", "9", 1));
+  EXPECT_TRUE(ARL::key_less("ab", "ac", 1));
+  EXPECT_FALSE(ARL::key_less("ab", "ab", 1));
+  EXPECT_TRUE(ARL::key_less(two("9", "zz"), two("10", "a"), 2));
+  EXPECT_TRUE(ARL::key_less(two("10", "a"), two("10", "b"), 2));
+  EXPECT_FALSE(ARL::key_less(two("10", "b"), two("10", "b"), 2));
 }
 
 // A key that comes back is found whether the keys before it ascended, descended or neither.
@@ -237,14 +238,14 @@ TEST(OrderGroups, StreamFindsAComingBackKeyInEveryOrder) {
                                                         {"5", "1", "9", "3", "12", "1"},
                                                         {"1", "2", "3", "1"}};
   for (const auto& keys : orders) {
-    tagOrderStream stream;
+    ARL::tagOrderStream stream;
     std::uint64_t line = 2;
     for (std::size_t i = 0; i + 1 < keys.size(); ++i) {
       const std::vector<std::string_view> key = {keys[i]};
-      ASSERT_TRUE(order_stream_row(stream, key, "a", "", line++).ok);
+      ASSERT_TRUE(ARL::order_stream_row(stream, key, "a", "", line++).ok);
     }
     const std::vector<std::string_view> again = {keys.back()};
-    EXPECT_FALSE(order_stream_row(stream, again, "a", "", line).ok) << keys.back();
+    EXPECT_FALSE(ARL::order_stream_row(stream, again, "a", "", line).ok) << keys.back();
   }
 }
 

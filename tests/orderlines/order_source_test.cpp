@@ -18,8 +18,8 @@
 namespace {
 
 // Mines the order lines of file as a run does: the source's transactions on the streaming run.
-tagStatus mine_order_file(const std::string& file, const tagOrderColumns& columns,
-                          const ItemList& classes, const ARL::tagStreamOptions& options,
+tagStatus mine_order_file(const std::string& file, const ARL::tagOrderColumns& columns,
+                          const ARL::ItemList& classes, const ARL::tagStreamOptions& options,
                           ARL::tagStreamResult& result,
                           std::size_t piece_bytes = ARL::kOrderPieceBytes) {
   ARL::tagOrderSource source;
@@ -43,7 +43,7 @@ std::string name_of(std::size_t k) {
   return "n" + std::to_string(k);
 }
 
-std::string csv_field(const std::string& value) {
+std::string quoted_field(const std::string& value) {
   std::string out = "\"";
   for (const char ch : value) out += ch == '"' ? std::string("\"\"") : std::string(1, ch);
   return out + "\"";
@@ -52,8 +52,8 @@ std::string csv_field(const std::string& value) {
 TEST(OrderRun, NamesWithDelimitersQuotesAndLineEndsGiveTheRulesOfTheirTransactions) {
   std::mt19937 engine(13);
   std::geometric_distribution<std::size_t> skewed(0.15);
-  TransactionList transactions(2300);
-  const ItemList classes = {"n20", "SET OF 3 CAKE TINS, PANTRY DESIGN", "two\nlines", ","};
+  ARL::TransactionList transactions(2300);
+  const ARL::ItemList classes = {"n20", "SET OF 3 CAKE TINS, PANTRY DESIGN", "two\nlines", ","};
   // Rows in a scattered order that keeps each transaction's first row in order: the key of row
   // r belongs to transaction r / 3 or to one of the few before it that still has rows.
   std::string adjacent = "\xef\xbb\xbfitem,member,day\r\n";
@@ -61,8 +61,8 @@ TEST(OrderRun, NamesWithDelimitersQuotesAndLineEndsGiveTheRulesOfTheirTransactio
   for (std::size_t t = 0; t < transactions.size(); ++t) {
     for (auto n = 1 + engine() % 6; n > 0; --n) {
       transactions[t].push_back(name_of(skewed(engine) % 30));
-      rows_of[t].push_back(csv_field(transactions[t].back()) + "," + std::to_string(t % 89) + "," +
-                           csv_field("d " + std::to_string(t / 89)) + "\r\n");
+      rows_of[t].push_back(quoted_field(transactions[t].back()) + "," + std::to_string(t % 89) +
+                           "," + quoted_field("d " + std::to_string(t / 89)) + "\r\n");
       adjacent += rows_of[t].back();
     }
   }
@@ -85,15 +85,15 @@ TEST(OrderRun, NamesWithDelimitersQuotesAndLineEndsGiveTheRulesOfTheirTransactio
   const tagTempDir dir;
   const std::string adjacent_file = dir.write("adjacent.csv", adjacent).string();
   const std::string scattered_file = dir.write("scattered.csv", scattered).string();
-  const std::vector<tagFpRule> want = ARL::fp_growth(transactions, classes);
+  const std::vector<ARL::tagFpRule> want = ARL::fp_growth(transactions, classes);
   const auto odd = [](const std::string& name) {
     return name.find_first_of(",\"\n") != std::string::npos;
   };
-  ASSERT_TRUE(std::any_of(want.begin(), want.end(), [&](const tagFpRule& rule) {
+  ASSERT_TRUE(std::any_of(want.begin(), want.end(), [&](const ARL::tagFpRule& rule) {
     return std::count_if(rule.items.begin(), rule.items.end(), odd) > 1;
   }));
 
-  tagOrderColumns columns;
+  ARL::tagOrderColumns columns;
   columns.item = "item";
   columns.transaction = {"member", "day"};
   for (const bool sorted : {false, true}) {
@@ -108,7 +108,7 @@ TEST(OrderRun, NamesWithDelimitersQuotesAndLineEndsGiveTheRulesOfTheirTransactio
         const tagStatus status = mine_order_file(file, columns, classes, options, result, piece);
         ASSERT_TRUE(status.ok) << status.message;
         EXPECT_EQ(result.transaction_count, transactions.size());
-        const std::vector<tagFpRule> got = ARL::fp_fold_rules(result.fold, classes);
+        const std::vector<ARL::tagFpRule> got = ARL::fp_fold_rules(result.fold, classes);
         ASSERT_EQ(got.size(), want.size());
         for (std::size_t i = 0; i < got.size(); ++i) {
           EXPECT_EQ(got[i].item, want[i].item);
@@ -146,12 +146,12 @@ TEST(OrderRun, PiecesGiveTheRowsAndTheFirstFailureOfOneReading) {
        "line 6: key '1' comes again after its rows ended; rows of a transaction must be adjacent "
        "with --sorted"},
   };
-  const ItemList classes = {"a", "b", "c", "y"};
+  const ARL::ItemList classes = {"a", "b", "c", "y"};
   const tagTempDir dir;
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     const std::string file = dir.write("rows.csv", c.data).string();
-    tagOrderColumns columns;
+    ARL::tagOrderColumns columns;
     columns.item = "item";
     columns.transaction = {"id"};
     columns.sorted = c.sorted;
@@ -165,7 +165,7 @@ TEST(OrderRun, PiecesGiveTheRowsAndTheFirstFailureOfOneReading) {
     const tagStatus want = mine(std::size_t{1} << 20, whole);
     EXPECT_EQ(want.ok, c.message.empty());
     EXPECT_EQ(want.message, c.message);
-    const std::vector<tagFpRule> want_rules = ARL::fp_fold_rules(whole.fold, classes);
+    const std::vector<ARL::tagFpRule> want_rules = ARL::fp_fold_rules(whole.fold, classes);
     for (std::size_t piece = 1; piece <= 24; ++piece) {
       SCOPED_TRACE("pieces of " + std::to_string(piece));
       ARL::tagStreamResult result;
@@ -173,7 +173,7 @@ TEST(OrderRun, PiecesGiveTheRowsAndTheFirstFailureOfOneReading) {
       EXPECT_EQ(got.message, want.message);
       if (!got.ok || !want.ok) continue;
       EXPECT_EQ(result.transaction_count, whole.transaction_count);
-      const std::vector<tagFpRule> rules = ARL::fp_fold_rules(result.fold, classes);
+      const std::vector<ARL::tagFpRule> rules = ARL::fp_fold_rules(result.fold, classes);
       ASSERT_EQ(rules.size(), want_rules.size());
       for (std::size_t i = 0; i < rules.size(); ++i) {
         EXPECT_EQ(rules[i].item, want_rules[i].item);
@@ -184,7 +184,7 @@ TEST(OrderRun, PiecesGiveTheRowsAndTheFirstFailureOfOneReading) {
 }
 
 TEST(OrderRun, AMissingFileFailsAsBasketFilesDo) {
-  tagOrderColumns columns;
+  ARL::tagOrderColumns columns;
   columns.item = "1";
   ARL::tagStreamResult result;
   const tagStatus status = mine_order_file("no-such.csv", columns, {"a", "b"}, {}, result);

@@ -34,7 +34,7 @@ TEST(RowCuts, CutsAfterTheLastRowEndOutsideQuotes) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.bytes);
-    EXPECT_EQ(csv_row_cut(c.bytes), c.cut);
+    EXPECT_EQ(ARL::row_cut(c.bytes), c.cut);
   }
 }
 
@@ -44,8 +44,8 @@ struct tagRows {
   std::uint64_t feeds = 0;
 };
 
-CsvRowSink collect(tagRows& into) {
-  return [&into](const tagCsvRow& row) {
+ARL::RowSink collect(tagRows& into) {
+  return [&into](const ARL::tagRow& row) {
     into.rows.emplace_back(row.fields.begin(), row.fields.end());
     into.lines.push_back(row.line);
     return status_ok();
@@ -63,18 +63,18 @@ TEST(PlainCsvRows, GiveLibcsvsRows) {
     const char delimiter = round % 2 == 0 ? ',' : ';';
     SCOPED_TRACE(testing::PrintToString(bytes));
     tagRows want;
-    tagCsvRows rows;
-    csv_rows_start_piece(rows, delimiter, collect(want), 5);
-    ASSERT_TRUE(csv_rows_feed(rows, bytes).ok);
-    ASSERT_TRUE(csv_rows_finish(rows).ok);
+    ARL::tagRowReader rows;
+    ARL::row_reader_start_piece(rows, delimiter, collect(want), 5);
+    ASSERT_TRUE(ARL::row_reader_feed(rows, bytes).ok);
+    ASSERT_TRUE(ARL::row_reader_finish(rows).ok);
     want.feeds = rows.feeds_before_block;
-    csv_rows_free(rows);
+    ARL::row_reader_free(rows);
     tagRows got;
-    const CsvRowSink sink = collect(got);
-    ASSERT_TRUE(plain_csv_rows(
+    const ARL::RowSink sink = collect(got);
+    ASSERT_TRUE(ARL::plain_csv_rows(
         bytes, delimiter, 5,
         [&](std::span<const std::string_view> fields, std::uint64_t line) {
-          return sink(tagCsvRow{.fields = fields, .line = line}).ok;
+          return sink(ARL::tagRow{.fields = fields, .line = line}).ok;
         },
         got.feeds));
     EXPECT_EQ(got.rows, want.rows);

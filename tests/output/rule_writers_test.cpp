@@ -21,7 +21,7 @@ ARL::tagMeasuredRules one_rule(const std::string& class_name, const std::string&
 
 TEST(RuleWriters, TextIsTheDialoguesRuleLines) {
   std::ostringstream out;
-  EXPECT_TRUE(write_rules_text(out, {{"m", {"a", "b c", "m"}}, {"k", {}}}));
+  EXPECT_TRUE(ARL::write_rules_text(out, {{"m", {"a", "b c", "m"}}, {"k", {}}}));
   EXPECT_EQ(out.str(), "m => [ a b c m  ]\nk => [  ]\n");
 }
 
@@ -44,7 +44,7 @@ TEST(RuleWriters, TsvEscapesWhatWouldBreakAField) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(tsv_field(c.item), c.field);
+    EXPECT_EQ(ARL::tsv_field(c.item), c.field);
     std::ostringstream out;
     EXPECT_TRUE(write_rules_tsv(out, one_rule("k", c.item)));
     EXPECT_EQ(out.str(),
@@ -103,7 +103,7 @@ TEST(RuleWriters, XmlTextEscapesMarkupAndReplacesWhatXmlCannotHold) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(xml_text(c.text), c.xml);
+    EXPECT_EQ(ARL::xml_text(c.text), c.xml);
   }
 }
 
@@ -154,11 +154,11 @@ TEST(RuleWriters, HeatmapNamesShowEveryBlankAndControl) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(heatmap_name(c.text), c.shown);
+    EXPECT_EQ(ARL::heatmap_name(c.text), c.shown);
   }
 }
 
-std::string svg_of(const ARL::tagMeasuredRules& rules, const tagOutputTerms& terms = {}) {
+std::string svg_of(const ARL::tagMeasuredRules& rules, const ARL::tagOutputTerms& terms = {}) {
   std::ostringstream out;
   EXPECT_TRUE(write_rules_svg(out, rules, terms));
   return out.str();
@@ -188,7 +188,7 @@ TEST(RuleWriters, SvgDrawsTheOwnClassApartAndALegendOfTheDrawnLifts) {
 TEST(RuleWriters, SvgTitleNamesTheDatasetTheThresholdsAndTheFilters) {
   struct Case {
     const char* name;
-    tagOutputTerms terms;
+    ARL::tagOutputTerms terms;
     std::string title;
   };
   const Case cases[] = {
@@ -225,7 +225,7 @@ TEST(RuleWriters, SvgColumnsAreEachRulesItemsOfHighestLiftInTurn) {
   rule.class_name = "k";
   rule.items.push_back({"k", 10, 0.1, 1, 10, 1});
   // Lifts 1 to kHeatmapColumns + 10 in a shuffled order.
-  const std::size_t items = kHeatmapColumns + 10;
+  const std::size_t items = ARL::kHeatmapColumns + 10;
   for (std::size_t i = 0; i < items; ++i) {
     const std::size_t lift = 1 + (i * 7) % items;
     rule.items.push_back({"i" + std::to_string(lift), 1, 0.01, 0.1, static_cast<double>(lift), 1});

@@ -36,13 +36,13 @@ struct tagShape {
   double empty_rate;   // chance that a transaction is empty
 };
 
-TransactionList make_transactions(std::mt19937& engine, const tagShape& shape) {
+ARL::TransactionList make_transactions(std::mt19937& engine, const tagShape& shape) {
   std::uniform_real_distribution<double> chance(0.0, 1.0);
   std::uniform_int_distribution<std::size_t> length(0, shape.max_length);
   std::geometric_distribution<std::size_t> skewed(
       std::min(0.5, 4.0 / static_cast<double>(shape.vocabulary)));
-  TransactionList transactions(shape.transactions);
-  for (ItemList& t : transactions) {
+  ARL::TransactionList transactions(shape.transactions);
+  for (ARL::ItemList& t : transactions) {
     if (chance(engine) < shape.empty_rate) continue;
     for (std::size_t k = length(engine); k > 0; --k) {
       if (!t.empty() && chance(engine) < shape.repeat_rate) {
@@ -55,9 +55,9 @@ TransactionList make_transactions(std::mt19937& engine, const tagShape& shape) {
   return transactions;
 }
 
-ItemList make_classes(std::mt19937& engine, std::size_t vocabulary) {
+ARL::ItemList make_classes(std::mt19937& engine, std::size_t vocabulary) {
   std::uniform_int_distribution<std::size_t> pick(0, vocabulary - 1);
-  ItemList classes = {entity_name(pick(engine))};
+  ARL::ItemList classes = {entity_name(pick(engine))};
   for (int i = 0; i < 4; ++i) classes.push_back(entity_name(pick(engine)));
   classes.push_back("never seen");
   classes.push_back(classes[2]);
@@ -66,7 +66,7 @@ ItemList make_classes(std::mt19937& engine, std::size_t vocabulary) {
 
 // Writes transactions in the dataset format with random line ends (LF or CR LF) and random runs
 // of commas; the last line has a line feed only when final_line_feed says so.
-std::string render(const TransactionList& transactions, std::mt19937& engine,
+std::string render(const ARL::TransactionList& transactions, std::mt19937& engine,
                    bool final_line_feed) {
   std::uniform_int_distribution<int> die(0, 5);
   std::string text;
@@ -74,7 +74,7 @@ std::string render(const TransactionList& transactions, std::mt19937& engine,
     text.append(static_cast<std::size_t>(least + (die(engine) == 0 ? die(engine) : 0)), ',');
   };
   for (std::size_t j = 0; j < transactions.size(); ++j) {
-    const ItemList& t = transactions[j];
+    const ARL::ItemList& t = transactions[j];
     if (die(engine) == 0) commas(1);
     for (std::size_t i = 0; i < t.size(); ++i) {
       if (i > 0) commas(1);
@@ -105,10 +105,10 @@ ARL::BlockReader memory_reader(const std::string& text, std::size_t& at) {
 
 struct tagStreamed {
   std::uint64_t transactions = 0;
-  std::vector<tagFpRule> rules;
+  std::vector<ARL::tagFpRule> rules;
 };
 
-tagStreamed stream(const std::string& text, const ItemList& classes, std::size_t block_size,
+tagStreamed stream(const std::string& text, const ARL::ItemList& classes, std::size_t block_size,
                    std::size_t threads, char delimiter = ',') {
   std::size_t at = 0;
   ARL::tagStreamResult result;
@@ -121,7 +121,8 @@ tagStreamed stream(const std::string& text, const ItemList& classes, std::size_t
   return {result.transaction_count, ARL::fp_fold_rules(result.fold, classes)};
 }
 
-void expect_same_rules(const std::vector<tagFpRule>& got, const std::vector<tagFpRule>& want) {
+void expect_same_rules(const std::vector<ARL::tagFpRule>& got,
+                       const std::vector<ARL::tagFpRule>& want) {
   ASSERT_EQ(got.size(), want.size());
   for (std::size_t i = 0; i < got.size(); ++i) {
     EXPECT_EQ(got[i].item, want[i].item) << "rule " << i;
@@ -195,10 +196,10 @@ TEST(StreamRun, RandomDatasetsGiveTheRulesOfInMemoryMiningAtEveryBlockSizeAndThr
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     std::mt19937 engine(c.seed);
-    const TransactionList transactions = make_transactions(engine, c.shape);
-    const ItemList classes = make_classes(engine, c.shape.vocabulary);
+    const ARL::TransactionList transactions = make_transactions(engine, c.shape);
+    const ARL::ItemList classes = make_classes(engine, c.shape.vocabulary);
     const std::string text = render(transactions, engine, c.final_line_feed);
-    const std::vector<tagFpRule> want = ARL::fp_growth(transactions, classes);
+    const std::vector<ARL::tagFpRule> want = ARL::fp_growth(transactions, classes);
     for (const std::size_t block : {std::size_t{1}, std::size_t{2}, std::size_t{7},
                                     std::size_t{250}, std::size_t{4096}, ARL::kStreamBlockSize}) {
       for (std::size_t threads = 1; threads <= 4; ++threads) {
@@ -221,12 +222,12 @@ TEST(StreamRun, RandomDatasetsGiveTheRulesOfInMemoryMiningAtEveryBlockSizeAndThr
 }
 
 // Hands out transactions already split into items, as many as asked while they last.
-ARL::TransactionReader split_reader(const TransactionList& transactions, std::size_t& at) {
+ARL::TransactionReader split_reader(const ARL::TransactionList& transactions, std::size_t& at) {
   at = 0;
-  return [&transactions, &at](std::size_t max_transactions, tagSplitItems& batch) {
+  return [&transactions, &at](std::size_t max_transactions, ARL::tagSplitItems& batch) {
     for (; at < transactions.size() && batch.transaction_count() < max_transactions; ++at) {
-      for (const std::string& item : transactions[at]) split_add_item(batch, item);
-      split_end_transaction(batch);
+      for (const std::string& item : transactions[at]) ARL::split_add_item(batch, item);
+      ARL::split_end_transaction(batch);
     }
     return status_ok();
   };
@@ -238,8 +239,8 @@ TEST(StreamRun, SplitTransactionsGiveTheRulesOfTheirItems) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     std::mt19937 engine(c.seed);
-    TransactionList transactions = make_transactions(engine, c.shape);
-    ItemList classes = make_classes(engine, c.shape.vocabulary);
+    ARL::TransactionList transactions = make_transactions(engine, c.shape);
+    ARL::ItemList classes = make_classes(engine, c.shape.vocabulary);
     const std::string text = render(transactions, engine, c.final_line_feed);
     const auto odd = [](std::string& name) {
       if (name == "b c") name = "b,c\r\n\"q\"";
@@ -249,9 +250,9 @@ TEST(StreamRun, SplitTransactionsGiveTheRulesOfTheirItems) {
     options.measures = true;
     ARL::tagStreamResult lines;
     ASSERT_TRUE(ARL::fp_stream_mine(memory_reader(text, at), classes, options, lines).ok);
-    for (ItemList& t : transactions) std::for_each(t.begin(), t.end(), odd);
+    for (ARL::ItemList& t : transactions) std::for_each(t.begin(), t.end(), odd);
     std::for_each(classes.begin(), classes.end(), odd);
-    const std::vector<tagFpRule> want = ARL::fp_growth(transactions, classes);
+    const std::vector<ARL::tagFpRule> want = ARL::fp_growth(transactions, classes);
     for (const std::size_t threads : {std::size_t{1}, std::size_t{3}}) {
       SCOPED_TRACE("threads " + std::to_string(threads));
       options.threads = threads;
@@ -271,14 +272,14 @@ TEST(StreamRun, SplitTransactionsGiveTheRulesOfTheirItems) {
 // large give the same rules.
 TEST(StreamRun, SizeHintLeavesTheRulesAlone) {
   std::mt19937 engine(19);
-  const TransactionList transactions = make_transactions(engine, {.transactions = 5200,
-                                                                  .max_length = 6,
-                                                                  .vocabulary = 40,
-                                                                  .repeat_rate = 0.05,
-                                                                  .empty_rate = 0.05});
-  const ItemList classes = make_classes(engine, 40);
+  const ARL::TransactionList transactions = make_transactions(engine, {.transactions = 5200,
+                                                                       .max_length = 6,
+                                                                       .vocabulary = 40,
+                                                                       .repeat_rate = 0.05,
+                                                                       .empty_rate = 0.05});
+  const ARL::ItemList classes = make_classes(engine, 40);
   const std::string text = render(transactions, engine, true);
-  const std::vector<tagFpRule> want = ARL::fp_growth(transactions, classes);
+  const std::vector<ARL::tagFpRule> want = ARL::fp_growth(transactions, classes);
   for (const std::uint64_t hint :
        {std::uint64_t{1}, std::uint64_t{text.size()}, std::uint64_t{text.size()} * 100}) {
     SCOPED_TRACE("hint " + std::to_string(hint));
@@ -316,10 +317,10 @@ TEST(StreamRun, SlicedDatasetsGiveTheRulesOfTheModel) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::mt19937 engine(c.seed);
-    const TransactionList transactions = make_transactions(engine, c.shape);
-    const ItemList classes = make_classes(engine, c.shape.vocabulary);
+    const ARL::TransactionList transactions = make_transactions(engine, c.shape);
+    const ARL::ItemList classes = make_classes(engine, c.shape.vocabulary);
     const std::string text = render(transactions, engine, c.final_line_feed);
-    const std::vector<tagFpRule> model = reference::ARL::fp_growth(transactions, classes);
+    const std::vector<ARL::tagFpRule> model = reference::ARL::fp_growth(transactions, classes);
     for (const std::size_t block : {std::size_t{3}, std::size_t{1000}, ARL::kStreamBlockSize}) {
       for (const std::size_t threads : {std::size_t{1}, std::size_t{3}}) {
         SCOPED_TRACE("block " + std::to_string(block) + ", threads " + std::to_string(threads));
@@ -333,14 +334,14 @@ TEST(StreamRun, SlicedDatasetsGiveTheRulesOfTheModel) {
 // carriage return must still be taken for part of the line end, not for part of an item.
 TEST(StreamRun, BlockEndInsideCarriageReturnLineFeed) {
   std::mt19937 engine(41);
-  const TransactionList transactions = make_transactions(engine, {.transactions = 2100,
-                                                                  .max_length = 6,
-                                                                  .vocabulary = 25,
-                                                                  .repeat_rate = 0.0,
-                                                                  .empty_rate = 0.0});
-  const ItemList classes = make_classes(engine, 25);
+  const ARL::TransactionList transactions = make_transactions(engine, {.transactions = 2100,
+                                                                       .max_length = 6,
+                                                                       .vocabulary = 25,
+                                                                       .repeat_rate = 0.0,
+                                                                       .empty_rate = 0.0});
+  const ARL::ItemList classes = make_classes(engine, 25);
   std::string lf;
-  for (const ItemList& t : transactions) {
+  for (const ARL::ItemList& t : transactions) {
     for (std::size_t i = 0; i < t.size(); ++i) lf += (i > 0 ? "," : "") + t[i];
     lf += '\n';
   }
@@ -358,14 +359,14 @@ TEST(StreamRun, BlockEndInsideCarriageReturnLineFeed) {
 // One line of many blocks among ordinary ones.
 TEST(StreamRun, LineLongerThanManyBlocks) {
   std::mt19937 engine(43);
-  TransactionList transactions = make_transactions(engine, {.transactions = 1500,
-                                                            .max_length = 6,
-                                                            .vocabulary = 30,
-                                                            .repeat_rate = 0.05,
-                                                            .empty_rate = 0.05});
-  ItemList& long_one = transactions[1200];
+  ARL::TransactionList transactions = make_transactions(engine, {.transactions = 1500,
+                                                                 .max_length = 6,
+                                                                 .vocabulary = 30,
+                                                                 .repeat_rate = 0.05,
+                                                                 .empty_rate = 0.05});
+  ARL::ItemList& long_one = transactions[1200];
   for (std::size_t k = 0; k < 20000; ++k) long_one.push_back(entity_name(k % 5000));
-  const ItemList classes = make_classes(engine, 30);
+  const ARL::ItemList classes = make_classes(engine, 30);
   const std::string text = render(transactions, engine, true);
   ASSERT_GT(text.size(), 16 * std::size_t{4096});
   const tagStreamed got = stream(text, classes, 4096, 3);
@@ -420,11 +421,11 @@ TEST(StreamRun, StopFlagEndsTheRunBeforeTheNextRead) {
       at += got;
       return status_ok();
     };
-    const ARL::TransactionReader read_batch = [&](std::size_t most, tagSplitItems& batch) {
+    const ARL::TransactionReader read_batch = [&](std::size_t most, ARL::tagSplitItems& batch) {
       if (++reads == stop_after) stop = true;
       for (std::size_t i = 0; i < most; ++i) {
-        split_add_item(batch, "a");
-        split_end_transaction(batch);
+        ARL::split_add_item(batch, "a");
+        ARL::split_end_transaction(batch);
       }
       return status_ok();
     };
@@ -463,12 +464,12 @@ TEST(StreamRun, LeavesTheCallersTeamSizeAlone) {
 
 TEST(StreamRun, FileRunMatchesTheRunFromMemory) {
   std::mt19937 engine(47);
-  const TransactionList transactions = make_transactions(engine, {.transactions = 3100,
-                                                                  .max_length = 6,
-                                                                  .vocabulary = 40,
-                                                                  .repeat_rate = 0.05,
-                                                                  .empty_rate = 0.05});
-  const ItemList classes = make_classes(engine, 40);
+  const ARL::TransactionList transactions = make_transactions(engine, {.transactions = 3100,
+                                                                       .max_length = 6,
+                                                                       .vocabulary = 40,
+                                                                       .repeat_rate = 0.05,
+                                                                       .empty_rate = 0.05});
+  const ARL::ItemList classes = make_classes(engine, 40);
   const std::string text = render(transactions, engine, false);
   const tagTempDir dir;
   const std::string path = dir.write("data.csv", text).string();

@@ -4,6 +4,9 @@
 
 namespace reference::ARL {
 
+using ::ARL::ItemList;
+using ::ARL::TransactionList;
+
 std::uint64_t fp_add_node(FpTree& tree, std::uint64_t parent, std::string item,
                           std::uint64_t count) {
   const std::uint64_t index = tree.size();

@@ -37,13 +37,13 @@ using FpTree = std::vector<tagFpTreeNode>;
 // down to it (root excluded). The root's record is node 0 with the items ["null"].
 struct tagFpPrefix {
   std::uint64_t node = 0;
-  ItemList items;
+  ::ARL::ItemList items;
 };
 
 using PrefixList = std::vector<tagFpPrefix>;
 
 // Returns whether two item lists have the same length and equal items position by position.
-inline bool fp_equal_items(const ItemList& a, const ItemList& b) {
+inline bool fp_equal_items(const ::ARL::ItemList& a, const ::ARL::ItemList& b) {
   return a.size() == b.size() &&
          std::equal(std::execution::par_unseq, a.begin(), a.end(), b.begin());
 }
@@ -54,11 +54,12 @@ inline bool fp_equal_items(const ItemList& a, const ItemList& b) {
 template <typename TransIt>
 bool fp_is_duplicate_trans(TransIt first, TransIt last) {
   assert(first < last);
-  const ItemList& candidate = *last;
+  const ::ARL::ItemList& candidate = *last;
   const TransIt end = std::prev(last);
-  return std::find_if(std::execution::par_unseq, first, end, [&candidate](const ItemList& t) {
-           return fp_equal_items(t, candidate);
-         }) != end;
+  return std::find_if(std::execution::par_unseq, first, end,
+                      [&candidate](const ::ARL::ItemList& t) {
+                        return fp_equal_items(t, candidate);
+                      }) != end;
 }
 
 // Returns the first record in [first, last) whose items equal the items in [sfirst, slast), or
@@ -89,16 +90,16 @@ std::uint64_t fp_add_node(FpTree& tree, std::uint64_t parent, std::string item,
 void fp_update_counts(std::uint64_t node, FpTree& tree);
 
 // Returns the longest run of leading items that a and b share (possibly empty).
-ItemList fp_get_common_prefix(const ItemList& a, const ItemList& b);
+::ARL::ItemList fp_get_common_prefix(const ::ARL::ItemList& a, const ::ARL::ItemList& b);
 
 // Makes tree the root alone and prefixes the root's record, then inserts the first transaction,
 // if any, as a chain of count-1 nodes under the root with one record per leading run.
-void fp_init_tree(FpTree& tree, PrefixList& prefixes, TransactionList transactions);
+void fp_init_tree(FpTree& tree, PrefixList& prefixes, ::ARL::TransactionList transactions);
 
 // Returns the prefix tree of transactions, the root at index 0. Each node's count is the number of
 // transactions that begin with its path; nodes are appended in the order the transactions first
 // need them, and each node links to the next node of its item.
-FpTree fp_build_tree(TransactionList transactions);
+FpTree fp_build_tree(::ARL::TransactionList transactions);
 
 }  // namespace reference::ARL
 

@@ -4,6 +4,9 @@
 #include <execution>
 
 namespace reference::utils {
+
+using ::ARL::ItemList;
+
 namespace {
 
 ItemList sorted_distinct_concat(const ItemList& first, const ItemList& second) {

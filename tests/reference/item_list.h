@@ -10,14 +10,14 @@ namespace reference::utils {
 
 // Returns the elements of first that also occur in second, in the order of first and with the
 // repeats of first: a filter of first by second (their common elements, not their union).
-ItemList union_vec(const ItemList& first, const ItemList& second);
+::ARL::ItemList union_vec(const ::ARL::ItemList& first, const ::ARL::ItemList& second);
 
 // Returns, sorted and without duplicates, the items that occur in exactly one of the two lists:
 // their symmetric difference (not their intersection).
-ItemList intersect_vec(const ItemList& first, const ItemList& second);
+::ARL::ItemList intersect_vec(const ::ARL::ItemList& first, const ::ARL::ItemList& second);
 
 // Returns, sorted and without duplicates, every item that occurs in either list: their union.
-ItemList merge_vec(const ItemList& first, const ItemList& second);
+::ARL::ItemList merge_vec(const ::ARL::ItemList& first, const ::ARL::ItemList& second);
 
 }  // namespace reference::utils
 

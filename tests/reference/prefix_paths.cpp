@@ -9,6 +9,10 @@
 #include "tests/reference/support.h"
 
 namespace reference::ARL {
+
+using ::ARL::ItemList;
+using ::ARL::TransactionList;
+
 namespace {
 
 ItemList distinct_items(const TransactionList& transactions) {

@@ -20,7 +20,8 @@ inline constexpr double kMinSupportRatio = 0.06;
 // kMinSupportRatio times the number of transactions, or x leaves the path.
 //
 // Runs an OpenMP loop over the items with a nested loop over the tests of one path.
-TransactionList fp_extract_prefix_paths(TransactionList transactions, ItemList classes);
+::ARL::TransactionList fp_extract_prefix_paths(::ARL::TransactionList transactions,
+                                               ::ARL::ItemList classes);
 
 }  // namespace reference::ARL
 

@@ -11,6 +11,11 @@
 #include "tests/reference/prefix_paths.h"
 
 namespace reference::ARL {
+
+using ::ARL::ItemList;
+using ::ARL::tagFpRule;
+using ::ARL::TransactionList;
+
 namespace {
 
 TransactionList collect_paths(const TransactionList& transactions, const ItemList& classes) {

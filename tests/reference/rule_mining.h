@@ -17,7 +17,8 @@ inline constexpr std::size_t kSliceSize = 1000;
 // (the last one possibly shorter) on an OpenMP team of min(maximum threads, n / kSliceSize)
 // threads; that team size stays set for the rest of the run. A class found in one path gets that
 // path as it is; a class found in several gets the sorted, duplicate-free union of them.
-std::vector<tagFpRule> fp_growth(TransactionList transactions, ItemList classes);
+std::vector<::ARL::tagFpRule> fp_growth(::ARL::TransactionList transactions,
+                                        ::ARL::ItemList classes);
 
 }  // namespace reference::ARL
 

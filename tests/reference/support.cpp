@@ -5,6 +5,10 @@
 #include <utility>
 
 namespace reference::ARL {
+
+using ::ARL::ItemList;
+using ::ARL::TransactionList;
+
 namespace {
 
 // Ranks records by count, highest first; the stable sort keeps the given order among equal

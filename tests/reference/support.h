@@ -20,7 +20,7 @@ using SupportList = std::vector<tagFpSuppCount>;
 // Returns one record per element of items: its number of occurrences in transactions, every
 // repeat within a transaction counting. The records are ordered by count, highest first; records
 // of equal count keep the order of items.
-SupportList fp_get_supp_count(ItemList items, const TransactionList& transactions);
+SupportList fp_get_supp_count(::ARL::ItemList items, const ::ARL::TransactionList& transactions);
 
 // Puts the items of every transaction into support order, in place. The order is: the records of
 // the classes (the first record of each class, once however often the class is listed), highest
@@ -29,8 +29,8 @@ SupportList fp_get_supp_count(ItemList items, const TransactionList& transaction
 // when found, is swapped into the next place, so it starts with its items that have a record, in
 // that order, followed by the rest (repeated occurrences, items without a record). The number of
 // transactions and the length of each never change.
-void fp_convert_stream(SupportList supports, TransactionList& transactions,
-                       const ItemList& classes);
+void fp_convert_stream(SupportList supports, ::ARL::TransactionList& transactions,
+                       const ::ARL::ItemList& classes);
 
 }  // namespace reference::ARL
 

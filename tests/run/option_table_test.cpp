@@ -59,7 +59,7 @@ TEST(OptionTable, ManualPagesAndHelpNameEveryOption) {
     std::string help;
   };
   const Case cases[] = {
-      {"lodeminer.1", ARL::kForLodeminer, {"OPTIONS", "ORDER LINES"}, miner_usage()},
+      {"lodeminer.1", ARL::kForLodeminer, {"OPTIONS", "ORDER LINES"}, ARL::miner_usage()},
       {"lodeminer-mpi.1", ARL::kForMpi, {"OPTIONS"}, ""},
   };
   for (const Case& c : cases) {

@@ -19,7 +19,7 @@ struct tagTextReader {
   std::size_t calls = 0;
   std::atomic<int> inside{0};
   std::atomic<int> overlaps{0};
-  BlockRead read = [this](std::span<char> buffer, std::size_t& got) {
+  ARL::BlockRead read = [this](std::span<char> buffer, std::size_t& got) {
     if (inside.fetch_add(1) != 0) overlaps.fetch_add(1);
     const std::size_t call = calls++;
     got = std::min(buffer.size(), text.size() - at);
@@ -32,18 +32,18 @@ struct tagTextReader {
 };
 
 // Points ahead at reader's text, read in blocks of pool.
-void aim(tagBlocksAhead& ahead, tagTextReader& reader, tagBlockPool& pool) {
+void aim(ARL::tagBlocksAhead& ahead, tagTextReader& reader, ARL::tagBlockPool& pool) {
   ahead.read = &reader.read;
   ahead.pool = &pool;
 }
 
 // Takes every block of ahead until the end or a failed read, reading ahead `ahead_calls` times
 // before each take; returns the bytes taken, and sets failed to the failed read's message.
-std::string take_all(tagBlocksAhead& ahead, int ahead_calls, std::string& failed) {
+std::string take_all(ARL::tagBlocksAhead& ahead, int ahead_calls, std::string& failed) {
   std::string taken;
   for (;;) {
     for (int k = 0; k < ahead_calls; ++k) read_ahead(ahead);
-    const tagReadBlock block = next_block(ahead);
+    const ARL::tagReadBlock block = next_block(ahead);
     if (!block.status.ok) {
       failed = block.status.message;
       return taken;
@@ -60,16 +60,16 @@ TEST(BlocksAhead, BlocksComeInDataOrderHoweverFarTheyAreReadAhead) {
                    " reads ahead per take");
       tagTextReader reader;
       for (int j = 0; j < 40; ++j) reader.text += "line " + std::to_string(j) + "\n";
-      tagBlockPool pool;
+      ARL::tagBlockPool pool;
       pool.block_size = block_size;
-      tagBlocksAhead ahead;
+      ARL::tagBlocksAhead ahead;
       aim(ahead, reader, pool);
       std::string failed;
       EXPECT_EQ(take_all(ahead, ahead_calls, failed), reader.text);
       EXPECT_EQ(failed, "");
       // Every block once, and the empty read that ends the data: nothing after it.
       EXPECT_EQ(reader.calls, (reader.text.size() + block_size - 1) / block_size + 1);
-      read_ahead(ahead);
+      ARL::read_ahead(ahead);
       EXPECT_EQ(reader.calls, (reader.text.size() + block_size - 1) / block_size + 1);
     }
   }
@@ -78,18 +78,18 @@ TEST(BlocksAhead, BlocksComeInDataOrderHoweverFarTheyAreReadAhead) {
 TEST(BlocksAhead, ReadsAheadNoFurtherThanAskedNorOnceStopped) {
   tagTextReader reader;
   reader.text = std::string(100, 'x');
-  tagBlockPool pool;
+  ARL::tagBlockPool pool;
   pool.block_size = 10;
   std::atomic<bool> stop{false};
-  tagBlocksAhead ahead;
+  ARL::tagBlocksAhead ahead;
   aim(ahead, reader, pool);
   ahead.stop = &stop;
   ahead.most_ahead = 3;
-  for (int k = 0; k < 5; ++k) read_ahead(ahead);
+  for (int k = 0; k < 5; ++k) ARL::read_ahead(ahead);
   EXPECT_EQ(reader.calls, 3u);
-  EXPECT_EQ(next_block(ahead).bytes, std::string(10, 'x'));
+  EXPECT_EQ(ARL::next_block(ahead).bytes, std::string(10, 'x'));
   stop = true;
-  read_ahead(ahead);
+  ARL::read_ahead(ahead);
   EXPECT_EQ(reader.calls, 3u);
 }
 
@@ -99,14 +99,14 @@ TEST(BlocksAhead, AFailedReadComesInItsPlaceAndEndsTheReading) {
     tagTextReader reader;
     reader.text = "abcdefghij";
     reader.failing = 2;
-    tagBlockPool pool;
+    ARL::tagBlockPool pool;
     pool.block_size = 3;
-    tagBlocksAhead ahead;
+    ARL::tagBlocksAhead ahead;
     aim(ahead, reader, pool);
     std::string failed;
     EXPECT_EQ(take_all(ahead, ahead_calls, failed), "abcdef");
     EXPECT_EQ(failed, "cannot read 'd.csv': Input/output error");
-    read_ahead(ahead);
+    ARL::read_ahead(ahead);
     EXPECT_EQ(reader.calls, 3u);
   }
 }
@@ -116,15 +116,15 @@ TEST(BlocksAhead, AFailedReadComesInItsPlaceAndEndsTheReading) {
 TEST(BlocksAhead, ThreadsReadingAheadAtOnceCallTheReaderOneAtATime) {
   tagTextReader reader;
   for (int j = 0; j < 2000; ++j) reader.text += std::to_string(j) + ",";
-  tagBlockPool pool;
+  ARL::tagBlockPool pool;
   pool.block_size = 16;
-  tagBlocksAhead ahead;
+  ARL::tagBlocksAhead ahead;
   aim(ahead, reader, pool);
   std::atomic<bool> done{false};
   std::vector<std::thread> helpers;
   for (int t = 0; t < 3; ++t) {
     helpers.emplace_back([&] {
-      while (!done.load()) read_ahead(ahead);
+      while (!done.load()) ARL::read_ahead(ahead);
     });
   }
   std::string failed;

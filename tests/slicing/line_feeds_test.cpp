@@ -32,7 +32,7 @@ TEST(LineFeeds, PassesTheWantedLineFeedAtAnyPlaceInTheSteps) {
         }
       }
       std::size_t wanted = want;
-      const char* at = pass_line_feeds(text.data(), text.data() + length, wanted);
+      const char* at = ARL::pass_line_feeds(text.data(), text.data() + length, wanted);
       EXPECT_EQ(static_cast<std::size_t>(at - text.data()), expected_at);
       EXPECT_EQ(wanted, expected_left);
     }

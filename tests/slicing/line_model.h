@@ -9,7 +9,7 @@
 // The dataset's line format read the plain way, one line at a time: the model that the tests hold
 // the fast slice parser to.
 
-namespace lines {
+namespace ARL::lines {
 
 // Returns line without its line end: line holds no line feed, and ended_by_line_feed says whether
 // one followed it, as only then is a carriage return at its end part of the line end.
@@ -36,6 +36,6 @@ void for_each_item(std::string_view body, Fn&& fn, char separator = kItemSeparat
   }
 }
 
-}  // namespace lines
+}  // namespace ARL::lines
 
 #endif  // LODE_TESTS_SLICING_LINE_MODEL_H_

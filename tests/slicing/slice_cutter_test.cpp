@@ -30,9 +30,9 @@ std::string cut_runs(std::string_view text, char separator) {
 
 // Cuts text handed over in blocks of block_size bytes, each one shared (and so viewed by the
 // slices) when shared is set.
-std::vector<tagSlice> cut(std::string_view text, std::size_t block_size, std::size_t slice_lines,
-                          char separator = ',', bool shared = false) {
-  tagSliceCutter cutter = start_slicing(slice_lines, 5, 40, separator);
+std::vector<ARL::tagSlice> cut(std::string_view text, std::size_t block_size,
+                               std::size_t slice_lines, char separator = ',', bool shared = false) {
+  ARL::tagSliceCutter cutter = ARL::start_slicing(slice_lines, 5, 40, separator);
   // Shared, the blocks are pieces of one copy of text, which every slice's views keep.
   std::shared_ptr<char[]> copy;
   if (shared) {
@@ -40,12 +40,12 @@ std::vector<tagSlice> cut(std::string_view text, std::size_t block_size, std::si
     std::copy(text.begin(), text.end(), copy.get());
   }
   const std::string_view bytes = shared ? std::string_view(copy.get(), text.size()) : text;
-  std::vector<tagSlice> slices;
+  std::vector<ARL::tagSlice> slices;
   for (std::size_t at = 0; at < text.size(); at += block_size) {
-    cut_block(cutter, bytes.substr(at, block_size), slices, copy);
+    ARL::cut_block(cutter, bytes.substr(at, block_size), slices, copy);
   }
-  tagSlice last;
-  if (finish_slicing(cutter, last)) slices.push_back(std::move(last));
+  ARL::tagSlice last;
+  if (ARL::finish_slicing(cutter, last)) slices.push_back(std::move(last));
   return slices;
 }
 
@@ -94,16 +94,16 @@ TEST(SliceCutter, SlicesHoldTheDataInOrderWhateverTheBlockSize) {
           for (std::size_t block = 1; block <= text.size() + 1; ++block) {
             SCOPED_TRACE("slice lines " + std::to_string(slice_lines) + ", block " +
                          std::to_string(block));
-            std::vector<tagSlice> slices = cut(text, block, slice_lines, separator, shared);
+            std::vector<ARL::tagSlice> slices = cut(text, block, slice_lines, separator, shared);
             ASSERT_EQ(slices.size(), (lines + slice_lines - 1) / slice_lines);
             std::string joined;
             std::uint64_t next_line = 40;
             for (std::size_t s = 0; s < slices.size(); ++s) {
               EXPECT_EQ(slices[s].index, 5 + s);
               EXPECT_EQ(slices[s].first_line, next_line);
-              EXPECT_LE(slices[s].views.size(), kViewedBlocks);
-              const std::size_t bytes = slice_bytes(slices[s]);
-              const std::string_view lines_text = slice_text(slices[s], separator);
+              EXPECT_LE(slices[s].views.size(), ARL::kViewedBlocks);
+              const std::size_t bytes = ARL::slice_bytes(slices[s]);
+              const std::string_view lines_text = ARL::slice_text(slices[s], separator);
               EXPECT_LE(lines_text.size(), bytes);
               EXPECT_EQ(slices[s].line_count, count_lines(lines_text));
               if (s + 1 < slices.size()) {
@@ -122,29 +122,29 @@ TEST(SliceCutter, SlicesHoldTheDataInOrderWhateverTheBlockSize) {
 }
 
 TEST(SliceCutter, FillStopsAfterTheLineFeedThatCompletesTheSlice) {
-  tagSliceCutter cutter = start_slicing(2);
+  ARL::tagSliceCutter cutter = ARL::start_slicing(2);
   std::string_view block = "a\nb\nc";
-  ASSERT_TRUE(fill_slice(cutter, block));
+  ASSERT_TRUE(ARL::fill_slice(cutter, block));
   EXPECT_EQ(block, "c");
-  const tagSlice first = take_slice(cutter);
+  const ARL::tagSlice first = take_slice(cutter);
   EXPECT_EQ(first.text, "a\nb\n");
   EXPECT_EQ(first.line_count, 2u);
-  EXPECT_FALSE(fill_slice(cutter, block));
+  EXPECT_FALSE(ARL::fill_slice(cutter, block));
   EXPECT_TRUE(block.empty());
-  tagSlice last;
-  ASSERT_TRUE(finish_slicing(cutter, last));
+  ARL::tagSlice last;
+  ASSERT_TRUE(ARL::finish_slicing(cutter, last));
   EXPECT_EQ(last.text, "c");
   EXPECT_EQ(last.index, 1u);
   EXPECT_EQ(last.first_line, 2u);
   EXPECT_EQ(last.line_count, 1u);
-  EXPECT_FALSE(finish_slicing(cutter, last));
+  EXPECT_FALSE(ARL::finish_slicing(cutter, last));
 }
 
 // A line far longer than a block is carried over block after block.
 TEST(SliceCutter, LineLongerThanManyBlocksStaysWhole) {
   const std::string line(1 << 20, 'q');
   const std::string text = "a\n" + line + "\nb\n";
-  const std::vector<tagSlice> slices = cut(text, 4096, 2);
+  const std::vector<ARL::tagSlice> slices = cut(text, 4096, 2);
   ASSERT_EQ(slices.size(), 2u);
   EXPECT_EQ(slices[0].text, "a\n" + line + "\n");
   EXPECT_EQ(slices[1].text, "b\n");
@@ -154,7 +154,7 @@ TEST(SliceCutter, LineLongerThanManyBlocksStaysWhole) {
 // memory does not grow with the run.
 TEST(SliceCutter, RunOfSeparatorsLongerThanManyBlocksKeepsOne) {
   const std::string text = "a" + std::string(1 << 20, ';') + "b\n" + std::string(1 << 20, ';');
-  const std::vector<tagSlice> slices = cut(text, 4096, 1, ';');
+  const std::vector<ARL::tagSlice> slices = cut(text, 4096, 1, ';');
   ASSERT_EQ(slices.size(), 2u);
   EXPECT_EQ(slices[0].text, "a;b\n");
   EXPECT_EQ(slices[1].text, ";");
@@ -165,15 +165,15 @@ TEST(SliceCutter, RunOfSeparatorsLongerThanManyBlocksKeepsOne) {
 // separators cut, and views the rest.
 TEST(SliceCutter, SliceOfManySharedBlocksCopiesAllButTheLastOnes) {
   const std::string text = "a,,,b," + std::string(30, ',') + "c\nd\n";
-  std::vector<tagSlice> slices = cut(text, 8, 1, ',', true);
+  std::vector<ARL::tagSlice> slices = cut(text, 8, 1, ',', true);
   ASSERT_EQ(slices.size(), 2u);
   // Five blocks: the first four copied two at a time as the third and the fifth came.
   EXPECT_EQ(slices[0].text, "a,b,");
   ASSERT_EQ(slices[0].views.size(), 1u);
-  EXPECT_EQ(slice_text(slices[0], ','), "a,b,c\n");
+  EXPECT_EQ(ARL::slice_text(slices[0], ','), "a,b,c\n");
   EXPECT_TRUE(slices[0].views.empty());
   ASSERT_EQ(slices[1].views.size(), 1u);
-  EXPECT_EQ(slice_text(slices[1], ','), "d\n");
+  EXPECT_EQ(ARL::slice_text(slices[1], ','), "d\n");
   EXPECT_EQ(slices[1].views.size(), 1u);
 }
 

@@ -15,7 +15,7 @@ namespace {
 using Transactions = std::vector<std::vector<std::string>>;
 
 Transactions parse(std::string_view text, char separator = ',') {
-  const tagSliceItems slice = parse_slice_items(text, separator);
+  const ARL::tagSliceItems slice = ARL::parse_slice_items(text, separator);
   Transactions result;
   for (std::size_t j = 0; j < slice.transaction_count(); ++j) {
     auto& t = result.emplace_back();
@@ -83,8 +83,8 @@ Transactions parse_by_lines(std::string_view text, char separator) {
     const bool ended = feed != std::string_view::npos;
     const std::string_view line = text.substr(0, ended ? feed : text.size());
     auto& t = result.emplace_back();
-    lines::for_each_item(
-        lines::line_body(line, ended), [&](std::string_view item) { t.emplace_back(item); },
+    ARL::lines::for_each_item(
+        ARL::lines::line_body(line, ended), [&](std::string_view item) { t.emplace_back(item); },
         separator);
     text.remove_prefix(ended ? feed + 1 : text.size());
   }
@@ -114,7 +114,7 @@ TEST(SliceParse, ItemEndsOnEveryByteOfASearchStepReadAsTheLineRulesSay) {
 
 TEST(SliceParse, ViewsPointIntoTheText) {
   const std::string text = "ab,cd\n";
-  const tagSliceItems slice = parse_slice_items(text);
+  const ARL::tagSliceItems slice = ARL::parse_slice_items(text);
   ASSERT_EQ(slice.items.size(), 2u);
   EXPECT_EQ(slice.items[0].data(), text.data());
   EXPECT_EQ(slice.items[1].data(), text.data() + 3);

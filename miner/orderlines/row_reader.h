@@ -1,5 +1,5 @@
-#ifndef LODE_MINER_ORDERLINES_CSV_ROWS_H_
-#define LODE_MINER_ORDERLINES_CSV_ROWS_H_
+#ifndef LODE_MINER_ORDERLINES_ROW_READER_H_
+#define LODE_MINER_ORDERLINES_ROW_READER_H_
 
 #include <csv.h>
 
@@ -14,6 +14,8 @@
 
 #include "common/status.h"
 
+namespace ARL {
+
 // The rows of RFC 4180 CSV, read from its bytes in blocks of any size as they come, by libcsv:
 // fields between delimiters, a quoted field holding delimiters, doubled quotes and line ends; a
 // row ends at LF, CR LF or CR outside quotes. Fields keep their bytes (nothing is trimmed); a
@@ -24,17 +26,17 @@
 
 // One row: its fields, and the line of the data it starts on (1 for the first; a quoted line end
 // counts, so this is the line an editor shows). The views hold until the next row.
-struct tagCsvRow {
+struct tagRow {
   std::span<const std::string_view> fields;
   std::uint64_t line = 0;
 };
 
 // Called for every row in order; a failed status stops the reading with it.
-using CsvRowSink = std::function<tagStatus(const tagCsvRow& row)>;
+using RowSink = std::function<tagStatus(const tagRow& row)>;
 
-struct tagCsvRows {
+struct tagRowReader {
   csv_parser parser{};
-  CsvRowSink sink;
+  RowSink sink;
   tagStatus status;
   // The bytes of the open row's fields back to back, and where each ends.
   std::string field_bytes;
@@ -56,25 +58,27 @@ struct tagCsvRows {
 };
 
 // Makes rows ready to read CSV whose fields are separated by delimiter, handing each row to
-// sink. Throws std::bad_alloc when libcsv cannot get its memory; csv_rows_feed and
-// csv_rows_finish throw what the sink throws, and std::bad_alloc.
-void csv_rows_start(tagCsvRows& rows, char delimiter, CsvRowSink sink);
+// sink. Throws std::bad_alloc when libcsv cannot get its memory; row_reader_feed and
+// row_reader_finish throw what the sink throws, and std::bad_alloc.
+void row_reader_start(tagRowReader& rows, char delimiter, RowSink sink);
 
 // Makes rows ready to read a piece of the data that starts at a row start after line_feeds line
-// feeds, as csv_rows_start does for the data's start: no byte order mark is looked for (it is only
-// at the start), and the lines of rows count on from line_feeds + 1.
-void csv_rows_start_piece(tagCsvRows& rows, char delimiter, CsvRowSink sink,
-                          std::uint64_t line_feeds);
+// feeds, as row_reader_start does for the data's start: no byte order mark is looked for (it is
+// only at the start), and the lines of rows count on from line_feeds + 1.
+void row_reader_start_piece(tagRowReader& rows, char delimiter, RowSink sink,
+                            std::uint64_t line_feeds);
 
 // Reads the next bytes of the data. Returns the first failure: the sink's, or
 // "line N: a quote inside a field that is not quoted whole, or a byte after its closing quote".
-tagStatus csv_rows_feed(tagCsvRows& rows, std::string_view bytes);
+tagStatus row_reader_feed(tagRowReader& rows, std::string_view bytes);
 
 // Ends the data: hands out a last row without a line end. Fails on an unterminated quoted field
 // with "line N: a quoted field is not closed", N the line where it opens.
-tagStatus csv_rows_finish(tagCsvRows& rows);
+tagStatus row_reader_finish(tagRowReader& rows);
 
 // Frees libcsv's memory; rows may be started again after.
-void csv_rows_free(tagCsvRows& rows);
+void row_reader_free(tagRowReader& rows);
 
-#endif  // LODE_MINER_ORDERLINES_CSV_ROWS_H_
+}  // namespace ARL
+
+#endif  // LODE_MINER_ORDERLINES_ROW_READER_H_

@@ -1,8 +1,10 @@
-#include "miner/orderlines/csv_rows.h"
+#include "miner/orderlines/row_reader.h"
 
 #include <algorithm>
 #include <new>
 #include <utility>
+
+namespace ARL {
 
 namespace {
 
@@ -15,7 +17,7 @@ int no_blank(unsigned char) { return 0; }
 // through libcsv. The status only stops the parse until the exception is rethrown, and is never
 // reported; its kind is memory, the failure of the callbacks' own allocations.
 template <typename Fn>
-void keep_thrown(tagCsvRows& rows, Fn&& fn) {
+void keep_thrown(tagRowReader& rows, Fn&& fn) {
   try {
     fn();
   } catch (...) {
@@ -25,7 +27,7 @@ void keep_thrown(tagCsvRows& rows, Fn&& fn) {
 }
 
 void on_field(void* data, std::size_t size, void* context) {
-  auto& rows = *static_cast<tagCsvRows*>(context);
+  auto& rows = *static_cast<tagRowReader*>(context);
   if (!rows.status.ok) return;
   const std::string_view field(static_cast<const char*>(data), data == nullptr ? 0 : size);
   if (rows.field_ends.empty()) rows.row_line = rows.feeds_seen + 1;
@@ -39,7 +41,7 @@ void on_field(void* data, std::size_t size, void* context) {
 // libcsv calls this at every line end outside quotes (CSV_REPALL_NL), so CR LF ends a row at
 // the CR and then reports an empty one at the LF, and at the end of the data with -1.
 void on_row_end(int terminator, void* context) {
-  auto& rows = *static_cast<tagCsvRows*>(context);
+  auto& rows = *static_cast<tagRowReader*>(context);
   if (rows.status.ok && !rows.field_ends.empty()) {
     keep_thrown(rows, [&] {
       rows.fields.clear();
@@ -49,7 +51,7 @@ void on_row_end(int terminator, void* context) {
         start = end;
       }
       ++rows.rows;
-      rows.status = rows.sink(tagCsvRow{.fields = rows.fields, .line = rows.row_line});
+      rows.status = rows.sink(tagRow{.fields = rows.fields, .line = rows.row_line});
     });
   }
   rows.field_bytes.clear();
@@ -57,7 +59,7 @@ void on_row_end(int terminator, void* context) {
   if (terminator == '\n') ++rows.feeds_seen;
 }
 
-tagStatus parse(tagCsvRows& rows, std::string_view bytes) {
+tagStatus parse(tagRowReader& rows, std::string_view bytes) {
   const std::size_t taken =
       csv_parse(&rows.parser, bytes.data(), bytes.size(), on_field, on_row_end, &rows);
   if (rows.thrown) std::rethrow_exception(std::exchange(rows.thrown, nullptr));
@@ -82,7 +84,7 @@ tagStatus parse(tagCsvRows& rows, std::string_view bytes) {
 
 }  // namespace
 
-void csv_rows_start(tagCsvRows& rows, char delimiter, CsvRowSink sink) {
+void row_reader_start(tagRowReader& rows, char delimiter, RowSink sink) {
   if (csv_init(&rows.parser, CSV_STRICT | CSV_STRICT_FINI | CSV_REPALL_NL) != 0) {
     throw std::bad_alloc();
   }
@@ -92,15 +94,15 @@ void csv_rows_start(tagCsvRows& rows, char delimiter, CsvRowSink sink) {
   rows.status = status_ok();
 }
 
-void csv_rows_start_piece(tagCsvRows& rows, char delimiter, CsvRowSink sink,
-                          std::uint64_t line_feeds) {
-  csv_rows_start(rows, delimiter, std::move(sink));
+void row_reader_start_piece(tagRowReader& rows, char delimiter, RowSink sink,
+                            std::uint64_t line_feeds) {
+  row_reader_start(rows, delimiter, std::move(sink));
   rows.feeds_before_block = line_feeds;
   rows.feeds_seen = line_feeds;
   rows.bytes_seen = kByteOrderMark.size();
 }
 
-tagStatus csv_rows_feed(tagCsvRows& rows, std::string_view bytes) {
+tagStatus row_reader_feed(tagRowReader& rows, std::string_view bytes) {
   if (!rows.status.ok) return rows.status;
   // The first bytes are held back until they show whether they are a byte order mark.
   if (rows.bytes_seen < kByteOrderMark.size()) {
@@ -118,7 +120,7 @@ tagStatus csv_rows_feed(tagCsvRows& rows, std::string_view bytes) {
   return parse(rows, bytes);
 }
 
-tagStatus csv_rows_finish(tagCsvRows& rows) {
+tagStatus row_reader_finish(tagRowReader& rows) {
   if (!rows.status.ok) return rows.status;
   // Data shorter than a byte order mark: its bytes are data all the same.
   if (rows.bytes_seen < kByteOrderMark.size()) {
@@ -133,4 +135,6 @@ tagStatus csv_rows_finish(tagCsvRows& rows) {
   return rows.status;
 }
 
-void csv_rows_free(tagCsvRows& rows) { csv_free(&rows.parser); }
+void row_reader_free(tagRowReader& rows) { csv_free(&rows.parser); }
+
+}  // namespace ARL

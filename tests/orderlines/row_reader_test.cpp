@@ -1,7 +1,7 @@
-// The rows of RFC 4180 CSV as csv_rows.h reads them, with the data fed in blocks of every size
+// The rows of RFC 4180 CSV as row_reader.h reads them, with the data fed in blocks of every size
 // so that block ends fall inside quotes, CR LF pairs and the byte order mark.
 
-#include "miner/orderlines/csv_rows.h"
+#include "miner/orderlines/row_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -20,18 +20,18 @@ struct tagRead {
 
 tagRead read_csv(std::string_view data, char delimiter, std::size_t block) {
   tagRead read;
-  tagCsvRows rows;
-  csv_rows_start(rows, delimiter, [&read](const tagCsvRow& row) {
+  ARL::tagRowReader rows;
+  row_reader_start(rows, delimiter, [&read](const ARL::tagRow& row) {
     read.rows.emplace_back(row.fields.begin(), row.fields.end());
     read.lines.push_back(row.line);
     return status_ok();
   });
   read.status = status_ok();
   for (std::size_t at = 0; at < data.size() && read.status.ok; at += block) {
-    read.status = csv_rows_feed(rows, data.substr(at, block));
+    read.status = ARL::row_reader_feed(rows, data.substr(at, block));
   }
-  if (read.status.ok) read.status = csv_rows_finish(rows);
-  csv_rows_free(rows);
+  if (read.status.ok) read.status = ARL::row_reader_finish(rows);
+  ARL::row_reader_free(rows);
   return read;
 }
 
@@ -82,7 +82,7 @@ const std::vector<Case>& cases() {
   return kCases;
 }
 
-TEST(CsvRows, ReadsRowsAtEveryBlockSize) {
+TEST(RowReader, ReadsRowsAtEveryBlockSize) {
   for (const Case& c : cases()) {
     SCOPED_TRACE(c.name);
     for (const std::size_t block :
@@ -95,7 +95,7 @@ TEST(CsvRows, ReadsRowsAtEveryBlockSize) {
   }
 }
 
-TEST(CsvRows, BadQuotingFailsWithItsLine) {
+TEST(RowReader, BadQuotingFailsWithItsLine) {
   const struct {
     std::string data;
     std::string message;
@@ -121,15 +121,15 @@ TEST(CsvRows, BadQuotingFailsWithItsLine) {
 }
 
 // A failure of the row's taker stops the reading with it.
-TEST(CsvRows, SinkFailureStops) {
-  tagCsvRows rows;
+TEST(RowReader, SinkFailureStops) {
+  ARL::tagRowReader rows;
   int seen = 0;
-  csv_rows_start(rows, ',', [&seen](const tagCsvRow& row) {
+  row_reader_start(rows, ',', [&seen](const ARL::tagRow& row) {
     ++seen;
     return row.line == 2 ? status_error(StatusKind::corrupt, "line 2: stop") : status_ok();
   });
-  const tagStatus fed = csv_rows_feed(rows, "a\nb\nc\nd\n");
-  csv_rows_free(rows);
+  const tagStatus fed = ARL::row_reader_feed(rows, "a\nb\nc\nd\n");
+  ARL::row_reader_free(rows);
   EXPECT_FALSE(fed.ok);
   EXPECT_EQ(fed.kind, StatusKind::corrupt);
   EXPECT_EQ(fed.message, "line 2: stop");
@@ -137,14 +137,14 @@ TEST(CsvRows, SinkFailureStops) {
 }
 
 // An exception of the taker (memory running out) comes out of the feed, not through libcsv.
-TEST(CsvRows, SinkExceptionComesOutOfTheFeed) {
-  tagCsvRows rows;
-  csv_rows_start(rows, ',', [](const tagCsvRow& row) -> tagStatus {
+TEST(RowReader, SinkExceptionComesOutOfTheFeed) {
+  ARL::tagRowReader rows;
+  row_reader_start(rows, ',', [](const ARL::tagRow& row) -> tagStatus {
     if (row.line == 2) throw std::bad_alloc();
     return status_ok();
   });
-  EXPECT_THROW(static_cast<void>(csv_rows_feed(rows, "a\nb\nc\n")), std::bad_alloc);
-  csv_rows_free(rows);
+  EXPECT_THROW(static_cast<void>(ARL::row_reader_feed(rows, "a\nb\nc\n")), std::bad_alloc);
+  ARL::row_reader_free(rows);
 }
 
 }  // namespace
