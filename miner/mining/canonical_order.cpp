@@ -1,28 +1,34 @@
 #include "miner/mining/canonical_order.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <numeric>
+#include <utility>
 #include <vector>
 
 namespace ARL {
 
-tagSliceItems fp_sort_transactions(const tagSliceItems& transactions) {
-  std::vector<std::size_t> order(transactions.transaction_count());
+void fp_sort_transactions(tagItemIds& ids) {
+  const std::size_t count = ids.transaction_count();
+  std::vector<std::size_t> order(count);
   std::iota(order.begin(), order.end(), std::size_t{0});
-  std::sort(order.begin(), order.end(), [&transactions](std::size_t a, std::size_t b) {
-    const auto ta = transactions.transaction(a);
-    const auto tb = transactions.transaction(b);
+  std::sort(order.begin(), order.end(), [&ids](std::size_t a, std::size_t b) {
+    const auto ta = ids.transaction(a);
+    const auto tb = ids.transaction(b);
     return std::lexicographical_compare(ta.begin(), ta.end(), tb.begin(), tb.end());
   });
-  tagSliceItems sorted;
-  sorted.items.reserve(transactions.items.size());
-  sorted.starts.reserve(transactions.starts.size());
+  std::vector<std::uint32_t> items;
+  items.reserve(ids.items.size());
+  std::vector<std::size_t> starts;
+  starts.reserve(ids.starts.size());
+  starts.push_back(0);
   for (const std::size_t j : order) {
-    const auto t = transactions.transaction(j);
-    sorted.items.insert(sorted.items.end(), t.begin(), t.end());
-    sorted.starts.push_back(sorted.items.size());
+    const auto t = ids.transaction(j);
+    items.insert(items.end(), t.begin(), t.end());
+    starts.push_back(items.size());
   }
-  return sorted;
+  ids.items = std::move(items);
+  ids.starts = std::move(starts);
 }
 
 void fp_sort_transactions(TransactionList& transactions) {

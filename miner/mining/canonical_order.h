@@ -1,8 +1,8 @@
 #ifndef LODE_MINER_MINING_CANONICAL_ORDER_H_
 #define LODE_MINER_MINING_CANONICAL_ORDER_H_
 
+#include "miner/mining/item_ids.h"
 #include "miner/mining/items.h"
-#include "miner/mining/slice_items.h"
 
 namespace ARL {
 
@@ -11,8 +11,9 @@ namespace ARL {
 // their lines were ordered: these put them into ascending order, a transaction compared as the
 // sequence of its items (each by the item order), a proper prefix first.
 
-// Returns transactions in that order; the views are those of transactions.
-tagSliceItems fp_sort_transactions(const tagSliceItems& transactions);
+// Puts the transactions of ids in that order. Ids ascend in item order, so their sequences compare
+// as the items' do.
+void fp_sort_transactions(tagItemIds& ids);
 
 // Sorts transactions into the same order.
 void fp_sort_transactions(TransactionList& transactions);

@@ -17,6 +17,7 @@
 #include "common/thread_team.h"
 #include "miner/input/dataset_source.h"
 #include "miner/input/progress.h"
+#include "miner/mining/basket_sets.h"
 #include "miner/mining/canonical_order.h"
 #include "miner/mining/class_index.h"
 #include "miner/mining/class_shares.h"
@@ -190,8 +191,11 @@ tagStatus mine_slice(tagSlice& slice, const tagRunContext& run, std::size_t thre
     items = parse_slice_items(text, delimiter);
   }
   const bool whole = run.options.mining.slice_size == kWholeDataset;
-  if (whole) items = fp_sort_transactions(items);
   tagItemIds ids = intern_items(items);
+  // A basket is a set; and the whole dataset is mined in one order whatever the order of its
+  // lines, the order of the sets.
+  fp_drop_repeated_items(ids);
+  if (whole) fp_sort_transactions(ids);
   if (whole) {
     if (tagStatus room = fp_check_whole_dataset_room(ids, threads); !room.ok) return room;
   }

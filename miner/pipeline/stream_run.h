@@ -85,15 +85,16 @@ struct tagStreamResult {
 
 // Mines the dataset that read_block delivers against classes, reading it once and never holding
 // it whole; the rules are fp_fold_rules(result.fold, classes), the same as fp_growth gives for
-// the dataset's transactions, and result.transaction_count is the number of lines.
+// the dataset's transactions as sets (each item a transaction repeats dropped where it comes
+// again, fp_drop_repeated_items), and result.transaction_count is the number of lines.
 //
 // Threads: the run's threads are choose_thread_count(options.threads) (options.threads, else
 // OMP_NUM_THREADS, else the cores). A dataset of at most one slice (options.mining.slice_size
 // lines, or all with kWholeDataset) is one mining call on a team of the run's threads; with
-// kWholeDataset its transactions are first put into the order of fp_sort_transactions, so that
-// the rules do not depend on the order of the lines. A longer one is cut into slices of that many
-// lines (the last one possibly shorter) that are parsed and mined on an ordered pipeline of the
-// run's threads (run_in_order; no more than the expected number of slices, nor than the cores
+// kWholeDataset its transactions, as sets, are first put into the order of fp_sort_transactions, so
+// that the rules do not depend on the order of the lines. A longer one is cut into slices of that
+// many lines (the last one possibly shorter) that are parsed and mined on an ordered pipeline of
+// the run's threads (run_in_order; no more than the expected number of slices, nor than the cores
 // (count_cores) or the threads the system will start; fewer where it refuses some later), each
 // slice on one thread with no team of its own, at most kSlicesPerThread slices per thread in
 // flight; their results are folded in slice order as they finish. Reading and cutting happen on

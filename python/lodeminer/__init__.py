@@ -208,6 +208,9 @@ def mine(data, classes, *, support=0.06, slice=1000, min_lift=None, min_confiden
     ``sorted=True`` says that the rows of a transaction are adjacent: a new transaction starts
     where the key changes, and the rows stream through instead of being held.
 
+    A basket is a set: an item that a transaction holds more than once counts once, where it
+    first stands.
+
     classes is the path of a class list (its first line: comma-separated name:number entries)
     or a sequence of class names; the first is the base class, which gets no rule.
 

@@ -104,6 +104,8 @@ TEST_F(LodeminerMpiTest, SameOutputAsLodeminerOnEveryRankCount) {
       {"a line longer than a rank's range", "c1,i1\n" + long_line + "\nc2,i2\n" + long_line},
       {"more ranks than lines", "c1,i1\nc1,i2\n"},
       {"more ranks than bytes", "\n\n"},
+      {"items and classes repeated in a line",
+       "c1,i1,i1,c1\nc2,i2,i1,i2,c2\n" + make_dataset(1500, "\n", true)},
   };
   dir_.write("classes.csv", "c0:0,c1:1,c2:2,c3:3,absent:4\n");
   for (const Case& c : cases) {

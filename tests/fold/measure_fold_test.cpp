@@ -18,6 +18,7 @@
 #include "miner/inmemory/prefix_paths.h"
 #include "miner/inmemory/rule_mining.h"
 #include "miner/pipeline/stream_run.h"
+#include "tests/testutil/baskets.h"
 
 namespace {
 
@@ -166,7 +167,7 @@ tagMinedCase mine_case(const Case& c) {
   EXPECT_TRUE(ARL::fp_stream_mine(reader, classes, options, result).ok);
   mined.rules = ARL::fp_fold_rules(result.fold, classes);
   mined.measured = ARL::fp_measure_rules(result.measures, mined.rules);
-  mined.counted = count_measures(mined.transactions, mined.rules, classes, c.params);
+  mined.counted = count_measures(as_sets(mined.transactions), mined.rules, classes, c.params);
   return mined;
 }
 
@@ -178,7 +179,7 @@ TEST(MeasureFold, EveryMeasureMatchesABruteForceCount) {
     EXPECT_EQ(rules.size() == 0, c.transactions == 0);
     // The in-memory twin takes the same thresholds and gives the same rules.
     const std::vector<ARL::tagFpRule> in_memory =
-        ARL::fp_growth(mined.transactions, case_classes(), c.params);
+        ARL::fp_growth(as_sets(mined.transactions), case_classes(), c.params);
     ASSERT_EQ(in_memory.size(), rules.size());
     for (std::size_t r = 0; r < rules.size(); ++r) {
       EXPECT_EQ(in_memory[r].item, rules[r].item);

@@ -16,6 +16,7 @@
 #include "miner/inmemory/rule_mining.h"
 #include "miner/slicing/line_format.h"
 #include "tests/mpi/string_reader.h"
+#include "tests/testutil/baskets.h"
 #include "tests/testutil/temp_dir.h"
 
 namespace {
@@ -271,7 +272,7 @@ TEST(RankRegion, RanksTogetherGiveLodeminersRules) {
     dir.write("d.csv", c.text);
     ARL::TransactionList dataset;
     ASSERT_TRUE(ARL::read_dataset((dir.path / "d.csv").string(), dataset).ok);
-    const std::vector<ARL::tagFpRule> expected = ARL::fp_growth(dataset, classes);
+    const std::vector<ARL::tagFpRule> expected = ARL::fp_growth(as_sets(dataset), classes);
     for (const int ranks : {1, 2, 3, 5, 64}) {
       SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(ranks) + " ranks");
       const tagSplitRun run = mine_split(c.text, classes, ranks);

@@ -13,6 +13,7 @@
 #include "miner/fold/share_fold.h"
 #include "miner/inmemory/rule_mining.h"
 #include "miner/pipeline/stream_run.h"
+#include "tests/testutil/baskets.h"
 #include "tests/testutil/temp_dir.h"
 
 namespace {
@@ -85,7 +86,7 @@ TEST(OrderRun, NamesWithDelimitersQuotesAndLineEndsGiveTheRulesOfTheirTransactio
   const tagTempDir dir;
   const std::string adjacent_file = dir.write("adjacent.csv", adjacent).string();
   const std::string scattered_file = dir.write("scattered.csv", scattered).string();
-  const std::vector<ARL::tagFpRule> want = ARL::fp_growth(transactions, classes);
+  const std::vector<ARL::tagFpRule> want = ARL::fp_growth(as_sets(transactions), classes);
   const auto odd = [](const std::string& name) {
     return name.find_first_of(",\"\n") != std::string::npos;
   };

@@ -16,6 +16,7 @@
 #include "miner/fold/share_fold.h"
 #include "miner/inmemory/rule_mining.h"
 #include "tests/reference/rule_mining.h"
+#include "tests/testutil/baskets.h"
 #include "tests/testutil/temp_dir.h"
 
 namespace {
@@ -199,7 +200,7 @@ TEST(StreamRun, RandomDatasetsGiveTheRulesOfInMemoryMiningAtEveryBlockSizeAndThr
     const ARL::TransactionList transactions = make_transactions(engine, c.shape);
     const ARL::ItemList classes = make_classes(engine, c.shape.vocabulary);
     const std::string text = render(transactions, engine, c.final_line_feed);
-    const std::vector<ARL::tagFpRule> want = ARL::fp_growth(transactions, classes);
+    const std::vector<ARL::tagFpRule> want = ARL::fp_growth(as_sets(transactions), classes);
     for (const std::size_t block : {std::size_t{1}, std::size_t{2}, std::size_t{7},
                                     std::size_t{250}, std::size_t{4096}, ARL::kStreamBlockSize}) {
       for (std::size_t threads = 1; threads <= 4; ++threads) {
@@ -252,7 +253,7 @@ TEST(StreamRun, SplitTransactionsGiveTheRulesOfTheirItems) {
     ASSERT_TRUE(ARL::fp_stream_mine(memory_reader(text, at), classes, options, lines).ok);
     for (ARL::ItemList& t : transactions) std::for_each(t.begin(), t.end(), odd);
     std::for_each(classes.begin(), classes.end(), odd);
-    const std::vector<ARL::tagFpRule> want = ARL::fp_growth(transactions, classes);
+    const std::vector<ARL::tagFpRule> want = ARL::fp_growth(as_sets(transactions), classes);
     for (const std::size_t threads : {std::size_t{1}, std::size_t{3}}) {
       SCOPED_TRACE("threads " + std::to_string(threads));
       options.threads = threads;
@@ -279,7 +280,7 @@ TEST(StreamRun, SizeHintLeavesTheRulesAlone) {
                                                                        .empty_rate = 0.05});
   const ARL::ItemList classes = make_classes(engine, 40);
   const std::string text = render(transactions, engine, true);
-  const std::vector<ARL::tagFpRule> want = ARL::fp_growth(transactions, classes);
+  const std::vector<ARL::tagFpRule> want = ARL::fp_growth(as_sets(transactions), classes);
   for (const std::uint64_t hint :
        {std::uint64_t{1}, std::uint64_t{text.size()}, std::uint64_t{text.size()} * 100}) {
     SCOPED_TRACE("hint " + std::to_string(hint));
@@ -320,7 +321,8 @@ TEST(StreamRun, SlicedDatasetsGiveTheRulesOfTheModel) {
     const ARL::TransactionList transactions = make_transactions(engine, c.shape);
     const ARL::ItemList classes = make_classes(engine, c.shape.vocabulary);
     const std::string text = render(transactions, engine, c.final_line_feed);
-    const std::vector<ARL::tagFpRule> model = reference::ARL::fp_growth(transactions, classes);
+    const std::vector<ARL::tagFpRule> model =
+        reference::ARL::fp_growth(as_sets(transactions), classes);
     for (const std::size_t block : {std::size_t{3}, std::size_t{1000}, ARL::kStreamBlockSize}) {
       for (const std::size_t threads : {std::size_t{1}, std::size_t{3}}) {
         SCOPED_TRACE("block " + std::to_string(block) + ", threads " + std::to_string(threads));
@@ -353,7 +355,7 @@ TEST(StreamRun, BlockEndInsideCarriageReturnLineFeed) {
   const tagStreamed got = stream(crlf, classes, block, 2);
   EXPECT_EQ(got.transactions, transactions.size());
   expect_same_rules(got.rules, want.rules);
-  expect_same_rules(got.rules, ARL::fp_growth(transactions, classes));
+  expect_same_rules(got.rules, ARL::fp_growth(as_sets(transactions), classes));
 }
 
 // One line of many blocks among ordinary ones.
@@ -371,7 +373,7 @@ TEST(StreamRun, LineLongerThanManyBlocks) {
   ASSERT_GT(text.size(), 16 * std::size_t{4096});
   const tagStreamed got = stream(text, classes, 4096, 3);
   EXPECT_EQ(got.transactions, transactions.size());
-  expect_same_rules(got.rules, ARL::fp_growth(transactions, classes));
+  expect_same_rules(got.rules, ARL::fp_growth(as_sets(transactions), classes));
 }
 
 // A read that fails stops the run with the reader's status, whether it comes before the first
@@ -478,7 +480,7 @@ TEST(StreamRun, FileRunMatchesTheRunFromMemory) {
   ASSERT_TRUE(status.ok) << status.message;
   EXPECT_EQ(result.transaction_count, transactions.size());
   expect_same_rules(ARL::fp_fold_rules(result.fold, classes),
-                    ARL::fp_growth(transactions, classes));
+                    ARL::fp_growth(as_sets(transactions), classes));
 
   const tagStatus missing = ARL::fp_stream_mine_file(path + ".missing", classes, {}, result);
   EXPECT_FALSE(missing.ok);

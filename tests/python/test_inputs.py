@@ -134,6 +134,19 @@ def test_delimiter_and_order_lines_from_a_path_are_the_programs(tmp_path):
         assert mined.text() == expected, args
 
 
+def test_a_basket_is_a_set_in_every_input(tmp_path):
+    repeated = [["y", "a", "a"], ["s", "b", "s"], ["y", "a", "b", "a"]]
+    as_sets = [["y", "a"], ["s", "b"], ["y", "a", "b"]]
+    classes = ["z", "s", "y"]
+    want = lodeminer.mine(as_sets, classes, quiet=True).records()
+    rows = pandas.DataFrame([(key, item) for key, items in enumerate(repeated) for item in items],
+                            columns=["order", "product"])
+    (tmp_path / "repeated.csv").write_text("".join(",".join(t) + "\n" for t in repeated))
+    for data, kwargs in [(repeated, {}), (tmp_path / "repeated.csv", {}),
+                         (rows, {"transaction": "order", "item": "product"})]:
+        assert lodeminer.mine(data, classes, quiet=True, **kwargs).records() == want
+
+
 def test_frame_without_key_makes_each_row_a_transaction():
     orders = pandas.DataFrame({"product": ["a", "b", None, "a"], "kind": ["c", "c", "c", ""]})
     rules = lodeminer.mine(orders, ["base", "c"], item="product", class_column="kind",

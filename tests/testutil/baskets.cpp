@@ -1,5 +1,6 @@
 #include "tests/testutil/baskets.h"
 
+#include <algorithm>
 #include <random>
 
 std::string random_baskets(int lines, unsigned seed) {
@@ -14,4 +15,15 @@ std::string random_baskets(int lines, unsigned seed) {
     data += "\n";
   }
   return data;
+}
+
+ARL::TransactionList as_sets(ARL::TransactionList transactions) {
+  for (ARL::ItemList& items : transactions) {
+    ARL::ItemList kept;
+    for (std::string& item : items) {
+      if (std::find(kept.begin(), kept.end(), item) == kept.end()) kept.push_back(std::move(item));
+    }
+    items = std::move(kept);
+  }
+  return transactions;
 }
