@@ -87,6 +87,8 @@ tagMeasuredRules fp_measure_rules(const tagMeasureFold& fold, const std::vector<
           m.slices = (*row)[at->second].slices;
         }
       }
+      m.class_count = class_count;
+      m.item_count = item_count;
       m.support = ratio(static_cast<double>(m.count), n);
       m.confidence = ratio(static_cast<double>(m.count), static_cast<double>(class_count));
       m.lift = ratio(m.confidence, ratio(static_cast<double>(item_count), n));

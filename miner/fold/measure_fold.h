@@ -55,6 +55,10 @@ struct tagItemMeasure {
   double lift = 0;
   // Slices in which the item was in the class's share.
   std::uint64_t slices = 0;
+  // Transactions holding the class, and the item: the ratios' terms, so that measures compare
+  // exactly (equal ratios are equal however their doubles were rounded).
+  std::uint64_t class_count = 0;
+  std::uint64_t item_count = 0;
 };
 
 // A rule with the measures of each of its items, in rule order.

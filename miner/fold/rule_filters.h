@@ -26,8 +26,10 @@ bool fp_filters_drop(const tagRuleFilters& filters);
 // Returns rules with each rule's items cut to those that filters keep, in rule order: the rule's
 // own class (the item equal to its class name) always; every other item whose lift, confidence,
 // count and slices are each at least the filter's bound (an item below any bound is dropped);
-// then, when filters.top > 0, only the filters.top of those other items of highest lift, ties
-// going to the item earlier in the rule. transactions and slice_count stay.
+// then, when filters.top > 0, only the filters.top of those other items of highest lift, the
+// lifts compared as exact ratios of the counts (tagItemMeasure's class_count and item_count), so
+// that equal lifts tie whatever their doubles' last bits, and ties going to the item earlier in
+// the rule. transactions and slice_count stay.
 // REQUIRES: filters.min_lift >= 0; 0 <= filters.min_confidence <= 1.
 tagMeasuredRules fp_filter_rules(tagMeasuredRules rules, const tagRuleFilters& filters);
 

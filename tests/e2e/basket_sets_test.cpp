@@ -32,8 +32,13 @@ TEST(BasketSets, RepeatedItemsMineAsTheSetOfTheBasket) {
       {"an item twice", "y,a,a\ns,b\n", "y,a\ns,b\n", {}},
       {"an item twice, its measures", "y,a,a\ns,b\n", "y,a\ns,b\n", {"--format", "tsv"}},
       {"an item twice, one slice of all", "y,a,a\ns,b\n", "y,a\ns,b\n", {"--slice", "all"}},
-      {"a class twice in every basket", "m,y,m,a\nm,s,m,b\n", "m,y,a\nm,s,b\n", {"--format", "tsv"}},
-      {"repeats apart and together", "y,a,y,b,a,a\ny,b\ns,a,s\n", "y,a,b\ny,b\ns,a\n",
+      {"a class twice in every basket",
+       "m,y,m,a\nm,s,m,b\n",
+       "m,y,a\nm,s,b\n",
+       {"--format", "tsv"}},
+      {"repeats apart and together",
+       "y,a,y,b,a,a\ny,b\ns,a,s\n",
+       "y,a,b\ny,b\ns,a\n",
        {"--support", "0.01"}},
   };
   tagTempDir dir;

@@ -37,4 +37,21 @@ TEST(RealData, GroceriesSliceMinesAlikeOnOneThreadAndOnATeam) {
   EXPECT_EQ(team.out, one.out);
 }
 
+// Eight items of class 1 have the same lift, 2.0745658835546474 or ...648 as their doubles
+// round; as exact ratios they tie, and the tie goes to the items earlier in the rule.
+TEST(RealData, MushroomTopBreaksExactTiesByRuleOrder) {
+  const std::filesystem::path mushroom =
+      std::filesystem::path(LODE_SHARED_DATA_DIR) / "mushroom.csv";
+  if (!std::filesystem::exists(mushroom)) {
+    GTEST_SKIP() << "mushroom.csv not found at " << mushroom.string();
+  }
+  tagTempDir dir;
+  dir.write("classes.csv", "2:0,1:1\n");
+  tagRunOptions options;
+  options.args = {"--top", "3", mushroom.string()};
+  const tagRunResult r = run_program(LODEMINER_EXE, "", dir.path, options);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "1 => [ 1 103 29 31  ]\n");
+}
+
 }  // namespace
