@@ -159,6 +159,9 @@ InflateStep inflate_isal(tagGzipDecoder& decoder, std::span<const char>& in, std
     state.crc_flag = ISAL_DEFLATE;
     result = isal_inflate(&state);
   }
+  // On an error ISA-L may leave avail_in past the count it was given (below 0, wrapped): nothing
+  // it says of the input counts then, and the data is corrupt.
+  if (result != ISAL_DECOMP_OK) return InflateStep::corrupt;
   // Bytes handed back from an earlier call would put next_in before in; ISA-L keeps what it
   // loaded in its bit buffer instead, so none are.
   assert(state.avail_in <= in_count);
@@ -167,7 +170,6 @@ InflateStep inflate_isal(tagGzipDecoder& decoder, std::span<const char>& in, std
   in = in.subspan(taken);
   const std::span<const char> made(out.data(), out_count - state.avail_out);
   out = out.subspan(made.size());
-  if (result != ISAL_DECOMP_OK) return InflateStep::corrupt;
   decoder.produced += made.size();
   const bool data_ended = state.block_state == ISAL_BLOCK_FINISH;
   if (data_ended) {

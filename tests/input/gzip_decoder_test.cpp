@@ -89,6 +89,13 @@ TEST(GzipDecoder, BothInflatersReadEveryHeaderAndRefuseTheSameFaults) {
       {"wrong length in the trailer", bad_length, ARL::DecodeStep::corrupt, text},
       {"wrong CRC in the trailer", bad_crc, ARL::DecodeStep::corrupt, text},
       {"wrong CRC in the first of two members", bad_crc + plain, ARL::DecodeStep::corrupt, text},
+      // ISA-L's count of the input left wraps below 0 on this stored block whose lengths do not
+      // match.
+      {"stored block of mismatched lengths",
+       std::string("\x1f\x8b\x08\x00\x00\x00\x1f\x00\x00\x00\x8b\x00\x29\x00\xff\xff\x28\xb5"
+                   "\x2f\xfd\xff\x2a\x4d\x18\x00\x00\x00",
+                   27),
+       ARL::DecodeStep::corrupt, ""},
       {"header cut short", plain.substr(0, 5), ARL::DecodeStep::truncated, ""},
       {"trailer cut short", plain.substr(0, plain.size() - 3), ARL::DecodeStep::truncated, text},
   };
