@@ -124,7 +124,8 @@ tagPyRun mine_call(const std::string& kind, const py::object& data, const py::ob
   run.terms = {.dataset = name,
                .mining = options.settings.mining,
                .filters = options.settings.filters,
-               .on_terminal = false};
+               .on_terminal = false,
+               .class_record = options.class_record};
   run.rules = std::move(outcome.rules);
   run.measured = std::move(outcome.measured);
   run.transactions = outcome.transactions;

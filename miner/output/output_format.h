@@ -21,6 +21,8 @@ struct tagOutputTerms {
   // Whether the output goes to a terminal, as the program found it: the rule lines then show
   // control bytes in names escaped (write_rules_text).
   bool on_terminal = false;
+  // Whether tsv and jsonl hold each rule's record of its own class.
+  bool class_record = true;
 };
 
 // Returns whether writing in format needs the measures of the rules, which the run must then

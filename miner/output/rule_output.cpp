@@ -9,9 +9,9 @@ bool write_rules_as(std::ostream& out, OutputFormat format, const tagOutputTerms
                     const std::vector<tagFpRule>& rules, const ARL::tagMeasuredRules& measured) {
   switch (format) {
     case OutputFormat::tsv:
-      return write_rules_tsv(out, measured);
+      return write_rules_tsv(out, measured, terms.class_record);
     case OutputFormat::jsonl:
-      return write_rules_jsonl(out, measured);
+      return write_rules_jsonl(out, measured, terms.class_record);
     case OutputFormat::svg:
       return write_rules_svg(out, measured, terms);
     case OutputFormat::text:

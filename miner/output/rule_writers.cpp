@@ -66,11 +66,12 @@ std::string tsv_field(std::string_view text) {
   return field;
 }
 
-bool write_rules_tsv(std::ostream& out, const ARL::tagMeasuredRules& rules) {
+bool write_rules_tsv(std::ostream& out, const ARL::tagMeasuredRules& rules, bool class_record) {
   out << kTsvHeader;
   for (const ARL::tagMeasuredRule& rule : rules.rules) {
     const std::string class_field = tsv_field(rule.class_name);
     for (const ARL::tagItemMeasure& m : rule.items) {
+      if (!class_record && m.item == rule.class_name) continue;
       out << class_field << '\t' << tsv_field(m.item) << '\t' << m.count << '\t';
       put_double(out, m.support);
       out << '\t';
@@ -84,9 +85,10 @@ bool write_rules_tsv(std::ostream& out, const ARL::tagMeasuredRules& rules) {
   return static_cast<bool>(out);
 }
 
-bool write_rules_jsonl(std::ostream& out, const ARL::tagMeasuredRules& rules) {
+bool write_rules_jsonl(std::ostream& out, const ARL::tagMeasuredRules& rules, bool class_record) {
   for (const ARL::tagMeasuredRule& rule : rules.rules) {
     for (const ARL::tagItemMeasure& m : rule.items) {
+      if (!class_record && m.item == rule.class_name) continue;
       // An ordered object keeps the keys in the order of the TSV columns.
       nlohmann::ordered_json record;
       record["class"] = rule.class_name;

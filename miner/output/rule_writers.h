@@ -27,12 +27,15 @@ std::string tsv_field(std::string_view text);
 
 // Writes a header line and one line per item of each rule, rules in order and items in rule
 // order: class, item, count, support, confidence, lift, slices, slice_count, separated by tabs.
-// Ratios are written in the shortest form that reads back as the same double.
-bool write_rules_tsv(std::ostream& out, const ARL::tagMeasuredRules& rules);
+// Ratios are written in the shortest form that reads back as the same double. Without
+// class_record, each rule's record of its own class (the item equal to the class) is left out.
+bool write_rules_tsv(std::ostream& out, const ARL::tagMeasuredRules& rules,
+                     bool class_record = true);
 
 // Writes the same records as JSON objects, one per line, with the same keys. Bytes of names
 // that are not valid UTF-8 become U+FFFD, one for each invalid byte.
-bool write_rules_jsonl(std::ostream& out, const ARL::tagMeasuredRules& rules);
+bool write_rules_jsonl(std::ostream& out, const ARL::tagMeasuredRules& rules,
+                       bool class_record = true);
 
 }  // namespace ARL
 

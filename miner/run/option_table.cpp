@@ -114,6 +114,14 @@ const std::array kOptions = {
         .users = kEveryone,
     },
     tagOptionSpec{
+        .name = "--no-class-record",
+        .help = "tsv and jsonl leave out each rule's record of its own class (whose\n"
+                "confidence is 1), the record that says nothing of the items",
+        .keyword = "class_record",
+        .keyword_inverts = true,
+        .users = kEveryone,
+    },
+    tagOptionSpec{
         .name = "--delimiter",
         .value = OptionValue::delimiter,
         .metavar = "C",
@@ -356,6 +364,8 @@ tagStatus take_flag(const tagOptionSpec& option, tagMinerOptions& options) {
     options.version = true;
   } else if (name == "--quiet") {
     options.settings.quiet = true;
+  } else if (name == "--no-class-record") {
+    options.class_record = false;
   } else if (name == "--no-header") {
     options.order.header = false;
   } else {

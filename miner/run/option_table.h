@@ -99,6 +99,8 @@ struct tagMinerOptions {
   tagRunSettings settings;
   // Order-line input: --item-column and the options that go with it.
   tagOrderColumns order;
+  // --no-class-record: tsv and jsonl leave each rule's record of its own class out.
+  bool class_record = true;
   // lodeminer-mpi's --timeout: seconds a rank waits for another that has gone silent.
   double timeout = 60;
 };

@@ -181,8 +181,9 @@ def _frame_rows(frame, transaction, item, class_column, in_order: bool):
 
 
 def mine(data, classes, *, support=0.06, slice=1000, min_lift=None, min_confidence=None,
-         min_count=None, min_slices=None, top=None, delimiter=",", threads=None, quiet=False,
-         item=None, transaction=None, class_column=None, header=True, sorted=False) -> Rules:
+         min_count=None, min_slices=None, top=None, class_record=True, delimiter=",",
+         threads=None, quiet=False, item=None, transaction=None, class_column=None, header=True,
+         sorted=False) -> Rules:
     """Mines data against a class list and returns its rules (``Rules``).
 
     data is one of:
@@ -217,7 +218,9 @@ def mine(data, classes, *, support=0.06, slice=1000, min_lift=None, min_confiden
     The keyword arguments mean what the program's options of the same names mean (their
     defaults are the program's): support (0 < R <= 1, or a percentage string such as "6%"),
     slice (transactions per slice, or "all"), min_lift, min_confidence, min_count,
-    min_slices, top, delimiter (one character; "tab" for a tab), threads; item,
+    min_slices, top, delimiter (one character; "tab" for a tab), threads;
+    class_record=False is --no-class-record: records() and to_frame() leave out each rule's
+    record of its own class; item,
     transaction, class_column, header and sorted are --item-column, --transaction-column,
     --class-column, --no-header and --sorted. quiet=True silences the warnings
     (LodeminerWarning).
@@ -236,7 +239,8 @@ def mine(data, classes, *, support=0.06, slice=1000, min_lift=None, min_confiden
     """
     keywords = {"support": support, "slice": slice, "min_lift": min_lift,
                 "min_confidence": min_confidence, "min_count": min_count,
-                "min_slices": min_slices, "top": top, "delimiter": delimiter,
+                "min_slices": min_slices, "top": top, "class_record": class_record,
+                "delimiter": delimiter,
                 "threads": threads, "quiet": quiet}
     order = {"item": item, "transaction": transaction, "class_column": class_column,
              "header": header, "sorted": sorted}

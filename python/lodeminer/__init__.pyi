@@ -46,6 +46,7 @@ def mine(
     min_count: Optional[int] = ...,
     min_slices: Optional[int] = ...,
     top: Optional[int] = ...,
+    class_record: bool = ...,
     delimiter: str = ...,
     threads: Optional[int] = ...,
     quiet: bool = ...,

@@ -59,9 +59,9 @@ TEST(AnalystRecipes, ReadTheTableExactlyWithoutTheOwnClasses) {
   }
   dir.write("data.csv", data);
   // A support low enough that the names of the first lines stay in the rules.
-  const tagRunResult table =
-      shell(dir, std::string("'") + LODEMINER_EXE +
-                     "' --support 0.0001 --slice all --format tsv data.csv >rules.tsv");
+  const tagRunResult table = shell(
+      dir, std::string("'") + LODEMINER_EXE +
+               "' --support 0.0001 --slice all --no-class-record --format tsv data.csv >rules.tsv");
   ASSERT_EQ(table.status, 0) << table.err;
   // The records that are not a rule's own class, counted from the table.
   std::size_t others = 0;
@@ -72,6 +72,8 @@ TEST(AnalystRecipes, ReadTheTableExactlyWithoutTheOwnClasses) {
     others += tsv.substr(at + 1, tab - at - 1) != tsv.substr(tab + 1, next - tab - 1);
   }
   ASSERT_GT(others, 4u);
+  // The table holds those alone.
+  EXPECT_EQ(others + 1, static_cast<std::size_t>(std::count(tsv.begin(), tsv.end(), '\n')));
 
   struct Case {
     const char* name;

@@ -149,6 +149,9 @@ TEST_F(LodeminerMpiTest, LodeminersOptionsGiveLodeminersRules) {
       {"another class list", {"--classes", "other.csv", "data.csv"}, ""},
       // The measures are counted over every rank's slices and gathered with the shares.
       {"measures as a table", {"--format", "tsv", "--slice", "300", "data.csv"}, ""},
+      {"a table without the classes' own records",
+       {"--no-class-record", "--format", "tsv", "data.csv"},
+       ""},
       {"measures as JSON Lines, in the dialogue", {"--format=jsonl"}, "data.csv\n\n"},
       {"measures as a picture", {"--format", "svg", "--top", "3", "data.csv"}, ""},
       // The filters cut the rules by the gathered measures, the rule lines too.

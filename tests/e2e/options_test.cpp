@@ -316,6 +316,16 @@ TEST(Options, TablesHoldOneRecordPerRuleItem) {
             "{\"class\":\"m\",\"item\":\"m\",\"count\":3,\"support\":0.75,\"confidence\":1.0,"
             "\"lift\":1.3333333333333333,\"slices\":1,\"slice_count\":1}\n");
   EXPECT_EQ(jsonl.status, 0);
+  // Without the class's own record, the tables hold the items alone; the rule lines keep the
+  // class.
+  EXPECT_EQ(mine(dir, {"--no-class-record", "--format", "tsv", "data.csv"}).out,
+            "class\titem\tcount\tsupport\tconfidence\tlift\tslices\tslice_count\n"
+            "m\ta\t2\t0.5\t0.6666666666666666\t0.8888888888888888\t1\t1\n"
+            "m\tb\t1\t0.25\t0.3333333333333333\t1.3333333333333333\t1\t1\n");
+  const std::string jsonl_items =
+      jsonl.out.substr(0, jsonl.out.rfind("{\"class\":\"m\",\"item\":\"m\""));
+  EXPECT_EQ(mine(dir, {"--no-class-record", "--format=jsonl", "data.csv"}).out, jsonl_items);
+  EXPECT_EQ(mine(dir, {"--no-class-record", "data.csv"}).out, mine(dir, {"data.csv"}).out);
 }
 
 TEST(Options, FiltersCutTheRulesInEveryFormat) {

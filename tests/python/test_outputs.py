@@ -28,7 +28,8 @@ def tsv_rows(text):
     return header, rows
 
 
-CASES = [("forged", []), ("forged", ["--min-lift", "2", "--top", "4"]), ("odd", [])]
+CASES = [("forged", []), ("forged", ["--min-lift", "2", "--top", "4"]), ("odd", []),
+         ("forged", ["--no-class-record", "--top", "4"])]
 
 
 def dataset(case, forged, odd_names):
@@ -36,8 +37,15 @@ def dataset(case, forged, odd_names):
 
 
 def kwargs_of(args):
-    return {args[i][2:].replace("-", "_"): float(args[i + 1]) if "lift" in args[i]
-            else int(args[i + 1]) for i in range(0, len(args), 2)}
+    kwargs, rest = {}, list(args)
+    while rest:
+        option = rest.pop(0)
+        if option == "--no-class-record":
+            kwargs["class_record"] = False
+        else:
+            value = rest.pop(0)
+            kwargs[option[2:].replace("-", "_")] = float(value) if "lift" in option else int(value)
+    return kwargs
 
 
 @pytest.mark.parametrize("case,args", CASES)
