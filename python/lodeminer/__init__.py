@@ -94,7 +94,20 @@ class Rules(collections.abc.Sequence):
         return len(self._rules)
 
     def __getitem__(self, index):
+        """A rule by its position (or a slice of them), or by its class's name:
+        ``rules["Germany"]``, a KeyError when no rule is the class's."""
+        if isinstance(index, str):
+            for rule in self._rules:
+                if rule.class_name == index:
+                    return rule
+            raise KeyError(index)
         return self._rules[index]
+
+    def __contains__(self, value) -> bool:
+        """Whether a rule is the class's (a class name), or is this Rule."""
+        if isinstance(value, str):
+            return any(rule.class_name == value for rule in self._rules)
+        return value in self._rules
 
     def __repr__(self) -> str:
         return f"<lodeminer.Rules: {len(self)} rules from {self.transactions} transactions>"
@@ -246,6 +259,9 @@ def mine(data, classes, *, support=0.06, slice=1000, min_lift=None, min_confiden
              "header": header, "sorted": sorted}
     if isinstance(classes, (str, os.PathLike)):
         class_list = _path_bytes(classes)
+    elif isinstance(classes, (set, frozenset)):
+        raise TypeError(f"classes must be an ordered sequence of str, its first the base class, "
+                        f"not {type(classes).__name__}")
     elif isinstance(classes, collections.abc.Iterable) and not isinstance(classes, bytes):
         class_list = list(classes)
     else:

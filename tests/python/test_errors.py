@@ -94,6 +94,8 @@ def test_order_line_keywords_are_checked_in_their_own_names(forged, kwargs, mess
     lambda: lodeminer.mine([["a", 1]], ["b"]),
     lambda: lodeminer.mine(["ab"], ["b"]),
     lambda: lodeminer.mine([["a"]], ["b", 3]),
+    # A set has no first member to be the base class.
+    lambda: lodeminer.mine([["a"]], {"a", "b"}),
     lambda: lodeminer.mine([["a"]], ["b"], item="x"),
     lambda: lodeminer.mine(io.StringIO("a,b\n"), ["a", "b"]),
 ])

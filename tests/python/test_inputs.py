@@ -74,6 +74,11 @@ def test_rules_are_the_rule_lines(odd_names):
     assert "".join(line + "\n" for line in lines) == rules.text()
     assert rules[0].class_name == "hot" and "caf\udce9" in rules[0].items
     assert isinstance(rules[0].items, tuple) and len(rules) == 1
+    # A rule is also found by its class's name.
+    assert rules["hot"] == rules[0] and "hot" in rules and rules[0] in rules
+    assert "base" not in rules and "cold" not in rules
+    with pytest.raises(KeyError):
+        rules["base"]
 
 
 def test_class_names_as_a_sequence(forged):
