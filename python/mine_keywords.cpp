@@ -24,6 +24,8 @@ std::string_view kind_name(ARL::OptionValue value) {
       return "slice";
     case ARL::OptionValue::format:
       return "format";
+    case ARL::OptionValue::rank:
+      return "rank";
     case ARL::OptionValue::number:
       return "number";
     case ARL::OptionValue::count:
@@ -60,6 +62,7 @@ std::string_view wanted_types(ARL::OptionValue value) {
       return "str or a sequence of str";
     case ARL::OptionValue::file:
     case ARL::OptionValue::format:
+    case ARL::OptionValue::rank:
     case ARL::OptionValue::delimiter:
     case ARL::OptionValue::column:
     case ARL::OptionValue::seconds:
@@ -121,6 +124,7 @@ std::string value_text(const ARL::tagOptionSpec& option, const py::handle value)
       break;
     case ARL::OptionValue::file:
     case ARL::OptionValue::format:
+    case ARL::OptionValue::rank:
     case ARL::OptionValue::delimiter:
     case ARL::OptionValue::column:
     case ARL::OptionValue::seconds:

@@ -1,6 +1,7 @@
 #include "miner/fold/measure_fold.h"
 
 #include <cassert>
+#include <limits>
 
 namespace ARL {
 
@@ -61,6 +62,30 @@ void fp_merge_measures(tagMeasureFold& fold, const tagMeasureFold& later) {
   }
 }
 
+namespace {
+
+// Sets the measures of m that its counts derive over transactions: each from one exact
+// integer term where it can, so that it rounds once or twice rather than at every step.
+void set_derived_measures(tagItemMeasure& m, std::uint64_t transactions) {
+  __extension__ typedef __int128 tagWide;
+  const auto n = static_cast<double>(transactions);
+  m.class_given_item = ratio(static_cast<double>(m.count), static_cast<double>(m.item_count));
+  // (count * n - class_count * item_count) / n^2, the difference taken exactly.
+  const tagWide spread = tagWide{m.count} * static_cast<tagWide>(transactions) -
+                         tagWide{m.class_count} * static_cast<tagWide>(m.item_count);
+  m.leverage = ratio(static_cast<double>(spread), n * n);
+  // class_count * (n - item_count) / (n * (class_count - count)).
+  if (m.class_count > 0 && m.count == m.class_count) {
+    m.conviction = std::numeric_limits<double>::infinity();
+  } else {
+    m.conviction =
+        ratio(static_cast<double>(m.class_count) * static_cast<double>(transactions - m.item_count),
+              n * static_cast<double>(m.class_count - m.count));
+  }
+}
+
+}  // namespace
+
 tagMeasuredRules fp_measure_rules(const tagMeasureFold& fold, const std::vector<tagFpRule>& rules) {
   tagMeasuredRules measured;
   measured.transactions = fold.transactions;
@@ -92,6 +117,7 @@ tagMeasuredRules fp_measure_rules(const tagMeasureFold& fold, const std::vector<
       m.support = ratio(static_cast<double>(m.count), n);
       m.confidence = ratio(static_cast<double>(m.count), static_cast<double>(class_count));
       m.lift = ratio(m.confidence, ratio(static_cast<double>(item_count), n));
+      set_derived_measures(m, fold.transactions);
     }
   }
   return measured;

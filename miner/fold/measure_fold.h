@@ -59,6 +59,12 @@ struct tagItemMeasure {
   // exactly (equal ratios are equal however their doubles were rounded).
   std::uint64_t class_count = 0;
   std::uint64_t item_count = 0;
+  // count / item_count: the share of the item's transactions that hold the class.
+  double class_given_item = 0;
+  // support - (class_count / transactions) * (item_count / transactions).
+  double leverage = 0;
+  // (1 - item_count / transactions) / (1 - confidence): infinite when the confidence is 1.
+  double conviction = 0;
 };
 
 // A rule with the measures of each of its items, in rule order.

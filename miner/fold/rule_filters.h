@@ -3,10 +3,17 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "miner/fold/measure_fold.h"
 
 namespace ARL {
+
+// The measure by which --top ranks a rule's items.
+enum class RankBy { lift, confidence, count, class_given_item, leverage, conviction };
+
+// Returns the measure's name as the options and the records spell it: "lift", "leverage", ...
+std::string_view rank_name(RankBy rank);
 
 // Lower bounds on the whole-dataset measures of a rule's items, and a cut to the items of highest
 // lift. The defaults keep every item.
@@ -16,8 +23,9 @@ struct tagRuleFilters {
   std::uint64_t min_count = 0;
   // Slices in which the item was in the class's share (tagItemMeasure::slices).
   std::uint64_t min_slices = 0;
-  // Items of highest lift kept per rule besides its class; 0 keeps all.
+  // Items of highest lift (or rank_by) kept per rule besides its class; 0 keeps all.
   std::size_t top = 0;
+  RankBy rank_by = RankBy::lift;
 };
 
 // Returns whether filters may drop an item: a bound above 0, or a top.
@@ -26,10 +34,11 @@ bool fp_filters_drop(const tagRuleFilters& filters);
 // Returns rules with each rule's items cut to those that filters keep, in rule order: the rule's
 // own class (the item equal to its class name) always; every other item whose lift, confidence,
 // count and slices are each at least the filter's bound (an item below any bound is dropped);
-// then, when filters.top > 0, only the filters.top of those other items of highest lift, the
-// lifts compared as exact ratios of the counts (tagItemMeasure's class_count and item_count), so
-// that equal lifts tie whatever their doubles' last bits, and ties going to the item earlier in
-// the rule. transactions and slice_count stay.
+// then, when filters.top > 0, only the filters.top of those other items of highest lift (or of
+// the measure filters.rank_by names), the measures compared as exact ratios of the counts
+// (tagItemMeasure's count, class_count and item_count, over the transactions), so that equal
+// measures tie whatever their doubles' last bits, and ties going to the item earlier in the rule.
+// An infinite conviction ranks above every finite one. transactions and slice_count stay.
 // REQUIRES: filters.min_lift >= 0; 0 <= filters.min_confidence <= 1.
 tagMeasuredRules fp_filter_rules(tagMeasuredRules rules, const tagRuleFilters& filters);
 

@@ -234,7 +234,10 @@ std::string terms_line(const tagOutputTerms& terms) {
   if (f.min_confidence > 0) line += "; confidence at least " + exact(f.min_confidence);
   if (f.min_count > 0) line += "; count at least " + std::to_string(f.min_count);
   if (f.min_slices > 0) line += "; in at least " + std::to_string(f.min_slices) + " slices";
-  if (f.top > 0) line += "; top " + std::to_string(f.top) + " items per rule by lift";
+  if (f.top > 0) {
+    line += "; top " + std::to_string(f.top) + " items per rule by " +
+            std::string(rank_name(f.rank_by));
+  }
   return line;
 }
 

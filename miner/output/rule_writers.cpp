@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <nlohmann/json.hpp>
 
 #include "common/display_name.h"
@@ -11,7 +12,8 @@ namespace ARL {
 namespace {
 
 constexpr std::string_view kTsvHeader =
-    "class\titem\tcount\tsupport\tconfidence\tlift\tslices\tslice_count\n";
+    "class\titem\tcount\tsupport\tconfidence\tlift\tslices\tslice_count\tclass_count\t"
+    "item_count\tclass_given_item\tleverage\tconviction\n";
 
 void put_double(std::ostream& out, double value) {
   std::array<char, 32> digits{};
@@ -78,7 +80,14 @@ bool write_rules_tsv(std::ostream& out, const ARL::tagMeasuredRules& rules, bool
       put_double(out, m.confidence);
       out << '\t';
       put_double(out, m.lift);
-      out << '\t' << m.slices << '\t' << rules.slice_count << '\n';
+      out << '\t' << m.slices << '\t' << rules.slice_count << '\t' << m.class_count << '\t'
+          << m.item_count << '\t';
+      put_double(out, m.class_given_item);
+      out << '\t';
+      put_double(out, m.leverage);
+      out << '\t';
+      put_double(out, m.conviction);
+      out << '\n';
     }
     if (!out) return false;
   }
@@ -99,6 +108,16 @@ bool write_rules_jsonl(std::ostream& out, const ARL::tagMeasuredRules& rules, bo
       record["lift"] = m.lift;
       record["slices"] = m.slices;
       record["slice_count"] = rules.slice_count;
+      record["class_count"] = m.class_count;
+      record["item_count"] = m.item_count;
+      record["class_given_item"] = m.class_given_item;
+      record["leverage"] = m.leverage;
+      // JSON has no infinity: an infinite conviction (a confidence of 1) is null.
+      if (std::isinf(m.conviction)) {
+        record["conviction"] = nullptr;
+      } else {
+        record["conviction"] = m.conviction;
+      }
       out << record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
     }
     if (!out) return false;

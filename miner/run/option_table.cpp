@@ -66,7 +66,8 @@ const std::array kOptions = {
         .metavar = "F",
         .help = "text (the rule lines, the default); tsv or jsonl (one record per\n"
                 "item of each rule: class, item, count, support, confidence, lift,\n"
-                "slices, slice_count); svg (a heatmap of the rules' items by lift)",
+                "slices, slice_count, class_count, item_count, class_given_item,\n"
+                "leverage, conviction); svg (a heatmap of the rules' items by lift)",
         .default_text = "text",
         .users = kMiners,
     },
@@ -111,6 +112,16 @@ const std::array kOptions = {
         .help = "keep each rule's N items of highest lift besides its class (N >= 1;\n"
                 "ties go to the item earlier in the rule), after the filters",
         .keyword = "top",
+        .users = kEveryone,
+    },
+    tagOptionSpec{
+        .name = "--rank-by",
+        .value = OptionValue::rank,
+        .metavar = "M",
+        .help = "what --top ranks the items by: lift (the default), confidence, count,\n"
+                "class_given_item, leverage or conviction",
+        .keyword = "rank_by",
+        .default_text = "lift",
         .users = kEveryone,
     },
     tagOptionSpec{
@@ -374,6 +385,17 @@ tagStatus take_flag(const tagOptionSpec& option, tagMinerOptions& options) {
   return status_ok();
 }
 
+// The measure named text, or none.
+std::optional<RankBy> rank_named(std::string_view text) {
+  if (text == "lift") return RankBy::lift;
+  if (text == "confidence") return RankBy::confidence;
+  if (text == "count") return RankBy::count;
+  if (text == "class_given_item") return RankBy::class_given_item;
+  if (text == "leverage") return RankBy::leverage;
+  if (text == "conviction") return RankBy::conviction;
+  return std::nullopt;
+}
+
 // The format named text, or none.
 std::optional<OutputFormat> format_named(std::string_view text) {
   if (text == "text") return OutputFormat::text;
@@ -466,6 +488,14 @@ tagStatus take_option_text(const tagOptionSpec& option, std::string_view value,
         return status_ok();
       }
       return bad_value(option, value, "text, tsv, jsonl or svg is needed");
+    case OptionValue::rank:
+      if (const std::optional<RankBy> rank = rank_named(value)) {
+        settings.filters.rank_by = *rank;
+        return status_ok();
+      }
+      return bad_value(option, value,
+                       "lift, confidence, count, class_given_item, leverage or conviction is "
+                       "needed");
     case OptionValue::number:
       if (const NumberRead read = parse_number(value, settings.filters.min_lift);
           read != NumberRead::ok) {
@@ -575,6 +605,8 @@ std::string_view option_value_range(OptionValue value) {
       return "at least 1, or 'all'";
     case OptionValue::format:
       return "'text', 'tsv', 'jsonl' or 'svg'";
+    case OptionValue::rank:
+      return "'lift', 'confidence', 'count', 'class_given_item', 'leverage' or 'conviction'";
     case OptionValue::number:
     case OptionValue::count:
       return "at least 0";

@@ -36,6 +36,9 @@ enum class OptionValue {
   slice,
   // text, tsv, jsonl or svg.
   format,
+  // A measure that --top ranks by: lift, confidence, count, class_given_item, leverage or
+  // conviction.
+  rank,
   // A number of at least 0.
   number,
   // A whole number of at least 0.

@@ -45,6 +45,9 @@ std::string describe_filters(const ARL::tagRuleFilters& filters) {
   if (filters.min_count > 0) add("--min-count", std::to_string(filters.min_count));
   if (filters.min_slices > 0) add("--min-slices", std::to_string(filters.min_slices));
   if (filters.top > 0) add("--top", std::to_string(filters.top));
+  if (filters.top > 0 && filters.rank_by != ARL::RankBy::lift) {
+    add("--rank-by", std::string(ARL::rank_name(filters.rank_by)));
+  }
   return text;
 }
 

@@ -52,6 +52,11 @@ _FRAME_DTYPES = {
     "lift": "float64",
     "slices": "int64",
     "slice_count": "int64",
+    "class_count": "int64",
+    "item_count": "int64",
+    "class_given_item": "float64",
+    "leverage": "float64",
+    "conviction": "float64",
 }
 _TSV_ESCAPES = {"t": "\t", "n": "\n", "r": "\r", "\\": "\\"}
 
@@ -119,14 +124,16 @@ class Rules(collections.abc.Sequence):
 
     def records(self) -> typing.List[dict]:
         """One dict per item of each rule with the jsonl fields: class, item, count, support,
-        confidence, lift, slices, slice_count."""
+        confidence, lift, slices, slice_count, class_count, item_count, class_given_item,
+        leverage and conviction (None when infinite: a confidence of 1)."""
         lines = self._run.write("jsonl").decode("utf-8").splitlines()
         return [json.loads(line) for line in lines]
 
     def to_frame(self):
-        """A pandas DataFrame with the tsv columns: class and item (str), count, slices and
-        slice_count (int64), support, confidence and lift (float64, the same doubles as the
-        program's). Needs pandas (Debian: python3-pandas)."""
+        """A pandas DataFrame with the tsv columns: class and item (str), count, slices,
+        slice_count, class_count and item_count (int64), support, confidence, lift,
+        class_given_item, leverage and conviction (float64, the same doubles as the program's;
+        conviction inf where the confidence is 1). Needs pandas (Debian: python3-pandas)."""
         try:
             import pandas
         except ImportError as error:
@@ -194,7 +201,8 @@ def _frame_rows(frame, transaction, item, class_column, in_order: bool):
 
 
 def mine(data, classes, *, support=0.06, slice=1000, min_lift=None, min_confidence=None,
-         min_count=None, min_slices=None, top=None, class_record=True, delimiter=",",
+         min_count=None, min_slices=None, top=None, rank_by="lift", class_record=True,
+         delimiter=",",
          threads=None, quiet=False, item=None, transaction=None, class_column=None, header=True,
          sorted=False) -> Rules:
     """Mines data against a class list and returns its rules (``Rules``).
@@ -231,7 +239,9 @@ def mine(data, classes, *, support=0.06, slice=1000, min_lift=None, min_confiden
     The keyword arguments mean what the program's options of the same names mean (their
     defaults are the program's): support (0 < R <= 1, or a percentage string such as "6%"),
     slice (transactions per slice, or "all"), min_lift, min_confidence, min_count,
-    min_slices, top, delimiter (one character; "tab" for a tab), threads;
+    min_slices, top, rank_by (what top ranks by: "lift", "confidence", "count",
+    "class_given_item", "leverage" or "conviction"), delimiter (one character; "tab" for a
+    tab), threads;
     class_record=False is --no-class-record: records() and to_frame() leave out each rule's
     record of its own class; item,
     transaction, class_column, header and sorted are --item-column, --transaction-column,
@@ -252,7 +262,8 @@ def mine(data, classes, *, support=0.06, slice=1000, min_lift=None, min_confiden
     """
     keywords = {"support": support, "slice": slice, "min_lift": min_lift,
                 "min_confidence": min_confidence, "min_count": min_count,
-                "min_slices": min_slices, "top": top, "class_record": class_record,
+                "min_slices": min_slices, "top": top, "rank_by": rank_by,
+                "class_record": class_record,
                 "delimiter": delimiter,
                 "threads": threads, "quiet": quiet}
     order = {"item": item, "transaction": transaction, "class_column": class_column,

@@ -49,6 +49,8 @@ def mine(
     min_count: Optional[int] = ...,
     min_slices: Optional[int] = ...,
     top: Optional[int] = ...,
+    rank_by: Literal["lift", "confidence", "count", "class_given_item", "leverage",
+                     "conviction"] = ...,
     class_record: bool = ...,
     delimiter: str = ...,
     threads: Optional[int] = ...,

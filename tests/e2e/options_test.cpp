@@ -301,27 +301,34 @@ TEST(Options, TablesHoldOneRecordPerRuleItem) {
   dir.write("classes.csv", "z:0,m:1\n");
   dir.write("data.csv", kExampleData);
   const tagRunResult tsv = mine(dir, {"--format", "tsv", "data.csv"});
+  // The leverages and convictions by hand: (2 * 4 - 3 * 3) / 16, 3 * (4 - 3) / (4 * (3 - 2));
+  // (4 - 3) / 16, 3 * 3 / (4 * 2); (12 - 9) / 16, and infinite for the class itself.
   EXPECT_EQ(tsv.out,
-            "class\titem\tcount\tsupport\tconfidence\tlift\tslices\tslice_count\n"
-            "m\ta\t2\t0.5\t0.6666666666666666\t0.8888888888888888\t1\t1\n"
-            "m\tb\t1\t0.25\t0.3333333333333333\t1.3333333333333333\t1\t1\n"
-            "m\tm\t3\t0.75\t1\t1.3333333333333333\t1\t1\n");
+            "class\titem\tcount\tsupport\tconfidence\tlift\tslices\tslice_count\tclass_count\t"
+            "item_count\tclass_given_item\tleverage\tconviction\n"
+            "m\ta\t2\t0.5\t0.6666666666666666\t0.8888888888888888\t1\t1\t3\t3\t0.6666666666666666\t"
+            "-0.0625\t0.75\n"
+            "m\tb\t1\t0.25\t0.3333333333333333\t1.3333333333333333\t1\t1\t3\t1\t1\t0.0625\t1.125\n"
+            "m\tm\t3\t0.75\t1\t1.3333333333333333\t1\t1\t3\t3\t1\t0.1875\tinf\n");
   EXPECT_EQ(tsv.status, 0);
   const tagRunResult jsonl = mine(dir, {"--format=jsonl", "data.csv"});
   EXPECT_EQ(jsonl.out,
             "{\"class\":\"m\",\"item\":\"a\",\"count\":2,\"support\":0.5,\"confidence\":"
-            "0.6666666666666666,\"lift\":0.8888888888888888,\"slices\":1,\"slice_count\":1}\n"
+            "0.6666666666666666,\"lift\":0.8888888888888888,\"slices\":1,\"slice_count\":1,"
+            "\"class_count\":3,\"item_count\":3,\"class_given_item\":0.6666666666666666,"
+            "\"leverage\":-0.0625,\"conviction\":0.75}\n"
             "{\"class\":\"m\",\"item\":\"b\",\"count\":1,\"support\":0.25,\"confidence\":"
-            "0.3333333333333333,\"lift\":1.3333333333333333,\"slices\":1,\"slice_count\":1}\n"
+            "0.3333333333333333,\"lift\":1.3333333333333333,\"slices\":1,\"slice_count\":1,"
+            "\"class_count\":3,\"item_count\":1,\"class_given_item\":1.0,\"leverage\":0.0625,"
+            "\"conviction\":1.125}\n"
             "{\"class\":\"m\",\"item\":\"m\",\"count\":3,\"support\":0.75,\"confidence\":1.0,"
-            "\"lift\":1.3333333333333333,\"slices\":1,\"slice_count\":1}\n");
+            "\"lift\":1.3333333333333333,\"slices\":1,\"slice_count\":1,\"class_count\":3,"
+            "\"item_count\":3,\"class_given_item\":1.0,\"leverage\":0.1875,\"conviction\":null}\n");
   EXPECT_EQ(jsonl.status, 0);
   // Without the class's own record, the tables hold the items alone; the rule lines keep the
   // class.
   EXPECT_EQ(mine(dir, {"--no-class-record", "--format", "tsv", "data.csv"}).out,
-            "class\titem\tcount\tsupport\tconfidence\tlift\tslices\tslice_count\n"
-            "m\ta\t2\t0.5\t0.6666666666666666\t0.8888888888888888\t1\t1\n"
-            "m\tb\t1\t0.25\t0.3333333333333333\t1.3333333333333333\t1\t1\n");
+            tsv.out.substr(0, tsv.out.rfind("m\tm\t")));
   const std::string jsonl_items =
       jsonl.out.substr(0, jsonl.out.rfind("{\"class\":\"m\",\"item\":\"m\""));
   EXPECT_EQ(mine(dir, {"--no-class-record", "--format=jsonl", "data.csv"}).out, jsonl_items);
@@ -335,9 +342,13 @@ TEST(Options, FiltersCutTheRulesInEveryFormat) {
     std::string out;
     std::string err = "";
   };
-  const std::string header = "class\titem\tcount\tsupport\tconfidence\tlift\tslices\tslice_count\n";
-  const std::string row_a = "m\ta\t2\t0.5\t0.6666666666666666\t0.8888888888888888\t1\t1\n";
-  const std::string row_m = "m\tm\t3\t0.75\t1\t1.3333333333333333\t1\t1\n";
+  const std::string header =
+      "class\titem\tcount\tsupport\tconfidence\tlift\tslices\tslice_count\tclass_count\t"
+      "item_count\tclass_given_item\tleverage\tconviction\n";
+  const std::string row_a =
+      "m\ta\t2\t0.5\t0.6666666666666666\t0.8888888888888888\t1\t1\t3\t3\t0.6666666666666666\t"
+      "-0.0625\t0.75\n";
+  const std::string row_m = "m\tm\t3\t0.75\t1\t1.3333333333333333\t1\t1\t3\t3\t1\t0.1875\tinf\n";
   // The example's rule m => [ a b m ]: a of lift 8/9 and count 2, b of lift 4/3 and count 1,
   // both in the one slice, and the class itself.
   const Case cases[] = {
@@ -356,15 +367,28 @@ TEST(Options, FiltersCutTheRulesInEveryFormat) {
        "lodeminer: warning: the filters (--min-lift 100, --top 2) left no rule an item besides "
        "its class\n"},
       {"top, the class not counted", {"-q", "--top", "1"}, "m => [ b m  ]\n"},
+      // a holds more transactions with m (2 against 1); b has the higher leverage (1/16 against
+      // -1/16), conviction (1.125 against 0.75) and share of its transactions with m (1 against
+      // 2/3).
+      {"top by count", {"--top", "1", "--rank-by", "count"}, "m => [ a m  ]\n"},
+      {"top by confidence", {"--top", "1", "--rank-by=confidence"}, "m => [ a m  ]\n"},
+      {"top by leverage", {"--top", "1", "--rank-by", "leverage"}, "m => [ b m  ]\n"},
+      {"top by conviction", {"--top", "1", "--rank-by", "conviction"}, "m => [ b m  ]\n"},
+      {"top by class_given_item",
+       {"--top", "1", "--rank-by", "class_given_item"},
+       "m => [ b m  ]\n"},
       {"top of more than there are", {"--top", "5"}, "m => [ a b m  ]\n"},
       {"bounds that drop nothing", {"--min-lift", "0", "--min-count", "0"}, "m => [ a b m  ]\n"},
       {"tsv", {"--format", "tsv", "--min-confidence", "0.5"}, header + row_a + row_m},
       {"jsonl",
        {"--format=jsonl", "--top", "1", "--min-lift", "0.5"},
        "{\"class\":\"m\",\"item\":\"b\",\"count\":1,\"support\":0.25,\"confidence\":"
-       "0.3333333333333333,\"lift\":1.3333333333333333,\"slices\":1,\"slice_count\":1}\n"
+       "0.3333333333333333,\"lift\":1.3333333333333333,\"slices\":1,\"slice_count\":1,"
+       "\"class_count\":3,\"item_count\":1,\"class_given_item\":1.0,\"leverage\":0.0625,"
+       "\"conviction\":1.125}\n"
        "{\"class\":\"m\",\"item\":\"m\",\"count\":3,\"support\":0.75,\"confidence\":1.0,"
-       "\"lift\":1.3333333333333333,\"slices\":1,\"slice_count\":1}\n"},
+       "\"lift\":1.3333333333333333,\"slices\":1,\"slice_count\":1,\"class_count\":3,"
+       "\"item_count\":3,\"class_given_item\":1.0,\"leverage\":0.1875,\"conviction\":null}\n"},
   };
   tagTempDir dir;
   dir.write("classes.csv", "z:0,m:1\n");

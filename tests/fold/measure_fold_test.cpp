@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <random>
 #include <set>
 #include <string>
@@ -136,9 +138,16 @@ ARL::tagMeasuredRules count_measures(const ARL::TransactionList& transactions,
         });
       }
       const auto both = static_cast<double>(m.count);
-      m.support = both / static_cast<double>(n);
+      const auto all = static_cast<double>(n);
+      m.support = both / all;
       m.confidence = both / class_count;
-      m.lift = (both / class_count) / (item_count / static_cast<double>(n));
+      m.lift = (both / class_count) / (item_count / all);
+      m.class_count = static_cast<std::uint64_t>(class_count);
+      m.item_count = static_cast<std::uint64_t>(item_count);
+      m.class_given_item = both / item_count;
+      m.leverage = both / all - (class_count / all) * (item_count / all);
+      m.conviction = both == class_count ? std::numeric_limits<double>::infinity()
+                                         : (1 - item_count / all) / (1 - both / class_count);
     }
   }
   return counted;
@@ -204,6 +213,16 @@ TEST(MeasureFold, EveryMeasureMatchesABruteForceCount) {
         EXPECT_DOUBLE_EQ(m.confidence, want.confidence);
         EXPECT_DOUBLE_EQ(m.lift, want.lift);
         EXPECT_EQ(m.slices, want.slices);
+        EXPECT_EQ(m.class_count, want.class_count);
+        EXPECT_EQ(m.item_count, want.item_count);
+        EXPECT_DOUBLE_EQ(m.class_given_item, want.class_given_item);
+        // The model subtracts rounded products; the run, the exact integers.
+        EXPECT_NEAR(m.leverage, want.leverage, 1e-15);
+        if (std::isinf(want.conviction)) {
+          EXPECT_EQ(m.conviction, want.conviction);
+        } else {
+          EXPECT_NEAR(m.conviction, want.conviction, 1e-12 * want.conviction);
+        }
       }
     }
   }
@@ -229,7 +248,11 @@ ARL::ItemList kept_items(const ARL::tagMeasuredRule& rule, const ARL::tagRuleFil
     std::size_t ahead = 0;
     for (std::size_t k = 0; k < rule.items.size(); ++k) {
       const ARL::tagItemMeasure& o = rule.items[k];
-      if (passes(o) && (o.lift > m.lift || (o.lift == m.lift && k < i))) ++ahead;
+      // Lifts of one rule compare as count / item_count, exactly: the class and the
+      // transactions are the same.
+      const auto o_lift = static_cast<long double>(o.count) * m.item_count;
+      const auto m_lift = static_cast<long double>(m.count) * o.item_count;
+      if (passes(o) && (o_lift > m_lift || (o_lift == m_lift && k < i))) ++ahead;
     }
     if (filters.top == 0 || ahead < filters.top) kept.push_back(m.item);
   }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <sstream>
 #include <string>
 
@@ -10,12 +11,23 @@
 
 namespace {
 
-// One rule whose class and item are name, with round measures.
+// One rule whose class and item are name, with round measures and an infinite conviction.
 ARL::tagMeasuredRules one_rule(const std::string& class_name, const std::string& item) {
   ARL::tagMeasuredRules rules;
   rules.transactions = 4;
   rules.slice_count = 2;
-  rules.rules.push_back({class_name, {{item, 2, 0.5, 0.25, 1.5, 1}}});
+  rules.rules.push_back({class_name,
+                         {{.item = item,
+                           .count = 2,
+                           .support = 0.5,
+                           .confidence = 0.25,
+                           .lift = 1.5,
+                           .slices = 1,
+                           .class_count = 8,
+                           .item_count = 3,
+                           .class_given_item = 0.6666666666666666,
+                           .leverage = 0.125,
+                           .conviction = std::numeric_limits<double>::infinity()}}});
   return rules;
 }
 
@@ -48,9 +60,10 @@ TEST(RuleWriters, TsvEscapesWhatWouldBreakAField) {
     std::ostringstream out;
     EXPECT_TRUE(write_rules_tsv(out, one_rule("k", c.item)));
     EXPECT_EQ(out.str(),
-              "class\titem\tcount\tsupport\tconfidence\tlift\tslices\tslice_count\n"
+              "class\titem\tcount\tsupport\tconfidence\tlift\tslices\tslice_count\tclass_count\t"
+              "item_count\tclass_given_item\tleverage\tconviction\n"
               "k\t" +
-                  c.field + "\t2\t0.5\t0.25\t1.5\t1\t2\n");
+                  c.field + "\t2\t0.5\t0.25\t1.5\t1\t2\t8\t3\t0.6666666666666666\t0.125\tinf\n");
   }
 }
 
@@ -79,7 +92,9 @@ TEST(RuleWriters, JsonLinesEscapeAndReplaceInvalidUtf8) {
     EXPECT_TRUE(write_rules_jsonl(out, one_rule("k", c.item)));
     EXPECT_EQ(out.str(), "{\"class\":\"k\",\"item\":" + c.json +
                              ",\"count\":2,\"support\":0.5,\"confidence\":0.25,\"lift\":1.5,"
-                             "\"slices\":1,\"slice_count\":2}\n");
+                             "\"slices\":1,\"slice_count\":2,\"class_count\":8,\"item_count\":3,"
+                             "\"class_given_item\":0.6666666666666666,\"leverage\":0.125,"
+                             "\"conviction\":null}\n");
   }
 }
 

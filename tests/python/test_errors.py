@@ -59,6 +59,9 @@ def test_compressed_data_in_memory_is_refused_for_its_path(tmp_path, forged):
     ({"min_count": 2**64}, "--min-count", str(2**64),
      f"min_count must be at most {2**64 - 1}, not {2**64}"),
     ({"top": 0}, "--top", "0", "top must be at least 1, not 0"),
+    ({"rank_by": "best"}, "--rank-by", "best",
+     "rank_by must be 'lift', 'confidence', 'count', 'class_given_item', 'leverage' or "
+     "'conviction', not 'best'"),
     ({"threads": 0}, "--threads", "0", "threads must be at least 1, not 0"),
     ({"delimiter": ";;"}, "--delimiter", ";;",
      "delimiter must be one character other than a line end or '\"', such as ';', 'tab' or "

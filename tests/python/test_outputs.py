@@ -23,13 +23,15 @@ def tsv_rows(text):
     """The program's tsv as rows of values: names unescaped, counts int, ratios float."""
     lines = text.split("\n")[:-1]
     header = lines[0].split("\t")
-    kinds = [tsv_name, tsv_name, int, float, float, float, int, int]
+    kinds = [tsv_name, tsv_name, int, float, float, float, int, int, int, int, float, float,
+             float]
     rows = [[kind(value) for kind, value in zip(kinds, line.split("\t"))] for line in lines[1:]]
     return header, rows
 
 
 CASES = [("forged", []), ("forged", ["--min-lift", "2", "--top", "4"]), ("odd", []),
-         ("forged", ["--no-class-record", "--top", "4"])]
+         ("forged", ["--no-class-record", "--top", "4"]),
+         ("forged", ["--top", "3", "--rank-by", "conviction"])]
 
 
 def dataset(case, forged, odd_names):
@@ -44,7 +46,8 @@ def kwargs_of(args):
             kwargs["class_record"] = False
         else:
             value = rest.pop(0)
-            kwargs[option[2:].replace("-", "_")] = float(value) if "lift" in option else int(value)
+            kind = float if "lift" in option else str if option == "--rank-by" else int
+            kwargs[option[2:].replace("-", "_")] = kind(value)
     return kwargs
 
 
@@ -56,7 +59,8 @@ def test_frame_is_the_programs_tsv_value_for_value(forged, odd_names, case, args
     frame = lodeminer.mine(path, classes, quiet=True, **kwargs_of(args)).to_frame()
     assert list(frame.columns) == header
     assert [str(dtype) for dtype in frame.dtypes] == [
-        "object", "object", "int64", "float64", "float64", "float64", "int64", "int64"]
+        "object", "object", "int64", "float64", "float64", "float64", "int64", "int64", "int64",
+        "int64", "float64", "float64", "float64"]
     assert frame.values.tolist() == rows and len(rows) > 0
 
 
