@@ -20,16 +20,33 @@ struct tagFdCloser {
 }  // namespace
 
 tagStatus read_file_chunks(const std::string& path,
-                           const std::function<bool(std::string_view chunk)>& on_chunk) {
+                           const std::function<bool(std::string_view chunk)>& on_chunk,
+                           bool streams) {
   // O_NONBLOCK keeps the open of a FIFO from waiting for a writer; the file type is checked
   // before anything is read, so the flag never affects a read.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return status_io_errno("read", path, errno);
-  const tagFdCloser closer{fd};
+  tagFdCloser closer{fd};
   struct stat info {};
   if (::fstat(fd, &info) != 0) return status_io_errno("read", path, errno);
   if (S_ISDIR(info.st_mode)) return status_io_errno("read", path, EISDIR);
-  if (!S_ISREG(info.st_mode)) return status_io_error("read", path, "not a regular file");
+  const bool stream = S_ISFIFO(info.st_mode) || S_ISCHR(info.st_mode) || S_ISSOCK(info.st_mode);
+  if (!S_ISREG(info.st_mode) && !(streams && stream)) {
+    return status_io_error("read", path, "not a regular file");
+  }
+  if (streams && S_ISFIFO(info.st_mode)) {
+    // Opened again without O_NONBLOCK: a FIFO's open then waits for its writer, and its reads
+    // for the writer's bytes, instead of reading as empty before the writer has come.
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return status_io_errno("read", path, errno);
+    ::close(closer.fd);
+    closer.fd = fd;
+  } else if (stream) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+      return status_io_errno("read", path, errno);
+    }
+  }
   const auto buffer = std::make_unique_for_overwrite<char[]>(kChunkSize);
   for (;;) {
     const ssize_t got = ::read(fd, buffer.get(), kChunkSize);

@@ -12,8 +12,11 @@
 // Succeeds when the file was read to its end or on_chunk stopped it. Fails with "cannot read
 // '<path>': <reason>" (the system's text, or "not a regular file" for a FIFO or a device) when
 // the file cannot be opened for reading, is not a regular file, or a read fails; chunks handed
-// over before a failing read stay handed over.
+// over before a failing read stay handed over. With streams, a pipe or FIFO (/dev/fd/N, a
+// process substitution; a FIFO without a writer is waited for, as cat waits) and a character
+// device are read too, until their end or on_chunk stops.
 [[nodiscard]] tagStatus read_file_chunks(
-    const std::string& path, const std::function<bool(std::string_view chunk)>& on_chunk);
+    const std::string& path, const std::function<bool(std::string_view chunk)>& on_chunk,
+    bool streams = false);
 
 #endif  // LODE_COMMON_INPUT_FILE_H_

@@ -62,15 +62,18 @@ std::vector<tagListFileToken> parse_list_line(std::string_view line) {
   return result;
 }
 
-tagStatus read_first_line(const std::string& path, std::string& line) {
+tagStatus read_first_line(const std::string& path, std::string& line, bool streams) {
   line.clear();
   bool complete = false;
-  tagStatus status = read_file_chunks(path, [&](std::string_view chunk) {
-    const std::size_t end = chunk.find('\n');
-    line.append(chunk.substr(0, end));
-    complete = end != std::string_view::npos;
-    return !complete;
-  });
+  tagStatus status = read_file_chunks(
+      path,
+      [&](std::string_view chunk) {
+        const std::size_t end = chunk.find('\n');
+        line.append(chunk.substr(0, end));
+        complete = end != std::string_view::npos;
+        return !complete;
+      },
+      streams);
   if (!status.ok) return status;
   if (complete && !line.empty() && line.back() == '\r') line.pop_back();
   return status_ok();

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "python/py_names.h"
+
 namespace py = pybind11;
 
 namespace {
@@ -16,6 +18,8 @@ std::string_view kind_name(ARL::OptionValue value) {
       return "flag";
     case ARL::OptionValue::file:
       return "file";
+    case ARL::OptionValue::names:
+      return "names";
     case ARL::OptionValue::share:
       return "share";
     case ARL::OptionValue::share_or_zero:
@@ -59,6 +63,7 @@ std::string_view wanted_types(ARL::OptionValue value) {
     case ARL::OptionValue::positive:
       return "int";
     case ARL::OptionValue::columns:
+    case ARL::OptionValue::names:
       return "str or a sequence of str";
     case ARL::OptionValue::file:
     case ARL::OptionValue::format:
@@ -122,6 +127,7 @@ std::string value_text(const ARL::tagOptionSpec& option, const py::handle value)
     case ARL::OptionValue::flag:
     case ARL::OptionValue::columns:
       break;
+    case ARL::OptionValue::names:
     case ARL::OptionValue::file:
     case ARL::OptionValue::format:
     case ARL::OptionValue::rank:
@@ -154,6 +160,22 @@ void take_columns(const ARL::tagOptionSpec& option, const py::handle value,
   options.order.transaction = std::move(names);
 }
 
+// Takes the names of class_names= given as a sequence of str, each a class's name as it stands.
+void take_class_names(const ARL::tagOptionSpec& option, const py::handle value,
+                      ARL::tagMinerOptions& options) {
+  if (!py::isinstance<py::sequence>(value) || py::isinstance<py::bytes>(value)) {
+    wrong_type(option, value);
+  }
+  ARL::ItemList names;
+  std::string scratch;
+  for (const py::handle name : py::reinterpret_borrow<py::sequence>(value)) {
+    if (!PyUnicode_Check(name.ptr())) wrong_type(option, name);
+    names.emplace_back(py_name_bytes(name.ptr(), scratch));
+  }
+  if (names.empty()) out_of_range(option, ARL::option_value_range(option.value), value);
+  options.class_names = std::move(names);
+}
+
 void take_keyword(const ARL::tagOptionSpec& option, const py::handle value,
                   ARL::tagMinerOptions& options) {
   if (option.value == ARL::OptionValue::flag) {
@@ -166,6 +188,10 @@ void take_keyword(const ARL::tagOptionSpec& option, const py::handle value,
   }
   if (option.value == ARL::OptionValue::columns) {
     take_columns(option, value, options);
+    return;
+  }
+  if (option.value == ARL::OptionValue::names && !PyUnicode_Check(value.ptr())) {
+    take_class_names(option, value, options);
     return;
   }
   const std::string text = value_text(option, value);

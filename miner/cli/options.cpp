@@ -101,6 +101,12 @@ ARL::tagRunRequest miner_request(const ARL::tagMinerOptions& options, const std:
   request.source.path = dataset;
   request.source.order = options.order;
   request.classes.path = options.classes_file;
+  if (options.class_names) {
+    request.classes.given = true;
+    request.classes.names = *options.class_names;
+    request.classes.list_name = "--class-names";
+    request.classes.has_base = false;
+  }
   request.settings = options.settings;
   request.settings.measured = format_needs_measures(options.format);
   request.settings.progress = true;

@@ -55,13 +55,14 @@ void fp_fold_merge(tagShareFold& fold, tagShareFold later) {
   }
 }
 
-std::vector<tagFpRule> fp_fold_rules(const tagShareFold& fold, const ItemList& classes) {
+std::vector<tagFpRule> fp_fold_rules(const tagShareFold& fold, const ItemList& classes,
+                                     bool has_base) {
   // A class listed again gets a rule at each of its later entries, from the shares of its first.
   std::unordered_map<std::string_view, std::size_t> first_position;
   std::vector<tagFpRule> rules;
   for (std::size_t k = 0; k < classes.size(); ++k) {
     const std::size_t position = first_position.try_emplace(classes[k], k).first->second;
-    if (k == 0 || position >= fold.classes.size()) continue;
+    if ((has_base && k == 0) || position >= fold.classes.size()) continue;
     const tagClassFold& folded = fold.classes[position];
     if (folded.path_count == 0) continue;
     rules.push_back({classes[k], folded.path_count == 1 ? folded.first : folded.items});

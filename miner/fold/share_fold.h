@@ -37,10 +37,12 @@ void fp_fold_slice(tagShareFold& fold, std::vector<tagClassShare> shares);
 // REQUIRES: both folds are for the same class count.
 void fp_fold_merge(tagShareFold& fold, tagShareFold later);
 
-// Returns one rule per entry of classes from position 1 on whose class some path holds, in
-// ascending position: the single path as it is, or the sorted, duplicate-free union of several.
-// An entry that repeats a class gets the rule of the class's first entry.
-std::vector<tagFpRule> fp_fold_rules(const tagShareFold& fold, const ItemList& classes);
+// Returns one rule per entry of classes from position 1 on (from 0 on when the list has no base
+// class, !has_base) whose class some path holds, in ascending position: the single path as it
+// is, or the sorted, duplicate-free union of several. An entry that repeats a class gets the
+// rule of the class's first entry.
+std::vector<tagFpRule> fp_fold_rules(const tagShareFold& fold, const ItemList& classes,
+                                     bool has_base = true);
 
 }  // namespace ARL
 

@@ -9,7 +9,8 @@ namespace ARL {
 tagStatus read_class_list(const std::string& file_name, ItemList& classes) {
   classes.clear();
   std::string line;
-  if (tagStatus status = read_first_line(file_name, line); !status.ok) return status;
+  // The list may come through a pipe or a FIFO (a process substitution) as a dataset may.
+  if (tagStatus status = read_first_line(file_name, line, true); !status.ok) return status;
   for (tagListFileToken& token : parse_list_line(line)) classes.push_back(std::move(token.name));
   return status_ok();
 }

@@ -10,7 +10,9 @@ namespace ARL {
 
 // Reads into classes the class names of the list file at file_name: the names of the tokens of
 // its first line, in order, duplicates included; later lines are ignored. Fails with "cannot read
-// '<file_name>': <reason>", classes empty, when the file cannot be read.
+// '<file_name>': <reason>", classes empty, when the file cannot be read. The file may be a
+// regular file, a pipe or FIFO (such as a process substitution's /dev/fd/N; a FIFO is waited for
+// until its writer comes) or a character device.
 [[nodiscard]] tagStatus read_class_list(const std::string& file_name, ItemList& classes);
 
 }  // namespace ARL

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/display_name.h"
+#include "common/list_file.h"
 
 namespace ARL {
 
@@ -31,6 +32,15 @@ const std::array kOptions = {
         .help = "the class list (default classes.csv in the working directory)",
         .default_text = "classes.csv",
         .users = kMiners,
+    },
+    tagOptionSpec{
+        .name = "--class-names",
+        .value = OptionValue::names,
+        .metavar = "LIST",
+        .help = "the classes named here instead of a class list: comma-separated\n"
+                "names (entries name:id too), every one of which gets a rule",
+        .keyword = "class_names",
+        .users = kForLodeminer | kForBindings,
     },
     tagOptionSpec{
         .name = "--support",
@@ -457,7 +467,17 @@ tagStatus take_option_text(const tagOptionSpec& option, std::string_view value,
     case OptionValue::file:
       if (value.empty()) return bad_value(option, value, "a file name is needed");
       options.classes_file = std::string(value);
+      options.classes_given = true;
       return status_ok();
+    case OptionValue::names: {
+      ItemList names;
+      for (tagListFileToken& token : parse_list_line(value)) names.push_back(std::move(token.name));
+      if (names.empty()) {
+        return bad_value(option, value, "comma-separated class names are needed, such as UK,FR");
+      }
+      options.class_names = std::move(names);
+      return status_ok();
+    }
     case OptionValue::share:
     case OptionValue::share_or_zero: {
       const bool zero_ok = option.value == OptionValue::share_or_zero;
@@ -555,6 +575,10 @@ tagStatus check_miner_options(const tagMinerOptions& options, bool keywords) {
     if (!keywords || option == nullptr) return std::string(name);
     return std::string(option->keyword) + (option->keyword_inverts ? "=False" : "=");
   };
+  if (options.classes_given && options.class_names) {
+    return status_error(StatusKind::usage, called("--classes") + " and " + called("--class-names") +
+                                               " both name the classes: give one of them");
+  }
   const tagOrderColumns& columns = options.order;
   if (columns.item.empty()) {
     const char* given = !columns.transaction.empty()    ? "--transaction-column"
@@ -597,6 +621,8 @@ std::string_view option_value_range(OptionValue value) {
       return "True or False";
     case OptionValue::file:
       return "a file name";
+    case OptionValue::names:
+      return "class names, comma-separated in a str or in a sequence of str";
     case OptionValue::share:
       return "above 0 and at most 1, or a percentage such as '6%'";
     case OptionValue::share_or_zero:

@@ -28,6 +28,8 @@ enum class OptionValue {
   flag,
   // A file name, not empty.
   file,
+  // Class names, comma-separated, each as a class list's entry (name or name:id).
+  names,
   // A share above 0 and at most 1, as a number or a percentage.
   share,
   // A share from 0 to 1, as a number or a percentage.
@@ -97,6 +99,10 @@ struct tagMinerOptions {
   // The dataset named on the command line ("-" for standard input); none runs the dialogue.
   std::optional<std::string> dataset;
   std::string classes_file = "classes.csv";
+  // --classes was given.
+  bool classes_given = false;
+  // --class-names: the classes named inline, every one of which gets a rule.
+  std::optional<ItemList> class_names;
   OutputFormat format = OutputFormat::text;
   // The run's settings: the mining, the delimiter, the threads, the filters, quiet.
   tagRunSettings settings;

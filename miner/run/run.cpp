@@ -83,8 +83,8 @@ tagStatus read_run_classes(const tagRunClasses& classes, bool quiet, ItemList& n
     return read;
   }
   if (!quiet) {
-    for (std::string& warning :
-         class_list_warnings(names, classes.given ? classes.list_name : classes.path)) {
+    for (std::string& warning : class_list_warnings(
+             names, classes.given ? classes.list_name : classes.path, classes.has_base)) {
       warnings.push_back(std::move(warning));
     }
   }
@@ -104,11 +104,12 @@ tagStatus run_mine_shares(const tagRunSource& source, const ItemList& classes,
 }
 
 void finish_run(const ItemList& classes, tagRunShares shares, const tagRunSettings& settings,
-                tagRunOutcome& outcome) {
+                tagRunOutcome& outcome, bool has_base) {
   outcome.classes = classes;
+  outcome.has_base = has_base;
   outcome.transactions = shares.transaction_count;
   outcome.slices = shares.slice_count;
-  outcome.rules = fp_fold_rules(shares.fold, classes);
+  outcome.rules = fp_fold_rules(shares.fold, classes, has_base);
   outcome.has_measures = run_needs_measures(settings);
   if (outcome.has_measures) {
     outcome.measured =
@@ -122,7 +123,8 @@ void finish_run(const ItemList& classes, tagRunShares shares, const tagRunSettin
                                            .separators = shares.separators,
                                            .near_classes = std::move(shares.near_classes),
                                            .filters = settings.filters,
-                                           .filters_left_classes_alone = left_alone})) {
+                                           .filters_left_classes_alone = left_alone,
+                                           .has_base = has_base})) {
     outcome.warnings.push_back(std::move(warning));
   }
 }
@@ -147,7 +149,7 @@ tagStatus run_mine(const tagRunRequest& request, tagRunOutcome& outcome) {
     }
     return mined;
   }
-  finish_run(classes, std::move(shares), settings, outcome);
+  finish_run(classes, std::move(shares), settings, outcome, request.classes.has_base);
   return status_ok();
 }
 

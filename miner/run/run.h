@@ -49,6 +49,9 @@ struct tagRunClasses {
   bool given = false;
   ItemList names;
   std::string list_name = "classes";
+  // Whether the first class is the base class, which gets no rule; without one every class
+  // gets a rule (the rules of a list that starts with a base class that occurs nowhere).
+  bool has_base = true;
 };
 
 // How a run mines, what it measures and cuts, and what it tells on the way.
@@ -90,6 +93,7 @@ struct tagRunRequest {
 // What a finished run gives.
 struct tagRunOutcome {
   ItemList classes;
+  bool has_base = true;
   std::uint64_t transactions = 0;
   std::uint64_t slices = 0;
   // One rule per class after the first that occurs, in class-list order, each rule's items cut
@@ -136,7 +140,7 @@ bool run_needs_measures(const tagRunSettings& settings);
 // transactions and slices are set from them.
 // REQUIRES: shares were mined against classes, with measures when run_needs_measures(settings).
 void finish_run(const ItemList& classes, tagRunShares shares, const tagRunSettings& settings,
-                tagRunOutcome& outcome);
+                tagRunOutcome& outcome, bool has_base = true);
 
 // Reads the classes that classes names into names: the list file's (read_class_list), or the
 // names given. warnings gets the class list's warnings (a list without a class, one that holds

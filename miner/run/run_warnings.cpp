@@ -51,11 +51,12 @@ std::string describe_filters(const ARL::tagRuleFilters& filters) {
   return text;
 }
 
-std::vector<std::string> class_list_warnings(const ItemList& classes, std::string_view list_name) {
+std::vector<std::string> class_list_warnings(const ItemList& classes, std::string_view list_name,
+                                             bool has_base) {
   std::vector<std::string> warnings;
   const std::string list = quoted_name(list_name);
   if (classes.empty()) warnings.push_back("the class list " + list + " holds no class");
-  if (only_base_class(classes)) {
+  if (has_base && only_base_class(classes)) {
     warnings.push_back("the class list " + list + " holds only its base class " +
                        quoted_name(classes[0]) + ", which gets no rule");
   }
@@ -78,11 +79,12 @@ std::vector<std::string> run_warnings(const ItemList& classes, const ARL::tagSha
                                       const tagRunFacts& facts) {
   assert(fold.classes.size() == classes.size());
   std::vector<std::string> warnings;
-  // The first class makes no rule, so only the classes after it lose one by being absent.
+  // The first class makes no rule, so only the classes after it lose one by being absent; in a
+  // list without a base class, every class does.
   std::unordered_set<std::string_view> told;
-  if (!classes.empty()) told.insert(classes[0]);
+  if (facts.has_base && !classes.empty()) told.insert(classes[0]);
   std::size_t missing = 0;
-  for (std::size_t k = 1; k < classes.size(); ++k) {
+  for (std::size_t k = facts.has_base ? 1 : 0; k < classes.size(); ++k) {
     // Only a class's first entry holds its share; a later entry is told of with it.
     if (!told.insert(classes[k]).second || fold.classes[k].path_count != 0) continue;
     if (++missing > kWarnedClasses) continue;

@@ -25,7 +25,10 @@ inline constexpr std::size_t kWarnedClasses = 10;
 // Returns the warnings about the class list classes, read from the file list_name: a list
 // without a class, one that holds only its base class (which gets no rule), and classes listed
 // more than once.
-std::vector<std::string> class_list_warnings(const ItemList& classes, std::string_view list_name);
+// A list without a base class (has_base false: every class gets a rule) is not told of holding
+// only its base class.
+std::vector<std::string> class_list_warnings(const ItemList& classes, std::string_view list_name,
+                                             bool has_base = true);
 
 // What a finished run knows that its warnings are made of.
 struct tagRunFacts {
@@ -37,6 +40,8 @@ struct tagRunFacts {
   // The filters that the rules were cut with, and whether they left every rule its class alone.
   ARL::tagRuleFilters filters;
   bool filters_left_classes_alone = false;
+  // Whether the first class is a base class, which gets no rule.
+  bool has_base = true;
 };
 
 // Returns whether filters may drop items (fp_filters_drop), rules is not empty, and every rule

@@ -200,7 +200,7 @@ def _frame_rows(frame, transaction, item, class_column, in_order: bool):
             bool(in_order))
 
 
-def mine(data, classes, *, support=0.06, slice=1000, min_lift=None, min_confidence=None,
+def mine(data, classes=None, *, class_names=None, support=0.06, slice=1000, min_lift=None, min_confidence=None,
          min_count=None, min_slices=None, top=None, rank_by="lift", class_record=True,
          delimiter=",",
          threads=None, quiet=False, item=None, transaction=None, class_column=None, header=True,
@@ -233,8 +233,10 @@ def mine(data, classes, *, support=0.06, slice=1000, min_lift=None, min_confiden
     A basket is a set: an item that a transaction holds more than once counts once, where it
     first stands.
 
-    classes is the path of a class list (its first line: comma-separated name:number entries)
-    or a sequence of class names; the first is the base class, which gets no rule.
+    classes is the path of a class list (its first line: comma-separated name:number entries;
+    a pipe or FIFO too) or a sequence of class names; the first is the base class, which gets
+    no rule. class_names= instead names classes every one of which gets a rule: a sequence of
+    str, or one str of comma-separated names (as --class-names takes them).
 
     The keyword arguments mean what the program's options of the same names mean (their
     defaults are the program's): support (0 < R <= 1, or a percentage string such as "6%"),
@@ -260,7 +262,8 @@ def mine(data, classes, *, support=0.06, slice=1000, min_lift=None, min_confiden
     slice. A DataFrame's rows are gathered with the GIL held before the run starts (with
     sorted=True they are read a slice at a time instead).
     """
-    keywords = {"support": support, "slice": slice, "min_lift": min_lift,
+    keywords = {"class_names": class_names, "support": support, "slice": slice,
+                "min_lift": min_lift,
                 "min_confidence": min_confidence, "min_count": min_count,
                 "min_slices": min_slices, "top": top, "rank_by": rank_by,
                 "class_record": class_record,
@@ -268,7 +271,12 @@ def mine(data, classes, *, support=0.06, slice=1000, min_lift=None, min_confiden
                 "threads": threads, "quiet": quiet}
     order = {"item": item, "transaction": transaction, "class_column": class_column,
              "header": header, "sorted": sorted}
-    if isinstance(classes, (str, os.PathLike)):
+    if (classes is None) == (class_names is None):
+        raise TypeError("mine() takes the classes as classes= (a class list) or class_names= "
+                        "(every one of them gets a rule), one of the two")
+    if classes is None:
+        class_list = []
+    elif isinstance(classes, (str, os.PathLike)):
         class_list = _path_bytes(classes)
     elif isinstance(classes, (set, frozenset)):
         raise TypeError(f"classes must be an ordered sequence of str, its first the base class, "

@@ -40,8 +40,9 @@ class Rules(Sequence[Rule]):
 
 def mine(
     data: _Data,
-    classes: Union[_Path, Sequence[str]],
+    classes: Optional[Union[_Path, Sequence[str]]] = ...,
     *,
+    class_names: Optional[Union[str, Sequence[str]]] = ...,
     support: _Ratio = ...,
     slice: Union[int, Literal["all"]] = ...,
     min_lift: Optional[_Ratio] = ...,

@@ -296,6 +296,40 @@ TEST(Options, ClassesFromAnotherFile) {
   EXPECT_EQ(missing.status, 1);
 }
 
+// The classes named on the command line, or read through a pipe: every named class gets a rule,
+// as after a base class that occurs nowhere.
+TEST(Options, ClassesNamedInlineOrThroughAPipe) {
+  tagTempDir dir;
+  dir.write("data.csv", "UK,a,b\nFR,b\nUK,a\nDE,c\n");
+  dir.write("based.csv", "nowhere:0,UK:1,FR:2,ES:3\n");
+  const tagRunResult want = mine(dir, {"--classes", "based.csv", "--format", "tsv", "data.csv"});
+  ASSERT_EQ(want.status, 0);
+  EXPECT_NE(want.out.find("\nUK\ta\t"), std::string::npos);
+  for (const std::vector<std::string>& names :
+       {std::vector<std::string>{"--class-names", "UK,FR,ES"},
+        std::vector<std::string>{"--class-names=UK:7,FR,ES:2"}}) {
+    std::vector<std::string> args = names;
+    args.insert(args.end(), {"--format", "tsv", "data.csv"});
+    const tagRunResult named = mine(dir, args);
+    EXPECT_EQ(named.out, want.out);
+    EXPECT_EQ(named.err, "lodeminer: warning: class 'ES' occurs in no transaction\n");
+    EXPECT_EQ(named.status, 0);
+  }
+  tagRunOptions options;
+  options.args = {"-c", std::string("'") + LODEMINER_EXE +
+                            "' --classes <(printf 'nowhere:0,UK:1,FR:2,ES:3\\n') --format tsv -q "
+                            "data.csv"};
+  const tagRunResult piped = run_program("/bin/bash", "", dir.path, options);
+  EXPECT_EQ(piped.out, want.out);
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  const tagRunResult both =
+      mine(dir, {"--classes", "based.csv", "--class-names", "UK", "data.csv"});
+  EXPECT_EQ(both.err,
+            "lodeminer: --classes and --class-names both name the classes: give one of them\n"
+            "Try 'lodeminer --help'.\n");
+  EXPECT_EQ(both.status, 2);
+}
+
 TEST(Options, TablesHoldOneRecordPerRuleItem) {
   tagTempDir dir;
   dir.write("classes.csv", "z:0,m:1\n");

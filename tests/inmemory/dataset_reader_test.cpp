@@ -59,7 +59,7 @@ TEST(Readers, LongLinesAreReadWholeAcrossChunks) {
   EXPECT_EQ(t[2], ARL::ItemList{"last"});
 }
 
-// The class list and the dataset report an unreadable file alike.
+// The class list and the dataset report an unreadable file alike, and read a stream alike.
 TEST(Readers, UnreadableFilesAreReported) {
   tagTempDir dir;
   ::mkfifo((dir.path / "fifo").c_str(), 0600);
@@ -67,36 +67,40 @@ TEST(Readers, UnreadableFilesAreReported) {
     const char* name;
     std::string path;
     std::string reason;
-    bool dataset_fails;
+    bool fails;
   };
   const Case cases[] = {
       {"missing", (dir.path / "missing.csv").string(), "No such file or directory", true},
       {"directory", dir.path.string(), "Is a directory", true},
-      // A dataset may be a stream; a FIFO whose writer writes nothing holds no transactions.
-      {"fifo", (dir.path / "fifo").string(), "not a regular file", false},
+      // Either may be a stream; a FIFO whose writer writes nothing holds nothing.
+      {"fifo", (dir.path / "fifo").string(), "", false},
       {"empty name", "", "No such file or directory", true},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::string message = "cannot read '" + c.path + "': " + c.reason;
-    ARL::ItemList classes{"stale"};
-    const tagStatus classes_status = ARL::read_class_list(c.path, classes);
-    EXPECT_TRUE(classes.empty());
-    EXPECT_FALSE(classes_status.ok);
-    EXPECT_EQ(classes_status.message, message);
-    // A FIFO is waited for until its writer comes: this one closes it at once. It starts only
-    // now, so that its open waits for the dataset's, not the class list's.
-    std::thread writer([&] {
+  // A FIFO is waited for until its writer comes: this one closes it at once.
+  const auto writer_of = [&dir](const Case& c) {
+    return std::thread([&dir, &c] {
       if (c.path != (dir.path / "fifo").string()) return;
       const int fd = ::open(c.path.c_str(), O_WRONLY | O_CLOEXEC);
       if (fd >= 0) ::close(fd);
     });
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string message = c.fails ? "cannot read '" + c.path + "': " + c.reason : "";
+    ARL::ItemList classes{"stale"};
+    std::thread class_writer = writer_of(c);
+    const tagStatus classes_status = ARL::read_class_list(c.path, classes);
+    class_writer.join();
+    EXPECT_TRUE(classes.empty());
+    EXPECT_EQ(classes_status.ok, !c.fails);
+    EXPECT_EQ(classes_status.message, message);
+    std::thread writer = writer_of(c);
     ARL::TransactionList dataset{{"stale"}};
     const tagStatus data_status = ARL::read_dataset(c.path, dataset);
     writer.join();
     EXPECT_TRUE(dataset.empty());
-    EXPECT_EQ(data_status.ok, !c.dataset_fails);
-    EXPECT_EQ(data_status.message, c.dataset_fails ? message : "");
+    EXPECT_EQ(data_status.ok, !c.fails);
+    EXPECT_EQ(data_status.message, message);
   }
 }
 

@@ -139,6 +139,17 @@ def test_delimiter_and_order_lines_from_a_path_are_the_programs(tmp_path):
         assert mined.text() == expected, args
 
 
+def test_class_names_get_a_rule_each(tmp_path):
+    data = [["UK", "a", "b"], ["FR", "b"], ["UK", "a"], ["DE", "c"]]
+    want = lodeminer.mine(data, ["nowhere", "UK", "FR"], quiet=True).records()
+    assert want and lodeminer.mine(data, class_names=["UK", "FR"], quiet=True).records() == want
+    assert lodeminer.mine(data, class_names="UK,FR", quiet=True).records() == want
+    with pytest.raises(TypeError):
+        lodeminer.mine(data, ["nowhere", "UK"], class_names=["UK"])
+    with pytest.raises(TypeError):
+        lodeminer.mine(data)
+
+
 def test_a_basket_is_a_set_in_every_input(tmp_path):
     repeated = [["y", "a", "a"], ["s", "b", "s"], ["y", "a", "b", "a"]]
     as_sets = [["y", "a"], ["s", "b"], ["y", "a", "b"]]
