@@ -185,9 +185,11 @@ def _column_values(column) -> list:
     return column.tolist()
 
 
-def _frame_rows(frame, transaction, item, class_column, in_order: bool):
+def _frame_rows(frame, transaction, item, class_column, in_order: bool, quiet: bool):
     """The order lines of frame for the extension: (the key columns' values, the items, the
-    class values or None, whether a transaction's rows are adjacent)."""
+    class values or None, whether a transaction's rows are adjacent). Rows whose key is missing
+    (NaN, None) belong to no transaction and are left out, as pandas' groupby leaves them out,
+    with one warning that counts them unless quiet."""
     if item is None:
         raise TypeError("a DataFrame needs item=, the column of the items")
     keys = [] if transaction is None else (
@@ -195,6 +197,16 @@ def _frame_rows(frame, transaction, item, class_column, in_order: bool):
     for column in keys + [item] + ([] if class_column is None else [class_column]):
         if column not in frame.columns:
             raise ValueError(f"the DataFrame has no column {column!r}")
+    if keys:
+        missing = frame[keys].isna().any(axis=1)
+        if missing.any():
+            count = int(missing.sum())
+            if not quiet:
+                warnings.warn(f"{count} row{'s' if count != 1 else ''} of the DataFrame "
+                              f"{'have' if count != 1 else 'has'} no transaction key and "
+                              f"{'were' if count != 1 else 'was'} left out",
+                              LodeminerWarning, stacklevel=3)
+            frame = frame[~missing]
     classes = None if class_column is None else _column_values(frame[class_column])
     return ([_column_values(frame[key]) for key in keys], _column_values(frame[item]), classes,
             bool(in_order))
@@ -295,7 +307,7 @@ def mine(data, classes=None, *, class_names=None, support=0.06, slice=1000, min_
         if header is not True:
             raise TypeError("header= applies to order lines read from a path only")
         kind, name = "frame", "DataFrame"
-        source = _frame_rows(data, transaction, item, class_column, sorted)
+        source = _frame_rows(data, transaction, item, class_column, sorted, quiet)
     elif hasattr(data, "read"):
         kind, source, name = "file", data, str(getattr(data, "name", "file"))
     elif isinstance(data, collections.abc.Iterable):

@@ -139,6 +139,18 @@ def test_delimiter_and_order_lines_from_a_path_are_the_programs(tmp_path):
         assert mined.text() == expected, args
 
 
+def test_frame_rows_without_a_key_are_left_out_as_groupby_leaves_them():
+    rows = pandas.DataFrame({"order": [1, 1, None, 2, float("nan"), 2],
+                             "product": ["y", "a", "b", "s", "c", "b"]})
+    kept = rows.dropna(subset=["order"])
+    want = lodeminer.mine(kept, ["z", "y", "s"], transaction="order", item="product",
+                          quiet=True).records()
+    with pytest.warns(lodeminer.LodeminerWarning,
+                      match="2 rows of the DataFrame have no transaction key and were left out"):
+        got = lodeminer.mine(rows, ["z", "y", "s"], transaction="order", item="product")
+    assert got.records() == want and got.transactions == 2
+
+
 def test_class_names_get_a_rule_each(tmp_path):
     data = [["UK", "a", "b"], ["FR", "b"], ["UK", "a"], ["DE", "c"]]
     want = lodeminer.mine(data, ["nowhere", "UK", "FR"], quiet=True).records()
