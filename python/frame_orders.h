@@ -34,8 +34,8 @@ void frame_gather(const tagFrameColumns& columns, ARL::tagOrderGroups& groups);
 
 // Returns a reader of columns whose transactions' rows are adjacent: rows are read from the
 // lists as the run asks for transactions, with the GIL taken for each batch, through stream. A
-// key that comes back after its rows ended fails the run with the program's message (its line
-// the row's number counted from 1).
+// key that comes back after its rows ended fails the run with the program's message in a frame's
+// words: "row N: ... with sorted=True", the row counted from 1.
 ARL::TransactionReader frame_stream_reader(const tagFrameColumns& columns,
                                            ARL::tagOrderStream& stream, tagPyFailure& failure);
 

@@ -185,8 +185,9 @@ tagStatus order_stream_row(tagOrderStream& stream, std::span<const std::string_v
   encode_key(key, stream.key_scratch);
   if (!stream.open || stream.key_scratch != stream.open_key) {
     if (stream.open) {
-      tagStatus follows = order_key_follows(stream.ascending, stream.ended, stream.open_key,
-                                            stream.key_scratch, key.size(), line);
+      tagStatus follows =
+          order_key_follows(stream.ascending, stream.ended, stream.open_key, stream.key_scratch,
+                            key.size(), line, stream.frame_rows);
       end_open(stream);
       if (!follows.ok) return follows;
     } else {
@@ -200,7 +201,8 @@ tagStatus order_stream_row(tagOrderStream& stream, std::span<const std::string_v
 }
 
 tagStatus order_key_follows(tagKeyLog& ascending, tagKeyIndex& ended, std::string_view ended_key,
-                            std::string_view key, std::size_t parts, std::uint64_t line) {
+                            std::string_view key, std::size_t parts, std::uint64_t line,
+                            bool frame_rows) {
   if (key_log_takes(ascending, ended_key)) {
     key_log_append(ascending, ended_key);
   } else {
@@ -211,10 +213,11 @@ tagStatus order_key_follows(tagKeyLog& ascending, tagKeyIndex& ended, std::strin
   if (!key_log_takes(ascending, key) &&
       (key_log_contains(ascending, key) || key_index_contains(ended, key))) {
     return status_error(StatusKind::corrupt,
-                        "line " + std::to_string(line) + ": key " +
+                        (frame_rows ? "row " : "line ") + std::to_string(line) + ": key " +
                             quoted_key(decode_key(key, parts)) +
                             " comes again after its rows ended; rows of a transaction must be "
-                            "adjacent with --sorted");
+                            "adjacent with " +
+                            (frame_rows ? "sorted=True" : "--sorted"));
   }
   return status_ok();
 }

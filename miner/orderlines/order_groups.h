@@ -88,6 +88,9 @@ struct tagOrderStream {
   std::vector<std::string> open_classes;
   // Ended transactions not handed out yet, then the open transaction's items.
   tagSplitItems ready;
+  // The rows are a data frame's, numbered from 1: a message names the row and sorted=True
+  // instead of the line and --sorted.
+  bool frame_rows = false;
 };
 
 // Adds one row, found at line of the input, as order_add_row does. A key whose transaction
@@ -100,7 +103,8 @@ tagStatus order_stream_row(tagOrderStream& stream, std::span<const std::string_v
 // ascend, else in ended), then checks that key, of a transaction starting at line and encoded
 // from parts values, is not one of them, as order_stream_row does.
 tagStatus order_key_follows(tagKeyLog& ascending, tagKeyIndex& ended, std::string_view ended_key,
-                            std::string_view key, std::size_t parts, std::uint64_t line);
+                            std::string_view key, std::size_t parts, std::uint64_t line,
+                            bool frame_rows = false);
 
 // Ends the open transaction, if any: the input has no more rows.
 void order_stream_finish(tagOrderStream& stream);

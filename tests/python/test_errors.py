@@ -124,8 +124,10 @@ def test_rows_given_as_sorted_that_are_not_are_the_programs_value_error(tmp_path
                            check=False).stderr.decode()
     with pytest.raises(ValueError) as raised:
         lodeminer.mine(orders, CLASSES, transaction="order", item="product", sorted=True)
-    # The program counts the header as line 1; a frame's rows count from 1.
-    assert stderr.replace("line 5", "line 4") == f"lodeminer: {raised.value}\n"
+    # The program counts the header as line 1; a frame's rows count from 1, and the message
+    # names them and the keyword.
+    assert stderr.replace("line 5", "row 4").replace("--sorted", "sorted=True") == \
+        f"lodeminer: {raised.value}\n"
 
 
 def test_warnings_are_the_programs(tmp_path, forged):
