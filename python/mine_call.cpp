@@ -94,14 +94,8 @@ tagPyRun mine_call(const std::string& kind, const py::object& data, const py::ob
   ARL::tagMinerOptions options;
   take_keywords(keywords, options);
   ARL::tagRunRequest request;
-  if (options.class_names) {
-    request.classes.given = true;
-    request.classes.names = *options.class_names;
-    request.classes.list_name = "class_names";
-    request.classes.has_base = false;
-  } else {
-    request.classes = class_source(classes);
-  }
+  request.classes = options.class_names ? ARL::run_class_names(*options.class_names, "class_names")
+                                        : class_source(classes);
   std::atomic<bool> stop{false};
   request.settings = options.settings;
   // The records, the frame and the heatmap need the measures whatever is asked of the run first.

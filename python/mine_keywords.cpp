@@ -140,29 +140,9 @@ std::string value_text(const ARL::tagOptionSpec& option, const py::handle value)
   wrong_type(option, value);
 }
 
-// Takes the columns of transaction=: one name, or a sequence of them.
-void take_columns(const ARL::tagOptionSpec& option, const py::handle value,
-                  ARL::tagMinerOptions& options) {
-  std::vector<std::string> names;
-  if (PyUnicode_Check(value.ptr())) {
-    names.push_back(value.cast<std::string>());
-  } else if (py::isinstance<py::sequence>(value) && !py::isinstance<py::bytes>(value)) {
-    for (const py::handle name : py::reinterpret_borrow<py::sequence>(value)) {
-      if (!PyUnicode_Check(name.ptr())) wrong_type(option, name);
-      names.push_back(name.cast<std::string>());
-    }
-  } else {
-    wrong_type(option, value);
-  }
-  for (const std::string& name : names) {
-    if (name.empty()) out_of_range(option, ARL::option_value_range(option.value), value);
-  }
-  options.order.transaction = std::move(names);
-}
-
-// Takes the names of class_names= given as a sequence of str, each a class's name as it stands.
-void take_class_names(const ARL::tagOptionSpec& option, const py::handle value,
-                      ARL::tagMinerOptions& options) {
+// The names of value, a sequence of str (bytes refused), each as the module spells names
+// (py_name_bytes); a wrong type is option's TypeError.
+ARL::ItemList name_sequence(const ARL::tagOptionSpec& option, const py::handle value) {
   if (!py::isinstance<py::sequence>(value) || py::isinstance<py::bytes>(value)) {
     wrong_type(option, value);
   }
@@ -172,6 +152,24 @@ void take_class_names(const ARL::tagOptionSpec& option, const py::handle value,
     if (!PyUnicode_Check(name.ptr())) wrong_type(option, name);
     names.emplace_back(py_name_bytes(name.ptr(), scratch));
   }
+  return names;
+}
+
+// Takes the columns of transaction=: one name, or a sequence of them, none empty.
+void take_columns(const ARL::tagOptionSpec& option, const py::handle value,
+                  ARL::tagMinerOptions& options) {
+  ARL::ItemList names = PyUnicode_Check(value.ptr()) ? ARL::ItemList{value.cast<std::string>()}
+                                                     : name_sequence(option, value);
+  for (const std::string& name : names) {
+    if (name.empty()) out_of_range(option, ARL::option_value_range(option.value), value);
+  }
+  options.order.transaction = std::move(names);
+}
+
+// Takes the names of class_names= given as a sequence of str, each a class's name as it stands.
+void take_class_names(const ARL::tagOptionSpec& option, const py::handle value,
+                      ARL::tagMinerOptions& options) {
+  ARL::ItemList names = name_sequence(option, value);
   if (names.empty()) out_of_range(option, ARL::option_value_range(option.value), value);
   options.class_names = std::move(names);
 }

@@ -102,10 +102,7 @@ ARL::tagRunRequest miner_request(const ARL::tagMinerOptions& options, const std:
   request.source.order = options.order;
   request.classes.path = options.classes_file;
   if (options.class_names) {
-    request.classes.given = true;
-    request.classes.names = *options.class_names;
-    request.classes.list_name = "--class-names";
-    request.classes.has_base = false;
+    request.classes = ARL::run_class_names(*options.class_names, "--class-names");
   }
   request.settings = options.settings;
   request.settings.measured = format_needs_measures(options.format);

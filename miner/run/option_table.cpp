@@ -397,12 +397,10 @@ tagStatus take_flag(const tagOptionSpec& option, tagMinerOptions& options) {
 
 // The measure named text, or none.
 std::optional<RankBy> rank_named(std::string_view text) {
-  if (text == "lift") return RankBy::lift;
-  if (text == "confidence") return RankBy::confidence;
-  if (text == "count") return RankBy::count;
-  if (text == "class_given_item") return RankBy::class_given_item;
-  if (text == "leverage") return RankBy::leverage;
-  if (text == "conviction") return RankBy::conviction;
+  for (const RankBy rank : {RankBy::lift, RankBy::confidence, RankBy::count,
+                            RankBy::class_given_item, RankBy::leverage, RankBy::conviction}) {
+    if (text == rank_name(rank)) return rank;
+  }
   return std::nullopt;
 }
 

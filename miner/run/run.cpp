@@ -71,6 +71,15 @@ tagStatus mine_order_lines(const tagRunSource& source, const ItemList& classes,
 
 }  // namespace
 
+tagRunClasses run_class_names(ItemList names, std::string list_name) {
+  tagRunClasses classes;
+  classes.given = true;
+  classes.names = std::move(names);
+  classes.list_name = std::move(list_name);
+  classes.has_base = false;
+  return classes;
+}
+
 bool run_needs_measures(const tagRunSettings& settings) {
   return settings.measured || fp_filters_drop(settings.filters);
 }

@@ -54,6 +54,10 @@ struct tagRunClasses {
   bool has_base = true;
 };
 
+// Returns the classes names, every one of which gets a rule (no base class), called list_name in
+// warnings.
+tagRunClasses run_class_names(ItemList names, std::string list_name);
+
 // How a run mines, what it measures and cuts, and what it tells on the way.
 struct tagRunSettings {
   // The slice size and the support ratio.
