@@ -115,7 +115,6 @@ tagStatus run_mine_shares(const tagRunSource& source, const ItemList& classes,
 void finish_run(const ItemList& classes, tagRunShares shares, const tagRunSettings& settings,
                 tagRunOutcome& outcome, bool has_base) {
   outcome.classes = classes;
-  outcome.has_base = has_base;
   outcome.transactions = shares.transaction_count;
   outcome.slices = shares.slice_count;
   outcome.rules = fp_fold_rules(shares.fold, classes, has_base);

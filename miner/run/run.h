@@ -97,7 +97,6 @@ struct tagRunRequest {
 // What a finished run gives.
 struct tagRunOutcome {
   ItemList classes;
-  bool has_base = true;
   std::uint64_t transactions = 0;
   std::uint64_t slices = 0;
   // One rule per class after the first that occurs, in class-list order, each rule's items cut
