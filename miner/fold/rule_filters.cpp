@@ -8,13 +8,23 @@ namespace ARL {
 
 namespace {
 
-bool within_bounds(const tagItemMeasure& m, const tagRuleFilters& filters) {
-  return m.lift >= filters.min_lift && m.confidence >= filters.min_confidence &&
-         m.count >= filters.min_count && m.slices >= filters.min_slices;
+// Products of two counts, which need 128 bits.
+using tagWideCount = tagRatioTerm;
+
+// Whether a ratio whose divisor may be 0, and which is then 0 as measured, is at least bound.
+bool at_least(tagWideCount numerator, tagWideCount denominator, const tagDecimal& bound) {
+  if (denominator == 0) return !decimal_positive(bound);
+  return ratio_at_least(numerator, denominator, bound);
 }
 
-// Products of two counts, which need 128 bits.
-__extension__ typedef unsigned __int128 tagWideCount;
+// Whether m's lift (count * n / (class_count * item_count)) and confidence (count / class_count)
+// reach the filters' bounds as exact ratios, and its count and slices theirs.
+bool within_bounds(const tagItemMeasure& m, const tagRuleFilters& filters, std::uint64_t n) {
+  return m.count >= filters.min_count && m.slices >= filters.min_slices &&
+         at_least(tagWideCount{m.count} * n, tagWideCount{m.class_count} * m.item_count,
+                  filters.min_lift) &&
+         at_least(m.count, m.class_count, filters.min_confidence);
+}
 
 __extension__ typedef __int128 tagWideDifference;
 
@@ -117,19 +127,18 @@ std::string_view rank_name(RankBy rank) {
 }
 
 bool fp_filters_drop(const tagRuleFilters& filters) {
-  return filters.min_lift > 0 || filters.min_confidence > 0 || filters.min_count > 0 ||
-         filters.min_slices > 0 || filters.top > 0;
+  return decimal_positive(filters.min_lift) || decimal_positive(filters.min_confidence) ||
+         filters.min_count > 0 || filters.min_slices > 0 || filters.top > 0;
 }
 
 tagMeasuredRules fp_filter_rules(tagMeasuredRules rules, const tagRuleFilters& filters) {
-  assert(filters.min_lift >= 0);
-  assert(filters.min_confidence >= 0 && filters.min_confidence <= 1);
+  assert(decimal_at_most_one(filters.min_confidence));
   std::vector<char> keep;
   for (tagMeasuredRule& rule : rules.rules) {
     keep.assign(rule.items.size(), 0);
     for (std::size_t i = 0; i < rule.items.size(); ++i) {
       const tagItemMeasure& m = rule.items[i];
-      keep[i] = m.item == rule.class_name || within_bounds(m, filters);
+      keep[i] = m.item == rule.class_name || within_bounds(m, filters, rules.transactions);
     }
     if (filters.top > 0) keep_top(rule, filters.top, filters.rank_by, rules.transactions, keep);
     std::size_t kept = 0;

@@ -230,8 +230,10 @@ std::string terms_line(const tagOutputTerms& terms) {
               ? std::string("the whole dataset as one slice")
               : "each slice of " + std::to_string(terms.mining.slice_size) + " transactions";
   const ARL::tagRuleFilters& f = terms.filters;
-  if (f.min_lift > 0) line += "; lift at least " + exact(f.min_lift);
-  if (f.min_confidence > 0) line += "; confidence at least " + exact(f.min_confidence);
+  if (decimal_positive(f.min_lift)) line += "; lift at least " + decimal_text(f.min_lift);
+  if (decimal_positive(f.min_confidence)) {
+    line += "; confidence at least " + decimal_text(f.min_confidence);
+  }
   if (f.min_count > 0) line += "; count at least " + std::to_string(f.min_count);
   if (f.min_slices > 0) line += "; in at least " + std::to_string(f.min_slices) + " slices";
   if (f.top > 0) {

@@ -5,10 +5,12 @@
 #include <cmath>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "common/display_name.h"
 #include "common/list_file.h"
+#include "miner/fold/decimal_bound.h"
 
 namespace ARL {
 
@@ -303,19 +305,28 @@ NumberRead parse_number(std::string_view text, double& out) {
   return NumberRead::ok;
 }
 
-// A share, as a number or a percentage, from 0 (taken only with zero_ok) to 1. A number that
-// reads is not_a_number when it lies outside that range, so that the caller says which is needed.
-NumberRead parse_share(std::string_view text, bool zero_ok, double& out) {
-  double scale = 1;
-  if (text.ends_with('%')) {
+// The decimal that text spells, with percent_ok a percentage (a trailing %) divided by 100 as
+// decimals are, so that 0.7% is 7/1000 exactly; the number checked as parse_number checks it.
+NumberRead parse_decimal(std::string_view text, bool percent_ok, tagDecimal& out) {
+  int shift = 0;
+  if (percent_ok && text.ends_with('%')) {
     text.remove_suffix(1);
-    scale = 100;
+    shift = 2;
   }
   double value = 0;
   if (const NumberRead read = parse_number(text, value); read != NumberRead::ok) return read;
-  value /= scale;
-  if (!((value > 0 || (zero_ok && value == 0)) && value <= 1)) return NumberRead::not_a_number;
-  out = value;
+  return read_decimal(text, shift, out) ? NumberRead::ok : NumberRead::not_a_number;
+}
+
+// A share, as a number or a percentage, from 0 (taken only with zero_ok) to 1. A number that
+// reads is not_a_number when it lies outside that range, so that the caller says which is needed.
+NumberRead parse_share(std::string_view text, bool zero_ok, tagDecimal& out) {
+  tagDecimal value;
+  if (const NumberRead read = parse_decimal(text, true, value); read != NumberRead::ok) return read;
+  if (!((decimal_positive(value) || zero_ok) && decimal_at_most_one(value))) {
+    return NumberRead::not_a_number;
+  }
+  out = std::move(value);
   return NumberRead::ok;
 }
 
@@ -479,11 +490,16 @@ tagStatus take_option_text(const tagOptionSpec& option, std::string_view value,
     case OptionValue::share:
     case OptionValue::share_or_zero: {
       const bool zero_ok = option.value == OptionValue::share_or_zero;
-      double& share = zero_ok ? settings.filters.min_confidence : settings.mining.support_ratio;
+      tagDecimal share;
       if (const NumberRead read = parse_share(value, zero_ok, share); read != NumberRead::ok) {
         return bad_number(option, value, read,
                           zero_ok ? "a share from 0 to 1 is needed, such as 0.5 or 50%"
                                   : "a share above 0 and at most 1 is needed, such as 0.06 or 6%");
+      }
+      if (zero_ok) {
+        settings.filters.min_confidence = std::move(share);
+      } else {
+        settings.mining.support_ratio = decimal_value(share);
       }
       return status_ok();
     }
@@ -515,7 +531,7 @@ tagStatus take_option_text(const tagOptionSpec& option, std::string_view value,
                        "lift, confidence, count, class_given_item, leverage or conviction is "
                        "needed");
     case OptionValue::number:
-      if (const NumberRead read = parse_number(value, settings.filters.min_lift);
+      if (const NumberRead read = parse_decimal(value, false, settings.filters.min_lift);
           read != NumberRead::ok) {
         return bad_number(option, value, read, "a number of at least 0 is needed, such as 1.5");
       }

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cassert>
-#include <charconv>
-#include <system_error>
 #include <unordered_set>
 
 #include "common/display_name.h"
@@ -16,13 +14,6 @@ namespace {
 bool only_base_class(const ItemList& classes) {
   return !classes.empty() && std::all_of(classes.begin(), classes.end(),
                                          [&](const std::string& c) { return c == classes[0]; });
-}
-
-// Returns value in the shortest form that reads back as the same double.
-std::string exact(double value) {
-  char text[32];
-  const auto [end, error] = std::to_chars(text, text + sizeof text, value);
-  return error == std::errc() ? std::string(text, end) : std::to_string(value);
 }
 
 }  // namespace
@@ -40,8 +31,10 @@ std::string describe_filters(const ARL::tagRuleFilters& filters) {
     if (!text.empty()) text += ", ";
     text.append(option).append(" ").append(value);
   };
-  if (filters.min_lift > 0) add("--min-lift", exact(filters.min_lift));
-  if (filters.min_confidence > 0) add("--min-confidence", exact(filters.min_confidence));
+  if (decimal_positive(filters.min_lift)) add("--min-lift", decimal_text(filters.min_lift));
+  if (decimal_positive(filters.min_confidence)) {
+    add("--min-confidence", decimal_text(filters.min_confidence));
+  }
   if (filters.min_count > 0) add("--min-count", std::to_string(filters.min_count));
   if (filters.min_slices > 0) add("--min-slices", std::to_string(filters.min_slices));
   if (filters.top > 0) add("--top", std::to_string(filters.top));

@@ -131,6 +131,16 @@ TEST(MinerOptions, GoodArgumentsSetWhatTheySay) {
        ARL::OutputFormat::text,
        0,
        false},
+      // The double nearest 7/1000, which 0.7 / 100 is not.
+      {"a percentage with a point",
+       {"--support", "0.7%"},
+       {},
+       "classes.csv",
+       0.007,
+       1000,
+       ARL::OutputFormat::text,
+       0,
+       false},
       {"slice of one",
        {"--slice", "1"},
        {},
@@ -203,7 +213,8 @@ TEST(MinerOptions, GoodArgumentsSetWhatTheySay) {
     ASSERT_TRUE(status.ok) << status.message;
     EXPECT_EQ(options.dataset, c.dataset);
     EXPECT_EQ(options.classes_file, c.classes_file);
-    EXPECT_DOUBLE_EQ(options.settings.mining.support_ratio, c.support);
+    // The same bits, not merely a close double.
+    EXPECT_EQ(options.settings.mining.support_ratio, c.support);
     EXPECT_EQ(options.settings.mining.slice_size, c.slice);
     EXPECT_EQ(options.format, c.format);
     EXPECT_EQ(options.settings.filters.top, c.top);
@@ -385,16 +396,29 @@ TEST(MinerOptions, FiltersTakeTheirBounds) {
   };
   const Case cases[] = {
       {"none", {"d"}, {}},
-      {"lift", {"--min-lift", "1.5"}, {.min_lift = 1.5}},
+      {"lift", {"--min-lift", "1.5"}, {.min_lift = ARL::decimal_of(1.5)}},
       {"lift of 0", {"--min-lift=0"}, {}},
-      {"lift, a whole number", {"--min-lift", "2"}, {.min_lift = 2}},
-      {"lift, a point first", {"--min-lift", ".5"}, {.min_lift = 0.5}},
-      {"lift, an exponent", {"--min-lift", "1e1"}, {.min_lift = 10}},
-      {"confidence, an exponent", {"--min-confidence", "5e-1"}, {.min_confidence = 0.5}},
-      {"confidence", {"--min-confidence", "0.25"}, {.min_confidence = 0.25}},
-      {"confidence as a percentage", {"--min-confidence=50%"}, {.min_confidence = 0.5}},
-      {"confidence of 1", {"--min-confidence", "1"}, {.min_confidence = 1}},
+      {"lift, a whole number", {"--min-lift", "2"}, {.min_lift = ARL::decimal_of(2)}},
+      {"lift, a point first", {"--min-lift", ".5"}, {.min_lift = ARL::decimal_of(0.5)}},
+      {"lift, an exponent", {"--min-lift", "1e1"}, {.min_lift = ARL::decimal_of(10)}},
+      {"confidence, an exponent",
+       {"--min-confidence", "5e-1"},
+       {.min_confidence = ARL::decimal_of(0.5)}},
+      {"confidence", {"--min-confidence", "0.25"}, {.min_confidence = ARL::decimal_of(0.25)}},
+      {"confidence as a percentage",
+       {"--min-confidence=50%"},
+       {.min_confidence = ARL::decimal_of(0.5)}},
+      {"confidence of 1", {"--min-confidence", "1"}, {.min_confidence = ARL::decimal_of(1)}},
       {"confidence of 0", {"--min-confidence", "0%"}, {}},
+      // A percentage is the decimal it spells, not a quotient of doubles: 0.9/100 as doubles is
+      // 0.009000000000000001.
+      {"confidence of a percentage with a point",
+       {"--min-confidence", "0.9%"},
+       {.min_confidence = ARL::decimal_of(0.009)}},
+      // More places than a double holds are kept.
+      {"lift of many places",
+       {"--min-lift", "1.00000000000000000001"},
+       {.min_lift = {.digits = "100000000000000000001", .exponent = 1}}},
       {"count", {"--min-count", "40"}, {.min_count = 40}},
       {"count of 0", {"--min-count", "0"}, {}},
       {"slices", {"--min-slices=3"}, {.min_slices = 3}},
@@ -402,7 +426,11 @@ TEST(MinerOptions, FiltersTakeTheirBounds) {
       {"all of them",
        {"--min-lift", "1", "--min-confidence", "0.1", "--min-count", "7", "--min-slices", "2",
         "--top", "4", "d"},
-       {.min_lift = 1, .min_confidence = 0.1, .min_count = 7, .min_slices = 2, .top = 4}},
+       {.min_lift = ARL::decimal_of(1),
+        .min_confidence = ARL::decimal_of(0.1),
+        .min_count = 7,
+        .min_slices = 2,
+        .top = 4}},
       {"last value wins", {"--min-count", "5", "--min-count", "6"}, {.min_count = 6}},
   };
   for (const Case& c : cases) {
@@ -410,8 +438,8 @@ TEST(MinerOptions, FiltersTakeTheirBounds) {
     ARL::tagMinerOptions options;
     const tagStatus status = parse(c.args, options);
     ASSERT_TRUE(status.ok) << status.message;
-    EXPECT_DOUBLE_EQ(options.settings.filters.min_lift, c.filters.min_lift);
-    EXPECT_DOUBLE_EQ(options.settings.filters.min_confidence, c.filters.min_confidence);
+    EXPECT_EQ(options.settings.filters.min_lift, c.filters.min_lift);
+    EXPECT_EQ(options.settings.filters.min_confidence, c.filters.min_confidence);
     EXPECT_EQ(options.settings.filters.min_count, c.filters.min_count);
     EXPECT_EQ(options.settings.filters.min_slices, c.filters.min_slices);
     EXPECT_EQ(options.settings.filters.top, c.filters.top);

@@ -438,6 +438,74 @@ TEST(Options, FiltersCutTheRulesInEveryFormat) {
   }
 }
 
+// A bound is the decimal it spells, compared exactly with the ratio of the counts: a percentage
+// is not a quotient of doubles, and a ratio equal to the bound is kept however its double was
+// rounded.
+TEST(Options, BoundsAreTheDecimalsWritten) {
+  struct Case {
+    const char* name;
+    std::string data;
+    std::vector<std::string> args;
+    std::string out;
+  };
+  const auto lines = [](std::size_t count, const std::string& line) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) text += line + "\n";
+    return text;
+  };
+  // a with m in 2 of m's 3 transactions, a in 5 of 6: a lift of exactly 4/5, whose double
+  // as measured is 0.7999999999999999.
+  const std::string lift_data = lines(2, "m,a") + "m,b\n" + lines(3, "a,b");
+  // a in 9 of m's 1000 transactions: a confidence of exactly 9/1000.
+  const std::string confidence_data = lines(9, "m,a") + lines(991, "m,b");
+  // a in 7 of the slice's 1000 transactions: 7 is not above 0.007 of 1000.
+  const std::string support_data = lines(7, "m,a") + lines(993, "m,b");
+  const Case cases[] = {
+      // b's lift is 1/2.
+      {"lift equal to the bound", lift_data, {"--min-lift", "0.8"}, "m => [ a m  ]\n"},
+      {"lift equal to the bound, an exponent",
+       lift_data,
+       {"--min-lift", "8e-1"},
+       "m => [ a m  ]\n"},
+      {"lift just below the bound",
+       lift_data,
+       {"--min-lift", "0.8000000000000000000001"},
+       "m => [ m  ]\n"},
+      {"confidence equal to a percentage",
+       confidence_data,
+       {"--support", "0.001", "--min-confidence", "0.9%"},
+       "m => [ a b m  ]\n"},
+      {"confidence equal to the decimal",
+       confidence_data,
+       {"--support", "0.001", "--min-confidence", "0.009"},
+       "m => [ a b m  ]\n"},
+      {"confidence below a percentage",
+       confidence_data,
+       {"--support", "0.001", "--min-confidence", "0.90001%"},
+       "m => [ b m  ]\n"},
+      {"support as a percentage", support_data, {"--support", "0.7%"}, "m => [ b m  ]\n"},
+      {"support as the decimal", support_data, {"--support", "0.007"}, "m => [ b m  ]\n"},
+  };
+  tagTempDir dir;
+  dir.write("classes.csv", "z:0,m:1\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir.write("data.csv", c.data);
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--slice", "all", "-q", "data.csv"});
+    const tagRunResult r = mine(dir, args);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+  }
+  // A warning names the bound as the decimal, not as its quotient of doubles.
+  dir.write("data.csv", confidence_data);
+  const tagRunResult r = mine(dir, {"--support", "0.001", "--min-confidence", "99.2%", "data.csv"});
+  EXPECT_EQ(r.err,
+            "lodeminer: warning: the filters (--min-confidence 0.992) left no rule an item "
+            "besides its class\n");
+}
+
 // The pieces of text between its separators sep: one more than there are separators.
 std::vector<std::string> split(const std::string& text, char sep) {
   std::vector<std::string> pieces;

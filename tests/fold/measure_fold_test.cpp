@@ -228,14 +228,36 @@ TEST(MeasureFold, EveryMeasureMatchesABruteForceCount) {
   }
 }
 
+// A decimal bound of few places, such as "1.5".
+ARL::tagDecimal bound(std::string_view text) {
+  ARL::tagDecimal d;
+  EXPECT_TRUE(ARL::read_decimal(text, 0, d)) << text;
+  return d;
+}
+
+// Whether a / b (0 when b is 0) is at least d, d written as the whole number of its digits over a
+// power of ten.
+bool at_least(ARL::tagRatioTerm a, ARL::tagRatioTerm b, const ARL::tagDecimal& d) {
+  if (d.digits.empty()) return true;
+  if (b == 0) return false;
+  ARL::tagRatioTerm digits = 0;
+  for (const char c : d.digits) digits = digits * 10 + static_cast<unsigned>(c - '0');
+  ARL::tagRatioTerm scale = 1;
+  for (auto k = static_cast<std::int64_t>(d.digits.size()) - d.exponent; k > 0; --k) scale *= 10;
+  return a * scale >= digits * b;
+}
+
 // Returns the items of rule that filters keep, by their definition: the class; every other item
 // at no bound's wrong side; of those, with a top, the items that fewer than top others outrank
 // (a higher lift, or the same lift earlier in the rule).
-ARL::ItemList kept_items(const ARL::tagMeasuredRule& rule, const ARL::tagRuleFilters& filters) {
+ARL::ItemList kept_items(const ARL::tagMeasuredRule& rule, const ARL::tagRuleFilters& filters,
+                         std::uint64_t n) {
   const auto passes = [&](const ARL::tagItemMeasure& m) {
-    return m.item != rule.class_name && !(m.lift < filters.min_lift) &&
-           !(m.confidence < filters.min_confidence) && !(m.count < filters.min_count) &&
-           !(m.slices < filters.min_slices);
+    return m.item != rule.class_name &&
+           at_least(ARL::tagRatioTerm{m.count} * n, ARL::tagRatioTerm{m.class_count} * m.item_count,
+                    filters.min_lift) &&
+           at_least(m.count, m.class_count, filters.min_confidence) &&
+           !(m.count < filters.min_count) && !(m.slices < filters.min_slices);
   };
   ARL::ItemList kept;
   for (std::size_t i = 0; i < rule.items.size(); ++i) {
@@ -266,16 +288,20 @@ TEST(RuleFilters, KeepWhatTheBruteForceMeasuresAllow) {
   };
   const Filter filters[] = {
       {"none", {}},
-      {"lift", {.min_lift = 1}},
-      {"high lift", {.min_lift = 1.5}},
-      {"confidence", {.min_confidence = 0.3}},
-      {"the whole confidence", {.min_confidence = 1}},
+      {"lift", {.min_lift = bound("1")}},
+      {"high lift", {.min_lift = bound("1.5")}},
+      {"confidence", {.min_confidence = bound("0.3")}},
+      {"the whole confidence", {.min_confidence = bound("1")}},
       {"count", {.min_count = 40}},
       {"slices", {.min_slices = 2}},
       {"top", {.top = 2}},
       {"top one", {.top = 1}},
       {"all bounds and a top",
-       {.min_lift = 0.9, .min_confidence = 0.05, .min_count = 5, .min_slices = 1, .top = 3}},
+       {.min_lift = bound("0.9"),
+        .min_confidence = bound("0.05"),
+        .min_count = 5,
+        .min_slices = 1,
+        .top = 3}},
   };
   std::vector<tagMinedCase> cases;
   for (const Case& c : kCases) cases.push_back(mine_case(c));
@@ -295,7 +321,8 @@ TEST(RuleFilters, KeepWhatTheBruteForceMeasuresAllow) {
         EXPECT_EQ(kept.rules[r].class_name, mined.counted.rules[r].class_name);
         ARL::ItemList names;
         for (const ARL::tagItemMeasure& m : kept.rules[r].items) names.push_back(m.item);
-        EXPECT_EQ(names, kept_items(mined.counted.rules[r], f.filters));
+        EXPECT_EQ(names,
+                  kept_items(mined.counted.rules[r], f.filters, mined.measured.transactions));
         // The class stays whatever the bounds.
         EXPECT_TRUE(holds(names, kept.rules[r].class_name));
         dropped += mined.measured.rules[r].items.size() - names.size();

@@ -218,7 +218,11 @@ TEST(RuleWriters, SvgTitleNamesTheDatasetTheThresholdsAndTheFilters) {
       {"every filter, a name of markup",
        {"<a&b>.csv",
         {.support_ratio = 0.01, .slice_size = 300},
-        {.min_lift = 1.25, .min_confidence = 0.5, .min_count = 7, .min_slices = 2, .top = 3}},
+        {.min_lift = ARL::decimal_of(1.25),
+         .min_confidence = ARL::decimal_of(0.5),
+         .min_count = 7,
+         .min_slices = 2,
+         .top = 3}},
        ">&lt;a&amp;b&gt;.csv: 10 transactions, 1 rules</text>\n<text x=\"12\" y=\"44\">"
        "support above 0.01 of each slice of 300 transactions; lift at least 1.25; confidence at "
        "least 0.5; count at least 7; in at least 2 slices; top 3 items per rule by lift</text>"},
