@@ -131,7 +131,8 @@ tagDecimal decimal_of(double value) {
       std::to_chars(text, text + sizeof text, value, std::chars_format::scientific);
   assert(error == std::errc());
   tagDecimal d;
-  [[maybe_unused]] const bool read = read_decimal(std::string_view(text, static_cast<std::size_t>(end - text)), 0, d);
+  [[maybe_unused]] const bool read =
+      read_decimal(std::string_view(text, static_cast<std::size_t>(end - text)), 0, d);
   assert(read);
   return d;
 }

@@ -10,6 +10,10 @@ namespace ARL {
 
 void fp_sort_transactions(tagItemIds& ids) {
   const std::size_t count = ids.transaction_count();
+  for (std::size_t j = 0; j < count; ++j) {
+    const auto t = ids.transaction(j);
+    std::sort(t.begin(), t.end());
+  }
   std::vector<std::size_t> order(count);
   std::iota(order.begin(), order.end(), std::size_t{0});
   std::sort(order.begin(), order.end(), [&ids](std::size_t a, std::size_t b) {

@@ -11,11 +11,14 @@ namespace ARL {
 // their lines were ordered: these put them into ascending order, a transaction compared as the
 // sequence of its items (each by the item order), a proper prefix first.
 
-// Puts the transactions of ids in that order. Ids ascend in item order, so their sequences compare
-// as the items' do.
+// Puts the items of each transaction of ids into ascending order, then the transactions into that
+// order: the same sets give the same ids whatever the order of the lines and of the items within
+// them. Ids ascend in item order, so their sequences compare as the items' do.
+// REQUIRES: no transaction repeats an item (fp_drop_repeated_items).
 void fp_sort_transactions(tagItemIds& ids);
 
-// Sorts transactions into the same order.
+// Sorts transactions into that order as they are, each compared as the sequence of its items as
+// written.
 void fp_sort_transactions(TransactionList& transactions);
 
 }  // namespace ARL

@@ -168,36 +168,9 @@ struct tagFirstIds {
   }
 };
 
-}  // namespace
-
-tagItemIds intern_items(std::span<const ItemList> transactions) {
-  return intern_items(view_slice_items(transactions));
-}
-
-tagItemIds intern_items(const tagSliceItems& transactions) {
-  tagItemIds ids;
-  const std::size_t total = transactions.items.size();
-  ids.items.resize(total);
-  ids.starts.assign(transactions.starts.begin(), transactions.starts.end());
-
-  // First pass: ids in order of first appearance, later renumbered into item order.
-  // A slice mostly holds a few hundred distinct names: with ten times the slots most lookups take
-  // one probe, where every further probe is a branch mispredicted.
-  thread_local tagFirstIds first_ids;
-  if (first_ids.slots.size() != kFirstSlots) first_ids.reset(kFirstSlots);
-  struct tagEmptyAfter {
-    tagFirstIds& table;
-    int exceptions = std::uncaught_exceptions();
-    ~tagEmptyAfter() {
-      if (std::uncaught_exceptions() > exceptions) {
-        table.release();
-      } else {
-        table.clear(kFirstSlots);
-      }
-    }
-  } empty_after{first_ids};
-  first_ids.intern(transactions.items, ids.items.data(), ids.names);
-
+// Renumbers the ids of ids, given in any order of their names, so that they ascend in item
+// order, and sets null_id.
+void renumber_in_item_order(tagItemIds& ids) {
   // Sorted by their first 8 bytes as a big-endian number, then by length, which is the item order
   // for names of up to 8 bytes; longer names with equal first bytes compare in full.
   struct tagSortKey {
@@ -230,7 +203,69 @@ tagItemIds intern_items(const tagSliceItems& transactions) {
   ids.names = std::move(sorted);
   for (std::uint32_t& x : ids.items) x = renumber[x];
   ids.null_id = find_id(ids, ARL::kRootItem);
+}
+
+}  // namespace
+
+tagItemIds intern_items(std::span<const ItemList> transactions) {
+  return intern_items(view_slice_items(transactions));
+}
+
+tagItemIds intern_items(const tagSliceItems& transactions) {
+  tagItemIds ids;
+  const std::size_t total = transactions.items.size();
+  ids.items.resize(total);
+  ids.starts.assign(transactions.starts.begin(), transactions.starts.end());
+
+  // First pass: ids in order of first appearance, later renumbered into item order.
+  // A slice mostly holds a few hundred distinct names: with ten times the slots most lookups take
+  // one probe, where every further probe is a branch mispredicted.
+  thread_local tagFirstIds first_ids;
+  if (first_ids.slots.size() != kFirstSlots) first_ids.reset(kFirstSlots);
+  struct tagEmptyAfter {
+    tagFirstIds& table;
+    int exceptions = std::uncaught_exceptions();
+    ~tagEmptyAfter() {
+      if (std::uncaught_exceptions() > exceptions) {
+        table.release();
+      } else {
+        table.clear(kFirstSlots);
+      }
+    }
+  } empty_after{first_ids};
+  first_ids.intern(transactions.items, ids.items.data(), ids.names);
+
+  renumber_in_item_order(ids);
   return ids;
+}
+
+void add_interned_piece(tagPiecewiseIds& all, const tagSliceItems& piece) {
+  // The piece interned on its own, then its few distinct ids mapped to the run's: one lookup per
+  // distinct name of the piece instead of one per item.
+  const tagItemIds local = intern_items(piece);
+  std::vector<std::uint32_t> global(local.names.size());
+  for (std::size_t i = 0; i < local.names.size(); ++i) {
+    const std::string_view name = local.names[i];
+    auto at = all.id_of.find(name);
+    if (at == all.id_of.end()) {
+      const std::string_view kept = all.held.emplace_back(name);
+      at = all.id_of.emplace(kept, static_cast<std::uint32_t>(all.ids.names.size())).first;
+      all.ids.names.push_back(kept);
+    }
+    global[i] = at->second;
+  }
+  tagItemIds& ids = all.ids;
+  const std::size_t base = ids.items.size();
+  ids.items.reserve(base + local.items.size());
+  for (const std::uint32_t x : local.items) ids.items.push_back(global[x]);
+  for (std::size_t j = 1; j < local.starts.size(); ++j)
+    ids.starts.push_back(base + local.starts[j]);
+}
+
+void finish_interned_pieces(tagPiecewiseIds& all) {
+  renumber_in_item_order(all.ids);
+  // The ids no longer follow the order of first appearance.
+  all.id_of.clear();
 }
 
 std::uint32_t find_id(const tagItemIds& ids, std::string_view item) {

@@ -3,8 +3,11 @@
 
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <span>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "miner/mining/items.h"
@@ -68,6 +71,23 @@ tagItemIds intern_items(const tagSliceItems& transactions);
 
 // The same for transactions held as strings; the result refers to those strings.
 tagItemIds intern_items(std::span<const ItemList> transactions);
+
+// Transactions interned piece after piece, for a mining call over more of them than are worth
+// holding as text at once: the distinct names are copied, so that each piece's bytes may go as
+// soon as it is added. ids.names view the copies, which live as long as this record.
+struct tagPiecewiseIds {
+  std::deque<std::string> held;
+  // The id of each name held, in order of first appearance until the pieces are finished.
+  std::unordered_map<std::string_view, std::uint32_t, tagNameHash> id_of;
+  tagItemIds ids{.names = {}, .items = {}, .starts = {0}};
+};
+
+// Adds the transactions of piece after those added before.
+void add_interned_piece(tagPiecewiseIds& all, const tagSliceItems& piece);
+
+// Gives all.ids what intern_items gives for all the pieces' transactions at once: the ids
+// renumbered so that they ascend in item order, and null_id set.
+void finish_interned_pieces(tagPiecewiseIds& all);
 
 // Returns the id of item in ids, or kNoId when no transaction holds it.
 std::uint32_t find_id(const tagItemIds& ids, std::string_view item);

@@ -329,19 +329,20 @@ tagPathMaker fp_make_path_maker(tagItemIds ids, const tagClassIndex& classes,
   return maker;
 }
 
-std::uint64_t fp_path_maker_bytes(const tagItemIds& ids, std::size_t threads) {
-  const std::uint64_t n = ids.transaction_count();
-  const std::uint64_t items = ids.names.size();
-  const std::uint64_t nodes = ids.items.size() + 1;
+std::uint64_t fp_path_maker_bytes(std::uint64_t transactions, std::uint64_t nodes,
+                                  std::uint64_t distinct, std::size_t threads) {
+  const std::uint64_t n = transactions;
   const std::uint64_t words = (n + 63) / 64;
   // The support index: the bitsets, and per item its repeats' list and count of holders; the
   // strongest nodes.
-  const std::uint64_t index = items * words * 8 + items * (sizeof(std::vector<tagRepeat>) + 16);
-  // The tree: a count, an item, a parent and a next node per node, and the nodes' lookup.
-  const std::uint64_t tree = nodes * (8 + 4 + 4 + 4 + 8);
+  const std::uint64_t index =
+      distinct * words * 8 + distinct * (sizeof(std::vector<tagRepeat>) + 16);
+  // The tree: a count, an item, a parent and a next node per node; the lookup of the nodes that
+  // start a transaction's new branch, about one per transaction, at two slots an entry.
+  const std::uint64_t tree = nodes * (8 + 4 + 4 + 4) + n * 2 * 16;
   // A member's scratch (fp_make_path_scratch).
-  const std::uint64_t scratch = nodes * 4 + items * 8 + n * 4 + words * 16;
-  return index + tree + fit_team_to_work(threads, items, kRecordsPerThread) * scratch;
+  const std::uint64_t scratch = nodes * 4 + distinct * 8 + n * 4 + words * 16;
+  return index + tree + fit_team_to_work(threads, distinct, kRecordsPerThread) * scratch;
 }
 
 tagPathScratch fp_make_path_scratch(const tagPathMaker& maker) {

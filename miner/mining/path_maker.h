@@ -81,11 +81,14 @@ tagPathMaker fp_make_path_maker(tagItemIds ids, const tagClassIndex& classes,
                                 double support_ratio = kMinSupportRatio);
 
 // Returns about how many bytes fp_make_path_maker(ids, ...) and then fp_make_paths(maker,
-// threads, ...) take besides ids themselves: the support index (one bit per distinct item and
-// transaction, the most of it by far for many of both), the tree (a node per item at most), and
-// per member of the team working space of the size of the tree and of the transactions. So that
-// a caller can tell beforehand whether the mining fits in the memory it has.
-std::uint64_t fp_path_maker_bytes(const tagItemIds& ids, std::size_t threads);
+// threads, ...) take besides ids themselves, for ids of that many transactions and distinct items
+// whose tree has that many nodes (at most one per item and one more): the support index (one bit
+// per distinct item and transaction, the most of it by far for many of both), the tree (and a
+// lookup entry per transaction about), and per member of the team working space of the size of
+// the tree and of the transactions. So that a caller can tell beforehand whether the mining fits
+// in the memory it has.
+std::uint64_t fp_path_maker_bytes(std::uint64_t transactions, std::uint64_t nodes,
+                                  std::uint64_t distinct, std::size_t threads);
 
 // The outcomes of the pruning test under one set of path classes: whether an item stays on a path
 // depends only on the item and on that set, and many paths share their classes.

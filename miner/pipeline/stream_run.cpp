@@ -174,37 +174,100 @@ struct tagRunContext {
   tagNearIndex near;
 };
 
-// Mines slice into mined. threads: the team of the slice's mining (1 when the slices are mined
-// side by side). The slice's lines are put in one piece first, which may copy them. With the whole
-// dataset as the slice, fails before its mining starts when that would not fit in the memory the
-// process can have (fp_check_whole_dataset_room); a slice of lines always succeeds.
-tagStatus mine_slice(tagSlice& slice, const tagRunContext& run, std::size_t threads,
-                     tagMinedSlice& mined) {
-  mined.line_count = slice.line_count;
-  const char delimiter = run.options.delimiter;
-  tagSliceItems items;
-  if (slice.is_split) {
-    items = view_split_items(slice.split);
-  } else {
-    const std::string_view text = slice_text(slice, delimiter);
-    mined.separators = count_separator_use(text, delimiter);
-    items = parse_slice_items(text, delimiter);
-  }
-  const bool whole = run.options.mining.slice_size == kWholeDataset;
-  tagItemIds ids = intern_items(items);
-  // A basket is a set; and the whole dataset is mined in one order whatever the order of its
-  // lines, the order of the sets.
-  fp_drop_repeated_items(ids);
-  if (whole) fp_sort_transactions(ids);
-  if (whole) {
-    if (tagStatus room = fp_check_whole_dataset_room(ids, threads); !room.ok) return room;
-  }
+// Mines ids, the transactions of one slice interned, into mined. A basket is a set: the repeats
+// go first.
+void mine_ids(tagItemIds ids, const tagRunContext& run, std::size_t threads, tagMinedSlice& mined) {
   if (run.options.measures) mined.measures = fp_count_slice_measures(ids, run.index);
   if (run.options.near_classes) {
     mined.near_classes = fp_find_near_classes(ids, run.near, run.classes);
   }
   mined.shares =
       fp_mine_slice(std::move(ids), run.index, threads, run.options.mining.support_ratio);
+}
+
+// The items of slice, whose separators mined counts: views of its text (put in one piece first,
+// which may copy it) or of its split transactions.
+tagSliceItems slice_items(tagSlice& slice, char delimiter, tagMinedSlice& mined) {
+  if (slice.is_split) return view_split_items(slice.split);
+  const std::string_view text = slice_text(slice, delimiter);
+  fold_separator_use(mined.separators, count_separator_use(text, delimiter));
+  return parse_slice_items(text, delimiter);
+}
+
+// Mines slice into mined on a team of threads (1 when the slices are mined side by side).
+void mine_slice(tagSlice& slice, const tagRunContext& run, std::size_t threads,
+                tagMinedSlice& mined) {
+  mined.line_count = slice.line_count;
+  tagItemIds ids = intern_items(slice_items(slice, run.options.delimiter, mined));
+  fp_drop_repeated_items(ids);
+  mine_ids(std::move(ids), run, threads, mined);
+}
+
+// Lines of the whole dataset taken at a time: each piece is interned and its text given back
+// before the next is cut, so that the dataset is held as ids alone.
+constexpr std::size_t kWholeDatasetPieceLines = std::size_t{1} << 16;
+
+// The shape of the whole dataset foreseen from its first piece, of piece_bytes of the
+// expected_bytes of all: its lines and items as many times more, its distinct items as many as
+// the piece's at least. ids: the piece's, repeats dropped.
+tagWholeDatasetShape foresee_whole_dataset(const tagItemIds& ids, std::uint64_t piece_bytes,
+                                           std::uint64_t expected_bytes, double nodes_per_item) {
+  const double scale = static_cast<double>(expected_bytes) / static_cast<double>(piece_bytes);
+  const auto scaled = [scale](std::uint64_t count) {
+    return static_cast<std::uint64_t>(static_cast<double>(count) * scale);
+  };
+  return {.transactions = scaled(ids.transaction_count()),
+          .items = scaled(ids.items.size()),
+          .distinct = ids.names.size(),
+          .nodes_per_item = nodes_per_item};
+}
+
+// Mines every slice the reader gives as one, the whole dataset, into mined on a team of threads:
+// the pieces interned one by one, the repeats of each transaction dropped, and the sets put in
+// one order whatever the order of the lines and of the items within them. Fails when a read
+// fails, and when the mining would not fit in the memory the process can have: foreseen after the
+// first piece of a file of known size, and for certain once every piece is interned, before the
+// long work either time.
+tagStatus mine_whole_dataset(tagSliceReader& reader, const tagRunContext& run, std::size_t threads,
+                             std::uint64_t expected_bytes, tagMinedSlice& mined) {
+  tagPiecewiseIds all;
+  tagSlice piece;
+  double nodes_per_item = 1;
+  for (bool first = true; next_slice(reader, piece); first = false) {
+    mined.line_count += piece.line_count;
+    const std::uint64_t piece_bytes = piece.is_split ? 0 : slice_bytes(piece);
+    const tagSliceItems items = slice_items(piece, run.options.delimiter, mined);
+    if (first) {
+      tagItemIds sample = intern_items(items);
+      fp_drop_repeated_items(sample);
+      const bool more = expected_bytes > piece_bytes && piece_bytes > 0;
+      const tagWholeDatasetShape foreseen =
+          more ? foresee_whole_dataset(sample, piece_bytes, expected_bytes, 1)
+               : tagWholeDatasetShape{};
+      nodes_per_item = fp_nodes_per_item(std::move(sample));
+      if (more) {
+        tagWholeDatasetShape shape = foreseen;
+        shape.nodes_per_item = nodes_per_item;
+        if (tagStatus room = fp_check_whole_dataset_room(shape, threads, true); !room.ok) {
+          return room;
+        }
+      }
+    }
+    add_interned_piece(all, items);
+    piece = tagSlice{};
+  }
+  if (!reader.status.ok) return reader.status;
+  if (mined.line_count == 0) return status_ok();
+  finish_interned_pieces(all);
+  tagItemIds& ids = all.ids;
+  fp_drop_repeated_items(ids);
+  const tagWholeDatasetShape shape{.transactions = ids.transaction_count(),
+                                   .items = ids.items.size(),
+                                   .distinct = ids.names.size(),
+                                   .nodes_per_item = nodes_per_item};
+  if (tagStatus room = fp_check_whole_dataset_room(shape, threads); !room.ok) return room;
+  fp_sort_transactions(ids);
+  mine_ids(std::move(ids), run, threads, mined);
   return status_ok();
 }
 
@@ -325,9 +388,7 @@ void mine_in(tagSliceStages& stages, std::size_t slot) {
     cut_ahead(stages);
   }
   tagSlice& slice = stages.slices[slot];
-  const tagStatus mined = mine_slice(slice, stages.run, 1, stages.mined[slot]);
-  assert(mined.ok);
-  static_cast<void>(mined);
+  mine_slice(slice, stages.run, 1, stages.mined[slot]);
   if (!slice.is_split) give_spare_text(stages.spare_texts, std::move(slice.text));
   slice = tagSlice{};
 }
@@ -351,9 +412,8 @@ tagStatus stream_mine(const BlockReader* read_block, const TransactionReader* re
   result = tagStreamResult{};
   result.fold = fp_start_fold(classes.size());
   if (options.near_classes) result.near_classes.resize(classes.size());
-  const std::size_t slice_lines = options.mining.slice_size == kWholeDataset
-                                      ? std::numeric_limits<std::size_t>::max()
-                                      : options.mining.slice_size;
+  const bool whole = options.mining.slice_size == kWholeDataset;
+  const std::size_t slice_lines = whole ? kWholeDatasetPieceLines : options.mining.slice_size;
 
   // Declared before the blocks read ahead, the reader and the slices, so that it outlives every
   // block they hold.
@@ -374,6 +434,16 @@ tagStatus stream_mine(const BlockReader* read_block, const TransactionReader* re
                         .cutter = start_slicing(slice_lines, 0, 0, options.delimiter),
                         .status = status_ok(),
                         .spare_texts = nullptr};
+  if (whole) {
+    // One slice, of every piece: the only parallel work is inside its mining.
+    tagMinedSlice mined;
+    const std::uint64_t expected = read_block != nullptr ? options.expected_bytes : 0;
+    if (tagStatus status = mine_whole_dataset(reader, run, wanted, expected, mined); !status.ok) {
+      return status;
+    }
+    if (mined.line_count > 0) fold_mined(result, std::move(mined), run);
+    return status_ok();
+  }
   tagSlice first;
   if (!next_slice(reader, first)) return reader.status;
   const bool more = has_more(reader);
@@ -381,7 +451,7 @@ tagStatus stream_mine(const BlockReader* read_block, const TransactionReader* re
   if (!more) {
     // A single slice: the only parallel work is inside its mining, on a team of the run's threads.
     tagMinedSlice mined;
-    if (tagStatus status = mine_slice(first, run, wanted, mined); !status.ok) return status;
+    mine_slice(first, run, wanted, mined);
     fold_mined(result, std::move(mined), run);
     return status_ok();
   }

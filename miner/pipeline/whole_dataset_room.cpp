@@ -5,7 +5,9 @@
 #include <string>
 
 #include "common/memory_room.h"
+#include "miner/mining/id_tree.h"
 #include "miner/mining/path_maker.h"
+#include "miner/mining/support.h"
 
 namespace ARL {
 
@@ -25,21 +27,42 @@ std::uint64_t suggested_slice(std::uint64_t room, std::uint64_t transactions, st
 }  // namespace
 
 tagStatus fp_whole_dataset_verdict(std::uint64_t need, std::uint64_t room,
-                                   std::uint64_t transactions, std::uint64_t items) {
+                                   std::uint64_t transactions, std::uint64_t items, bool foreseen) {
   if (need <= room) return status_ok();
   return status_error(StatusKind::memory,
                       "--slice all needs about " + memory_figure(need) + " for " +
-                          std::to_string(transactions) + " transactions of " +
-                          std::to_string(items) + " distinct items; this process can have " +
+                          (foreseen ? "about " : "") + std::to_string(transactions) +
+                          " transactions of " + std::to_string(items) + " distinct items" +
+                          (foreseen ? " or more" : "") + "; this process can have " +
                           memory_figure(room) + ": use --slice " +
                           std::to_string(suggested_slice(room, transactions, items)));
 }
 
-tagStatus fp_check_whole_dataset_room(const tagItemIds& ids, std::size_t threads) {
+double fp_nodes_per_item(tagItemIds ids) {
+  if (ids.items.empty()) return 1;
+  // Ordered by support alone: where the classes go first changes the sharing little, and the
+  // tree is made without the support index, whose bits could take more than the room.
+  fp_order_stream(ids, fp_order_ids(fp_count_ids(ids), {}).rank);
+  const tagIdTree tree = fp_build_id_tree(ids);
+  return static_cast<double>(tree.count.size()) / static_cast<double>(ids.items.size());
+}
+
+std::uint64_t fp_whole_dataset_bytes(const tagWholeDatasetShape& shape, std::size_t threads) {
+  const std::uint64_t ids = shape.items * 4 + (shape.transactions + 1) * 8;
+  // The sort's copy of the ids, and its order of the transactions.
+  const std::uint64_t sorting = ids + shape.transactions * 8;
+  const auto nodes =
+      static_cast<std::uint64_t>(shape.nodes_per_item * static_cast<double>(shape.items)) + 1;
+  return ids +
+         std::max(sorting, fp_path_maker_bytes(shape.transactions, nodes, shape.distinct, threads));
+}
+
+tagStatus fp_check_whole_dataset_room(const tagWholeDatasetShape& shape, std::size_t threads,
+                                      bool foreseen) {
   const std::optional<std::uint64_t> room = memory_room();
   if (!room) return status_ok();
-  return fp_whole_dataset_verdict(fp_path_maker_bytes(ids, threads), *room, ids.transaction_count(),
-                                  ids.names.size());
+  return fp_whole_dataset_verdict(fp_whole_dataset_bytes(shape, threads), *room, shape.transactions,
+                                  shape.distinct, foreseen);
 }
 
 }  // namespace ARL

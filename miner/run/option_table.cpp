@@ -65,9 +65,10 @@ const std::array kOptions = {
         .help = "transactions per slice (default 1000, N >= 1); the rules depend on\n"
                 "the slice size and on the order of the lines",
         .other_metavar = "all",
-        .other_help = "the whole dataset as one slice, its lines sorted first: rules that\n"
-                      "do not depend on the order of the lines, at the cost of memory that\n"
-                      "grows with the dataset",
+        .other_help = "the whole dataset as one slice, its lines taken as sets and sorted\n"
+                      "first: rules that do not depend on any order, of the lines or of\n"
+                      "the items within them, at the cost of memory that grows with the\n"
+                      "dataset",
         .keyword = "slice",
         .default_text = "1000",
         .users = kEveryone,

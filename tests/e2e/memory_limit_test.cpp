@@ -96,32 +96,39 @@ TEST_F(MemoryLimitTest, LodeminerPrintsTheRulesOrRunsOutOfMemory) {
   }
 }
 
+// Runs lodeminer --slice all under 600 MB on lines lines of 20 items each, no item but the
+// classes on two lines, and expects the one line of its refusal, holding each of parts.
+void expect_slice_all_refused(tagTempDir& dir, int lines, const std::vector<std::string>& parts) {
+  std::string wide;
+  for (int line = 0; line < lines; ++line) {
+    wide += "class" + std::to_string(1 + line % 5);
+    for (int k = 0; k < 19; ++k) wide += ",w" + std::to_string(line) + "_" + std::to_string(k);
+    wide += '\n';
+  }
+  dir.write("wide.csv", wide);
+  tagRunOptions options;
+  options.args = {"-c", limit_to(600) + "exec '" LODEMINER_EXE "' --quiet --slice all wide.csv"};
+  const tagRunResult refused = run_program("/bin/sh", "", dir.path, options);
+  const std::string head = "lodeminer: --slice all needs about ";
+  EXPECT_EQ(refused.err.substr(0, head.size()), head);
+  for (const std::string& part : parts) {
+    EXPECT_NE(refused.err.find(part), std::string::npos) << refused.err;
+  }
+  EXPECT_NE(refused.err.find(" MB: use --slice "), std::string::npos) << refused.err;
+  EXPECT_EQ(refused.err.find('\n'), refused.err.size() - 1) << refused.err;
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(refused.status, 1);
+}
+
 // --slice all works out what its mining needs before it starts, and says so instead of meeting
 // the limit (or the kernel's killer) when that is more than the process can have; a dataset that
 // fits is mined under the same limit.
 TEST_F(MemoryLimitTest, SliceAllBeyondTheRoomSaysWhatItNeeds) {
   // 20000 lines of 20 items each, no item but the classes on two lines: a bit per item and line
   // is about 1 GB.
-  std::string wide;
-  for (int line = 0; line < 20000; ++line) {
-    wide += "class" + std::to_string(1 + line % 5);
-    for (int k = 0; k < 19; ++k) wide += ",w" + std::to_string(line) + "_" + std::to_string(k);
-    wide += '\n';
-  }
-  dir_.write("wide.csv", wide);
+  expect_slice_all_refused(
+      dir_, 20000, {" for 20000 transactions of 380005 distinct items; this process can have "});
   tagRunOptions options;
-  options.args = {"-c", limit_to(600) + "exec '" LODEMINER_EXE "' --quiet --slice all wide.csv"};
-  const tagRunResult refused = run_program("/bin/sh", "", dir_.path, options);
-  const std::string head = "lodeminer: --slice all needs about ";
-  EXPECT_EQ(refused.err.substr(0, head.size()), head);
-  EXPECT_NE(
-      refused.err.find(" for 20000 transactions of 380005 distinct items; this process can have "),
-      std::string::npos)
-      << refused.err;
-  EXPECT_NE(refused.err.find(" MB: use --slice "), std::string::npos) << refused.err;
-  EXPECT_EQ(refused.err.find('\n'), refused.err.size() - 1) << refused.err;
-  EXPECT_EQ(refused.out, "");
-  EXPECT_EQ(refused.status, 1);
 
   tagRunOptions unlimited;
   unlimited.args = {"--quiet", "--slice", "all", "data.csv"};
@@ -132,6 +139,13 @@ TEST_F(MemoryLimitTest, SliceAllBeyondTheRoomSaysWhatItNeeds) {
   EXPECT_EQ(fits.out, expected.out);
   EXPECT_EQ(fits.err, "");
   EXPECT_EQ(fits.status, 0);
+}
+
+// A file too long for its room is refused from what its first lines foresee, before the rest is
+// read: the message says that its figures are foreseen.
+TEST_F(MemoryLimitTest, SliceAllForeseesWhatALongFileNeeds) {
+  expect_slice_all_refused(dir_, 200000,
+                           {" for about ", " distinct items or more; this process can have "});
 }
 
 #else

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -255,32 +256,67 @@ TEST(Options, DialogueOfAMachineFormatTalksOnStandardError) {
   }
 }
 
-TEST(Options, WholeDatasetRulesDoNotDependOnTheOrderOfTheLines) {
+TEST(Options, WholeDatasetRulesDoNotDependOnAnyOrder) {
   tagTempDir dir;
-  dir.write("classes.csv", "z:0,m:1,k:2\n");
-  // Ties everywhere: the same items in many orders, so that a tree built in file order would
-  // pick its strongest nodes by position.
-  const std::vector<std::string> lines = {"m,a,b", "m,b,a", "k,a", "a,k",   "m,c",
-                                          "k,c,b", "c,m",   "b,k", "m,a,c", "k,b,c"};
-  std::string forward;
-  std::string backward;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    forward += lines[i] + "\n";
-    backward += lines[lines.size() - 1 - i] + "\n";
+  dir.write("classes.csv", "z:0,m:1,k:2,n:3\n");
+  // The same two baskets written in two orders of their items gave two rules once.
+  dir.write("an.csv", "a,n\na,n,m\n");
+  dir.write("na.csv", "n,a\na,m,n\n");
+  EXPECT_EQ(mine(dir, {"--slice", "all", "an.csv"}).out,
+            mine(dir, {"--slice", "all", "na.csv"}).out);
+
+  // Ties everywhere: few items in many orders, so that a tree built in file order or in the
+  // order of the items as written would pick its strongest nodes by position.
+  std::mt19937 engine(29);
+  const std::vector<std::string> vocabulary = {"m", "k", "n", "a", "b", "c", "d"};
+  std::vector<std::vector<std::string>> baskets;
+  for (int i = 0; i < 300; ++i) {
+    std::vector<std::string> basket;
+    for (const std::string& item : vocabulary) {
+      if (engine() % 3 == 0) basket.push_back(item);
+    }
+    if (basket.empty()) basket.push_back("a");
+    baskets.push_back(basket);
   }
-  std::string rotated;
-  for (std::size_t i = 0; i < lines.size(); ++i) rotated += lines[(i + 3) % lines.size()] + "\r\n";
-  dir.write("forward.csv", forward);
-  dir.write("backward.csv", backward);
-  dir.write("rotated.csv", rotated);
-  const tagRunResult want = mine(dir, {"--slice", "all", "forward.csv"});
-  EXPECT_EQ(want.status, 0);
-  EXPECT_FALSE(want.out.empty());
-  for (const char* file : {"backward.csv", "rotated.csv"}) {
-    SCOPED_TRACE(file);
-    EXPECT_EQ(mine(dir, {"--slice", "all", file}).out, want.out);
-    EXPECT_EQ(mine(dir, {"--slice", "all", "--format", "tsv", file}).out,
-              mine(dir, {"--slice", "all", "--format", "tsv", "forward.csv"}).out);
+  const auto basket_file = [&](const std::vector<std::vector<std::string>>& in_order) {
+    std::string text;
+    for (const auto& basket : in_order) {
+      for (std::size_t k = 0; k < basket.size(); ++k) text += (k ? "," : "") + basket[k];
+      text += "\n";
+    }
+    return text;
+  };
+  dir.write("data.csv", basket_file(baskets));
+  const std::vector<std::string> formats = {"text", "tsv"};
+  std::vector<std::string> want;
+  for (const std::string& format : formats) {
+    want.push_back(mine(dir, {"--slice", "all", "--format", format, "data.csv"}).out);
+    EXPECT_FALSE(want.back().empty());
+  }
+  for (int round = 0; round < 4; ++round) {
+    SCOPED_TRACE(round);
+    // The lines in another order, the items of each line in another order, and the same baskets
+    // as order lines whose rows are shuffled within and across the baskets.
+    std::vector<std::vector<std::string>> shuffled = baskets;
+    std::shuffle(shuffled.begin(), shuffled.end(), engine);
+    std::vector<std::string> rows;
+    for (std::size_t j = 0; j < shuffled.size(); ++j) {
+      std::shuffle(shuffled[j].begin(), shuffled[j].end(), engine);
+      for (const std::string& item : shuffled[j]) rows.push_back(std::to_string(j) + "," + item);
+    }
+    std::shuffle(rows.begin(), rows.end(), engine);
+    std::string order_lines = "basket,product\n";
+    for (const std::string& row : rows) order_lines += row + "\n";
+    dir.write("shuffled.csv", basket_file(shuffled));
+    dir.write("orders.csv", order_lines);
+    for (std::size_t f = 0; f < formats.size(); ++f) {
+      SCOPED_TRACE(formats[f]);
+      EXPECT_EQ(mine(dir, {"--slice", "all", "--format", formats[f], "shuffled.csv"}).out, want[f]);
+      EXPECT_EQ(mine(dir, {"--slice", "all", "--format", formats[f], "--transaction-column",
+                           "basket", "--item-column", "product", "orders.csv"})
+                    .out,
+                want[f]);
+    }
   }
 }
 

@@ -109,8 +109,12 @@ ARL::tagMeasuredRules count_measures(const ARL::TransactionList& transactions,
     ARL::TransactionList slice(
         transactions.begin() + static_cast<std::ptrdiff_t>(begin),
         transactions.begin() + static_cast<std::ptrdiff_t>(std::min(n, begin + size)));
-    // The whole dataset is mined in ascending order of its transactions.
-    if (params.slice_size == ARL::kWholeDataset) std::sort(slice.begin(), slice.end());
+    // The whole dataset is mined in ascending order of its transactions, each in ascending order
+    // of its items.
+    if (params.slice_size == ARL::kWholeDataset) {
+      for (ARL::ItemList& t : slice) std::sort(t.begin(), t.end());
+      std::sort(slice.begin(), slice.end());
+    }
     shares_paths.push_back(ARL::fp_extract_prefix_paths(slice, classes, params.support_ratio));
   }
   const auto holding = [&](const auto& holds_it) {
@@ -186,9 +190,14 @@ TEST(MeasureFold, EveryMeasureMatchesABruteForceCount) {
     const tagMinedCase mined = mine_case(c);
     const std::vector<ARL::tagFpRule>& rules = mined.rules;
     EXPECT_EQ(rules.size() == 0, c.transactions == 0);
-    // The in-memory twin takes the same thresholds and gives the same rules.
-    const std::vector<ARL::tagFpRule> in_memory =
-        ARL::fp_growth(as_sets(mined.transactions), case_classes(), c.params);
+    // The in-memory twin takes the same thresholds and gives the same rules; it mines the whole
+    // dataset's lines as written, so it is given each with its items in order, as the run mines
+    // them whatever their order.
+    ARL::TransactionList sets = as_sets(mined.transactions);
+    if (c.params.slice_size == ARL::kWholeDataset) {
+      for (ARL::ItemList& t : sets) std::sort(t.begin(), t.end());
+    }
+    const std::vector<ARL::tagFpRule> in_memory = ARL::fp_growth(sets, case_classes(), c.params);
     ASSERT_EQ(in_memory.size(), rules.size());
     for (std::size_t r = 0; r < rules.size(); ++r) {
       EXPECT_EQ(in_memory[r].item, rules[r].item);
