@@ -35,10 +35,10 @@ import zipfile
 # left out of the wheel unnoticed.
 _PROJECT_KEYS = {"name", "dynamic", "description", "readme", "requires-python", "keywords",
                  "classifiers", "dependencies", "optional-dependencies"}
-# What an unpacked source distribution may hold besides its sources: at its top builds and
-# their outputs, and caches anywhere.
-_NOT_SOURCES_AT_TOP = re.compile(r"^(\.git|build|build-.*|out|dist)$")
-_NOT_SOURCES = re.compile(r"^(__pycache__|.*\.egg-info)$")
+# What an unpacked source distribution may hold besides its sources: at its top builds, their
+# outputs and a virtual environment, and Python's caches anywhere.
+_NOT_SOURCES_AT_TOP = re.compile(r"^(\.git|build|build-.*|out|dist|\.venv)$")
+_NOT_SOURCES = re.compile(r"^__pycache__$")
 
 
 def _fail(message: str):

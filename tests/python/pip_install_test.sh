@@ -4,8 +4,9 @@
 # and `pip install --no-build-isolation SOURCE_DIR` installs into one that sees the system's
 # packages. In each, lodeminer imports from the environment, reports the program's version and
 # mines the rules that the program prints. pip looks in no index, so nothing is fetched; both
-# builds share one CMake build folder, so the second is incremental. Skipped (exit status 77) when
-# PYTHON cannot make a virtual environment (Debian: python3-venv).
+# builds share one CMake build folder, so the second is incremental. The source distribution holds
+# the sources and the version. Skipped (exit status 77) when PYTHON cannot make a virtual
+# environment (Debian: python3-venv).
 # Usage: pip_install_test.sh SOURCE_DIR PYTHON LODEMINER
 set -euo pipefail
 
@@ -90,4 +91,17 @@ quietly "making a virtual environment" "$python" -m venv --system-site-packages 
 quietly "pip install --no-build-isolation" "$tmp/site/bin/pip" install --no-build-isolation \
   --config-settings build-dir="$tmp/cmake" "$source"
 check_venv "$tmp/site"
+
+# The source distribution holds the sources that git tracks, and the metadata, with the version.
+quietly "python3 -m build --no-isolation --sdist" "$python" -m build --no-isolation --sdist \
+  --outdir "$tmp/dist" "$source"
+base=lodeminer-$program_version
+listed=$(tar -tzf "$tmp/dist/$base.tar.gz") || fail "the build made no $base.tar.gz"
+for file in PKG-INFO pyproject.toml CMakeLists.txt python/build_backend/lodeminer_build.py \
+    python/module.cpp python/lodeminer/__init__.py miner/run/run.h; do
+  grep -qx "$base/$file" <<<"$listed" || fail "the source distribution lacks $file"
+done
+grep -q "^$base/build/" <<<"$listed" && fail "the source distribution holds a build folder"
+grep -qx "Version: $program_version" <<<"$(tar -xzOf "$tmp/dist/$base.tar.gz" "$base/PKG-INFO")" ||
+  fail "the source distribution's PKG-INFO has not the version $program_version"
 echo "pip install test: ok (${wheels[0]##*/})"
