@@ -20,8 +20,9 @@ packages+=(nlohmann-json3-dev libxml2-utils librsvg2-bin)
 packages+=(libcsv-dev)
 # The README's recipes for analysts, which the tests run as written, in R and with pandas.
 packages+=(r-base-core python3-pandas)
-# The Python module: its headers and pybind11 for the build, pytest for its tests.
-packages+=(python3-dev pybind11-dev python3-pytest)
+# The Python module: its headers and pybind11 for the build, pytest for its tests; venv and build
+# for the test of the package as pip installs it.
+packages+=(python3-dev pybind11-dev python3-pytest python3-venv python3-build)
 if [[ $# -gt 0 ]]; then packages+=("$@"); fi
 
 missing=()
