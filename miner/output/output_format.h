@@ -17,9 +17,9 @@ enum class OutputFormat { text, tsv, jsonl, svg };
 // What the output applies to the rules and tells of the run that mined them.
 struct tagOutputTerms {
   // The dataset's name as given ("-" for standard input), for the heatmap's title.
-  std::string dataset;
-  ARL::tagMiningParams mining;
-  ARL::tagRuleFilters filters;
+  std::string dataset = {};
+  ARL::tagMiningParams mining = {};
+  ARL::tagRuleFilters filters = {};
   // Whether the output goes to a terminal, as the program found it: the rule lines then show
   // control bytes in names escaped (write_rules_text).
   bool on_terminal = false;

@@ -255,8 +255,8 @@ def mine(data, classes=None, *, class_names=None, support=0.06, slice=1000, titl
     The keyword arguments mean what the program's options of the same names mean (their
     defaults are the program's): support (0 < R <= 1, or a percentage string such as "6%"),
     slice (transactions per slice, or "all"), title (the heatmap's title, as --title: by
-    default the file name of a path without its folders, else "bytes", "file" or the file
-    object's name, "transactions" or "DataFrame"), min_lift, min_confidence, min_count,
+    default the file name, without its folders, of a path or of a file object's name, else
+    "bytes", "file", "transactions" or "DataFrame"; "" for the counts alone), min_lift, min_confidence, min_count,
     min_slices, top, rank_by (what top ranks by: "lift", "confidence", "count",
     "class_given_item", "leverage" or "conviction"), delimiter (one character; "tab" for a
     tab), threads;
