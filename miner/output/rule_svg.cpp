@@ -135,13 +135,13 @@ std::string label_content(std::string_view name) {
   return "<title>" + xml_text(shown) + "</title>" + out;
 }
 
-// The title as XML text: terms.title cut to kTitleChars, or the dataset's file name without its
-// folders as a label of that length, or "standard input".
+// The title as XML text: terms.title as typed, cut to kTitleChars, or the dataset's file name
+// without its folders as a label of that length, or "standard input".
 std::string title_text(const tagOutputTerms& terms) {
   std::size_t width = 0;
   if (terms.title) {
     bool cut = false;
-    return cut_text(display_name(*terms.title), kTitleChars, width, cut);
+    return cut_text(*terms.title, kTitleChars, width, cut);
   }
   if (terms.dataset == "-") return "standard input";
   std::string_view file = terms.dataset;
@@ -505,6 +505,11 @@ bool write_rules_svg(std::ostream& out, const ARL::tagMeasuredRules& rules,
     out << "<text transform=\"translate(" << x << ',' << y0 - 6 << ") rotate(-90)\">"
         << label_content(plan.columns[c]) << "</text>\n";
   }
+  // The columns' names as the cells' tooltips show them, made once: a name's length counts once
+  // per column, not once per cell.
+  std::vector<std::string> column_names;
+  column_names.reserve(plan.columns.size());
+  for (const std::string_view item : plan.columns) column_names.push_back(label(item));
   // The lifts written in the cells, drawn over the whole grid; they let the pointer through to
   // their cells' tooltips.
   std::ostringstream lifts;
@@ -517,12 +522,13 @@ bool write_rules_svg(std::ostream& out, const ARL::tagMeasuredRules& rules,
         << kCell << "\" fill=\"url(#absent)\"><title>" << class_name
         << ": items not in the rule</title></rect>\n";
     for (const ARL::tagItemMeasure* m : plan.rows[r]) {
-      const int x = x0 + static_cast<int>(plan.column_of.at(m->item)) * kCellWidth;
+      const std::size_t column = plan.column_of.at(m->item);
+      const int x = x0 + static_cast<int>(column) * kCellWidth;
       const bool own = is_own_class(rule, *m);
       const tagRgb rgb = shade_rgb(m->lift, span);
       out << "<rect x=\"" << x << "\" y=\"" << y << "\" width=\"" << kCellWidth << "\" height=\""
           << kCell << "\" fill=\"" << (own ? std::string(kClassFill) : hex_colour(rgb))
-          << "\" stroke=\"#ffffff\"><title>" << class_name << " =&gt; " << label(m->item)
+          << "\" stroke=\"#ffffff\"><title>" << class_name << " =&gt; " << column_names[column]
           << (own ? " (the rule's class)" : "") << ": count " << m->count << ", support "
           << number(m->support) << ", confidence " << number(m->confidence) << ", lift "
           << number(m->lift) << ", in " << m->slices << " of " << rules.slice_count

@@ -34,10 +34,11 @@ std::string heatmap_name(std::string_view name);
 std::string heatmap_lift_text(double lift);
 
 // Writes a self-contained SVG heatmap of rules, no wider or taller than kHeatmapMaxPixels:
-// - a title: terms.title, or without one the dataset's file name without its folders ("standard
-//   input" for "-"), then rules.transactions and the number of rules (the counts alone after an
-//   empty title); under it the support and slice size of terms.mining and the filters of
-//   terms.filters that may drop an item;
+// - a title: terms.title as typed (xml_text), or without one the dataset's file name without its
+//   folders as heatmap_name shows it ("standard input" for "-"), either cut to 120 characters, then
+//   rules.transactions and the number of rules (the counts alone after an empty title); under it
+//   the support and slice size of terms.mining and the filters of terms.filters that may drop an
+//   item;
 // - one row per rule in order, the first kHeatmapRows of them;
 // - one column per item that a drawn rule holds, at most kHeatmapColumns: the ordinary items
 //   first, held by more rows first, then in item order; then the classes (those of

@@ -227,9 +227,10 @@ TEST(RuleWriters, SvgTitleNamesTheDatasetTheThresholdsAndTheFilters) {
        {.dataset = "../data/2024/baskets.csv"},
        "<title>lodeminer rules of baskets.csv: lift of each class's items</title>"},
       {"a path that ends in a slash: whole", {.dataset = "data/"}, ">data/: 10 transactions"},
-      {"a title given, of markup and a control byte",
-       {.dataset = "data/baskets.csv", .title = "Q3 <all> \x1b"},
-       "<title>lodeminer rules of Q3 &lt;all&gt; \\033: lift of each class's items</title>"},
+      {"a title given as typed, of markup, a backslash and a control byte",
+       {.dataset = "data/baskets.csv", .title = "Q3 <all> \\ \x1b"},
+       "<title>lodeminer rules of Q3 &lt;all&gt; \\ \xef\xbf\xbd: lift of each class's "
+       "items</title>"},
       {"a title given for standard input", {.dataset = "-", .title = "Q3"}, ">Q3: 10 transactions"},
       {"an empty title: the counts alone",
        {.dataset = "baskets.csv", .title = ""},
