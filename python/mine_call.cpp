@@ -126,7 +126,9 @@ tagPyRun mine_call(const std::string& kind, const py::object& data, const py::ob
                .mining = options.settings.mining,
                .filters = options.settings.filters,
                .on_terminal = false,
-               .class_record = options.class_record};
+               .class_record = options.class_record,
+               .title = options.title,
+               .classes = std::move(outcome.classes)};
   run.rules = std::move(outcome.rules);
   run.measured = std::move(outcome.measured);
   run.transactions = outcome.transactions;

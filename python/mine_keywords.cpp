@@ -44,6 +44,8 @@ std::string_view kind_name(ARL::OptionValue value) {
       return "columns";
     case ARL::OptionValue::seconds:
       return "seconds";
+    case ARL::OptionValue::text:
+      return "text";
   }
   return {};
 }
@@ -71,6 +73,7 @@ std::string_view wanted_types(ARL::OptionValue value) {
     case ARL::OptionValue::delimiter:
     case ARL::OptionValue::column:
     case ARL::OptionValue::seconds:
+    case ARL::OptionValue::text:
       break;
   }
   return "str";
@@ -134,6 +137,7 @@ std::string value_text(const ARL::tagOptionSpec& option, const py::handle value)
     case ARL::OptionValue::delimiter:
     case ARL::OptionValue::column:
     case ARL::OptionValue::seconds:
+    case ARL::OptionValue::text:
       if (is_str) return value.cast<std::string>();
       break;
   }

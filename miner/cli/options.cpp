@@ -124,7 +124,9 @@ tagStatus miner_write_outcome(std::string_view program, const ARL::tagMinerOptio
                              .mining = options.settings.mining,
                              .filters = options.settings.filters,
                              .on_terminal = ::isatty(STDOUT_FILENO) == 1,
-                             .class_record = options.class_record};
+                             .class_record = options.class_record,
+                             .title = options.title,
+                             .classes = outcome.classes};
   static_cast<void>(
       write_rules_as(std::cout, options.format, terms, outcome.rules, outcome.measured));
   if (dialogue) dialogue_close(talk);

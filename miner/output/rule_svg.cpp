@@ -18,12 +18,19 @@ namespace ARL {
 
 namespace {
 
+// A row's height, and a legend swatch's side.
 constexpr int kCell = 18;
+// A column's width: room for a lift of five digits.
+constexpr int kCellWidth = 36;
 constexpr int kMargin = 12;
 constexpr int kLine = 18;
 constexpr double kCharWidth = 7.2;  // of the 12px sans-serif labels, roughly
 constexpr std::size_t kLabelChars = 40;
-constexpr std::size_t kTitleNameChars = 60;
+constexpr std::size_t kTitleChars = 120;
+// The lifts in the cells: 10px sans-serif, whose digits are at most this wide (DejaVu Sans's),
+// with this room on either side.
+constexpr double kLiftCharWidth = 6.4;
+constexpr double kLiftPadding = 2;
 constexpr int kSwatches = 9;
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 constexpr std::string_view kEllipsis = "\xE2\x80\xA6";
@@ -91,14 +98,14 @@ std::size_t prefix_bytes(std::string_view text, std::size_t limit, std::size_t& 
   return i;
 }
 
-// A label of name: heatmap_name cut to limit code points, with an ellipsis where it was cut, as
-// XML text; width is set to its width in pixels, roughly.
-std::string label(std::string_view name, std::size_t limit, std::size_t& width) {
-  const std::string shown = heatmap_name(name);
+// shown cut to limit code points, with an ellipsis where it was cut, as XML text; width is set to
+// its width in pixels, roughly, and cut to whether it was cut.
+std::string cut_text(std::string_view shown, std::size_t limit, std::size_t& width, bool& cut) {
   std::size_t chars = 0;
   const std::size_t bytes = prefix_bytes(shown, limit, chars);
-  std::string out = xml_text(std::string_view(shown).substr(0, bytes));
-  if (bytes < shown.size()) {
+  std::string out = xml_text(shown.substr(0, bytes));
+  cut = bytes < shown.size();
+  if (cut) {
     out += kEllipsis;
     ++chars;
   }
@@ -106,9 +113,44 @@ std::string label(std::string_view name, std::size_t limit, std::size_t& width) 
   return out;
 }
 
+// A label of name: heatmap_name cut to limit code points (cut_text).
+std::string label(std::string_view name, std::size_t limit, std::size_t& width) {
+  bool cut = false;
+  return cut_text(heatmap_name(name), limit, width, cut);
+}
+
 std::string label(std::string_view name) {
   std::size_t width = 0;
   return label(name, kLabelChars, width);
+}
+
+// The content of a text element that labels name: label(name), after the whole name as its
+// tooltip when the label is cut.
+std::string label_content(std::string_view name) {
+  const std::string shown = heatmap_name(name);
+  std::size_t width = 0;
+  bool cut = false;
+  std::string out = cut_text(shown, kLabelChars, width, cut);
+  if (!cut) return out;
+  return "<title>" + xml_text(shown) + "</title>" + out;
+}
+
+// The title as XML text: terms.title as typed, cut to kTitleChars, or the dataset's file name
+// without its folders as a label of that length, or "standard input".
+std::string title_text(const tagOutputTerms& terms) {
+  std::size_t width = 0;
+  if (terms.title) {
+    bool cut = false;
+    return cut_text(*terms.title, kTitleChars, width, cut);
+  }
+  if (terms.dataset == "-") return "standard input";
+  std::string_view file = terms.dataset;
+  // A name that ends in a slash names no file: it is shown whole.
+  if (const std::size_t slash = file.rfind('/');
+      slash != std::string_view::npos && slash + 1 < file.size()) {
+    file.remove_prefix(slash + 1);
+  }
+  return label(file, kTitleChars, width);
 }
 
 std::size_t label_width(std::string_view name) {
@@ -123,21 +165,45 @@ std::size_t text_width(std::string_view text) {
   return static_cast<std::size_t>(static_cast<double>(chars) * kCharWidth) + 1;
 }
 
+using tagRgb = std::array<unsigned, 3>;
+
 // The shade of a lift: log2(lift) / span, clamped to [-1, 1], from blue through white to red.
-std::string shade(double lift, double span) {
+tagRgb shade_rgb(double lift, double span) {
   const double t = lift <= 0 ? -1 : std::clamp(std::log2(lift) / span, -1.0, 1.0);
   const std::array<double, 3> low{33, 102, 172};
   const std::array<double, 3> high{178, 24, 43};
   const std::array<double, 3>& end = t < 0 ? low : high;
   const double w = std::abs(t);
+  tagRgb rgb{};
+  for (std::size_t k = 0; k < rgb.size(); ++k) {
+    rgb[k] = static_cast<unsigned>(std::lround(255 + (end[k] - 255) * w));
+  }
+  return rgb;
+}
+
+std::string hex_colour(const tagRgb& rgb) {
+  constexpr char kHex[] = "0123456789abcdef";
   std::string colour = "#";
-  for (const double c : end) {
-    const auto v = static_cast<unsigned>(std::lround(255 + (c - 255) * w));
-    constexpr char kHex[] = "0123456789abcdef";
+  for (const unsigned v : rgb) {
     colour.push_back(kHex[v >> 4]);
     colour.push_back(kHex[v & 15]);
   }
   return colour;
+}
+
+std::string shade(double lift, double span) { return hex_colour(shade_rgb(lift, span)); }
+
+// Whether white text stands out more from rgb than black text: the contrast ratio of WCAG, of
+// the relative luminances L + 0.05, is 1.05 / (L + 0.05) with white and (L + 0.05) / 0.05 with
+// black.
+bool white_stands_out(const tagRgb& rgb) {
+  constexpr std::array<double, 3> kWeight{0.2126, 0.7152, 0.0722};
+  double luminance = 0;
+  for (std::size_t k = 0; k < rgb.size(); ++k) {
+    const double c = rgb[k] / 255.0;
+    luminance += kWeight[k] * (c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
+  }
+  return (luminance + 0.05) * (luminance + 0.05) < 1.05 * 0.05;
 }
 
 // The drawing of the heatmap: which rules and items it shows, and where.
@@ -158,8 +224,18 @@ bool is_own_class(const ARL::tagMeasuredRule& rule, const ARL::tagItemMeasure& m
   return m.item == rule.class_name;
 }
 
-tagHeatmapPlan plan_heatmap(const ARL::tagMeasuredRules& rules) {
+tagHeatmapPlan plan_heatmap(const ARL::tagMeasuredRules& rules, const ItemList& classes) {
   tagHeatmapPlan plan;
+  // Each class's place among the class columns: the class list's order, then the classes of
+  // rules that it does not hold.
+  std::map<std::string_view, std::size_t> class_place;
+  for (const std::string& name : classes) class_place.try_emplace(name, class_place.size());
+  for (const ARL::tagMeasuredRule& rule : rules.rules) {
+    class_place.try_emplace(rule.class_name, class_place.size());
+  }
+  const auto is_class = [&class_place](std::string_view item) {
+    return class_place.contains(item);
+  };
   const std::size_t row_count = std::min(rules.rules.size(), kHeatmapRows);
   // Per item: the rows that hold it, and how it ranks: its best place in a row's items ordered
   // by lift (the row's own class not among them; ties in rule order), then its highest lift there.
@@ -191,10 +267,11 @@ tagHeatmapPlan plan_heatmap(const ARL::tagMeasuredRules& rules) {
   std::stable_sort(items.begin(), items.end(),
                    [&held](std::string_view a, std::string_view b) { return held[a] > held[b]; });
   if (items.size() > kHeatmapColumns) {
-    // Each row's best item first, then each row's second, and so on: every row keeps its items
-    // of highest lift.
+    // The items before the classes; among them each row's best item first, then each row's
+    // second, and so on: every row keeps its items of highest lift.
     std::vector<std::string_view> chosen = items;
-    std::stable_sort(chosen.begin(), chosen.end(), [&rank](std::string_view a, std::string_view b) {
+    std::stable_sort(chosen.begin(), chosen.end(), [&](std::string_view a, std::string_view b) {
+      if (is_class(a) != is_class(b)) return is_class(b);
       const tagRank& x = rank[a];
       const tagRank& y = rank[b];
       return x.place != y.place ? x.place < y.place : x.lift > y.lift;
@@ -205,6 +282,11 @@ tagHeatmapPlan plan_heatmap(const ARL::tagMeasuredRules& rules) {
       return !std::binary_search(chosen.begin(), chosen.end(), item);
     });
   }
+  const auto classes_from = std::stable_partition(
+      items.begin(), items.end(), [&is_class](std::string_view item) { return !is_class(item); });
+  std::sort(classes_from, items.end(), [&class_place](std::string_view a, std::string_view b) {
+    return class_place.at(a) < class_place.at(b);
+  });
   plan.columns = std::move(items);
   for (std::size_t c = 0; c < plan.columns.size(); ++c) plan.column_of[plan.columns[c]] = c;
 
@@ -304,6 +386,24 @@ int write_legend(std::ostream& out, const tagHeatmapPlan& plan, double span, int
 
 }  // namespace
 
+std::string heatmap_lift_text(double lift) {
+  if (!std::isfinite(lift) || lift < 0) return {};
+  std::array<char, 32> digits{};
+  std::string text;
+  // Two decimals below 10, one below 100, none above: what rounding gives decides, so that
+  // 9.996 is 10.0.
+  for (int decimals = 2; decimals >= 0; --decimals) {
+    const auto [end, error] = std::to_chars(digits.data(), digits.data() + digits.size(), lift,
+                                            std::chars_format::fixed, decimals);
+    if (error != std::errc()) return {};
+    text.assign(digits.data(), end);
+    const std::size_t whole = std::min(text.find('.'), text.size());
+    if (whole + static_cast<std::size_t>(decimals) <= 3) break;
+  }
+  const double width = static_cast<double>(text.size()) * kLiftCharWidth + 2 * kLiftPadding;
+  return width <= kCellWidth ? text : std::string();
+}
+
 std::string xml_text(std::string_view text) {
   std::string out;
   out.reserve(text.size());
@@ -353,17 +453,15 @@ std::string heatmap_name(std::string_view name) {
 
 bool write_rules_svg(std::ostream& out, const ARL::tagMeasuredRules& rules,
                      const tagOutputTerms& terms) {
-  const tagHeatmapPlan plan = plan_heatmap(rules);
+  const tagHeatmapPlan plan = plan_heatmap(rules, terms.classes);
   // The shades are symmetric about a lift of 1, at least one doubling either way.
   const double span =
       plan.lowest <= plan.highest ? std::max({1.0, -plan.lowest, plan.highest}) : 1.0;
 
-  std::size_t name_width = 0;
-  const std::string dataset = terms.dataset == "-"
-                                  ? std::string("standard input")
-                                  : label(terms.dataset, kTitleNameChars, name_width);
-  const std::string heading = dataset + ": " + std::to_string(rules.transactions) +
-                              " transactions, " + std::to_string(rules.rules.size()) + " rules";
+  const std::string title = title_text(terms);
+  const std::string counts = std::to_string(rules.transactions) + " transactions, " +
+                             std::to_string(rules.rules.size()) + " rules";
+  const std::string heading = title.empty() ? counts : title + ": " + counts;
   const std::string thresholds = terms_line(terms);
   const std::vector<std::string> notes = left_out_notes(rules, plan);
 
@@ -376,7 +474,7 @@ bool write_rules_svg(std::ostream& out, const ARL::tagMeasuredRules& rules,
   const int title_y = kMargin + 14;
   const int x0 = kMargin + static_cast<int>(left) + 6;
   const int y0 = title_y + 2 * kLine + static_cast<int>(head) + 6;
-  const int grid_w = static_cast<int>(plan.columns.size()) * kCell;
+  const int grid_w = static_cast<int>(plan.columns.size()) * kCellWidth;
   const int grid_h = static_cast<int>(plan.rows.size()) * kCell;
   const int notes_y = y0 + grid_h + 20;
   const int legend_y = notes_y + static_cast<int>(notes.size()) * kLine + 8;
@@ -395,7 +493,7 @@ bool write_rules_svg(std::ostream& out, const ARL::tagMeasuredRules& rules,
       << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << width << "\" height=\"" << height
       << "\" viewBox=\"0 0 " << width << ' ' << height
       << "\" font-family=\"sans-serif\" font-size=\"12\">\n"
-      << "<title>lodeminer rules of " << dataset
+      << "<title>lodeminer rules" << (title.empty() ? "" : " of ") << title
       << ": lift of each class's items</title>\n"
       // Diagonal hatching drawn in the tile itself: a rotated pattern renders far slower.
       << "<defs><pattern id=\"absent\" width=\"6\" height=\"6\" patternUnits=\"userSpaceOnUse\">"
@@ -405,29 +503,47 @@ bool write_rules_svg(std::ostream& out, const ARL::tagMeasuredRules& rules,
   write_text(out, kMargin, title_y, heading, " font-size=\"14\" font-weight=\"bold\"");
   write_text(out, kMargin, title_y + kLine, thresholds);
   for (std::size_t c = 0; c < plan.columns.size(); ++c) {
-    const int x = x0 + static_cast<int>(c) * kCell + kCell / 2 + 4;
+    const int x = x0 + static_cast<int>(c) * kCellWidth + kCellWidth / 2 + 4;
     out << "<text transform=\"translate(" << x << ',' << y0 - 6 << ") rotate(-90)\">"
-        << label(plan.columns[c]) << "</text>\n";
+        << label_content(plan.columns[c]) << "</text>\n";
   }
+  // The columns' names as the cells' tooltips show them, made once: a name's length counts once
+  // per column, not once per cell.
+  std::vector<std::string> column_names;
+  column_names.reserve(plan.columns.size());
+  for (const std::string_view item : plan.columns) column_names.push_back(label(item));
+  // The lifts written in the cells, drawn over the whole grid; they let the pointer through to
+  // their cells' tooltips.
+  std::ostringstream lifts;
   for (std::size_t r = 0; r < plan.rows.size(); ++r) {
     const int y = y0 + static_cast<int>(r) * kCell;
     const ARL::tagMeasuredRule& rule = rules.rules[r];
-    const std::string class_name = xml_text(heatmap_name(rule.class_name));
-    write_text(out, x0 - 6, y + kCell - 5, label(rule.class_name), " text-anchor=\"end\"");
+    const std::string class_name = label(rule.class_name);
+    write_text(out, x0 - 6, y + kCell - 5, label_content(rule.class_name), " text-anchor=\"end\"");
     out << "<rect x=\"" << x0 << "\" y=\"" << y << "\" width=\"" << grid_w << "\" height=\""
         << kCell << "\" fill=\"url(#absent)\"><title>" << class_name
         << ": items not in the rule</title></rect>\n";
     for (const ARL::tagItemMeasure* m : plan.rows[r]) {
-      const int x = x0 + static_cast<int>(plan.column_of.at(m->item)) * kCell;
+      const std::size_t column = plan.column_of.at(m->item);
+      const int x = x0 + static_cast<int>(column) * kCellWidth;
       const bool own = is_own_class(rule, *m);
-      out << "<rect x=\"" << x << "\" y=\"" << y << "\" width=\"" << kCell << "\" height=\""
-          << kCell << "\" fill=\"" << (own ? std::string(kClassFill) : shade(m->lift, span))
-          << "\" stroke=\"#ffffff\"><title>" << class_name << " =&gt; "
-          << xml_text(heatmap_name(m->item)) << (own ? " (the rule's class)" : "") << ": count "
-          << m->count << ", support " << number(m->support) << ", confidence "
-          << number(m->confidence) << ", lift " << number(m->lift) << ", in " << m->slices << " of "
-          << rules.slice_count << " slices</title></rect>\n";
+      const tagRgb rgb = shade_rgb(m->lift, span);
+      out << "<rect x=\"" << x << "\" y=\"" << y << "\" width=\"" << kCellWidth << "\" height=\""
+          << kCell << "\" fill=\"" << (own ? std::string(kClassFill) : hex_colour(rgb))
+          << "\" stroke=\"#ffffff\"><title>" << class_name << " =&gt; " << column_names[column]
+          << (own ? " (the rule's class)" : "") << ": count " << m->count << ", support "
+          << number(m->support) << ", confidence " << number(m->confidence) << ", lift "
+          << number(m->lift) << ", in " << m->slices << " of " << rules.slice_count
+          << " slices</title></rect>\n";
+      const std::string lift = own ? std::string() : heatmap_lift_text(m->lift);
+      if (lift.empty()) continue;
+      lifts << "<text x=\"" << x + kCellWidth / 2 << "\" y=\"" << y + kCell - 5 << '"'
+            << (white_stands_out(rgb) ? " fill=\"#ffffff\"" : "") << '>' << lift << "</text>\n";
     }
+  }
+  if (const std::string written = lifts.str(); !written.empty()) {
+    out << "<g font-size=\"10\" text-anchor=\"middle\" fill=\"#000000\" pointer-events=\"none\">\n"
+        << written << "</g>\n";
   }
   if (plan.rows.empty()) write_text(out, kMargin, y0, "no rules");
   for (std::size_t k = 0; k < notes.size(); ++k) {

@@ -85,6 +85,15 @@ const std::array kOptions = {
         .users = kMiners,
     },
     tagOptionSpec{
+        .name = "--title",
+        .value = OptionValue::text,
+        .metavar = "TEXT",
+        .help = "the heatmap's title, before its counts (default the dataset's file\n"
+                "name without its folders; empty for the counts alone)",
+        .keyword = "title",
+        .users = kEveryone,
+    },
+    tagOptionSpec{
         .name = "--min-lift",
         .value = OptionValue::number,
         .metavar = "X",
@@ -579,6 +588,9 @@ tagStatus take_option_text(const tagOptionSpec& option, std::string_view value,
     }
     case OptionValue::seconds:
       return take_seconds(option, value, options.timeout);
+    case OptionValue::text:
+      options.title = std::string(value);
+      return status_ok();
   }
   return status_ok();
 }
@@ -661,6 +673,8 @@ std::string_view option_value_range(OptionValue value) {
       return "column names or numbers (from 1)";
     case OptionValue::seconds:
       return "from 0 to 86400 seconds";
+    case OptionValue::text:
+      return "a str";
   }
   return {};
 }

@@ -55,6 +55,8 @@ enum class OptionValue {
   columns,
   // Seconds from 0 to a day.
   seconds,
+  // Any text, the empty one too.
+  text,
 };
 
 // Where an option stands in --help.
@@ -104,6 +106,8 @@ struct tagMinerOptions {
   // --class-names: the classes named inline, every one of which gets a rule.
   std::optional<ItemList> class_names;
   OutputFormat format = OutputFormat::text;
+  // --title: the heatmap's title; none: the dataset's file name.
+  std::optional<std::string> title;
   // The run's settings: the mining, the delimiter, the threads, the filters, quiet.
   tagRunSettings settings;
   // Order-line input: --item-column and the options that go with it.

@@ -158,7 +158,8 @@ class Rules(collections.abc.Sequence):
         return frame
 
     def svg(self) -> str:
-        """The heatmap of the rules' items by lift, as ``--format svg`` draws it."""
+        """The heatmap of the rules' items by lift, as ``--format svg`` draws it, titled as
+        mine()'s title= says."""
         return self._run.write("svg").decode("utf-8", "replace")
 
     def _repr_svg_(self) -> str:
@@ -212,7 +213,8 @@ def _frame_rows(frame, transaction, item, class_column, in_order: bool, quiet: b
             bool(in_order))
 
 
-def mine(data, classes=None, *, class_names=None, support=0.06, slice=1000, min_lift=None, min_confidence=None,
+def mine(data, classes=None, *, class_names=None, support=0.06, slice=1000, title=None,
+         min_lift=None, min_confidence=None,
          min_count=None, min_slices=None, top=None, rank_by="lift", class_record=True,
          delimiter=",",
          threads=None, quiet=False, item=None, transaction=None, class_column=None, header=True,
@@ -252,7 +254,9 @@ def mine(data, classes=None, *, class_names=None, support=0.06, slice=1000, min_
 
     The keyword arguments mean what the program's options of the same names mean (their
     defaults are the program's): support (0 < R <= 1, or a percentage string such as "6%"),
-    slice (transactions per slice, or "all"), min_lift, min_confidence, min_count,
+    slice (transactions per slice, or "all"), title (the heatmap's title, as --title: by
+    default the file name, without its folders, of a path or of a file object's name, else
+    "bytes", "file", "transactions" or "DataFrame"; "" for the counts alone), min_lift, min_confidence, min_count,
     min_slices, top, rank_by (what top ranks by: "lift", "confidence", "count",
     "class_given_item", "leverage" or "conviction"), delimiter (one character; "tab" for a
     tab), threads;
@@ -275,7 +279,7 @@ def mine(data, classes=None, *, class_names=None, support=0.06, slice=1000, min_
     sorted=True they are read a slice at a time instead).
     """
     keywords = {"class_names": class_names, "support": support, "slice": slice,
-                "min_lift": min_lift,
+                "title": title, "min_lift": min_lift,
                 "min_confidence": min_confidence, "min_count": min_count,
                 "min_slices": min_slices, "top": top, "rank_by": rank_by,
                 "class_record": class_record,

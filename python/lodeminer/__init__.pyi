@@ -45,6 +45,7 @@ def mine(
     class_names: Optional[Union[str, Sequence[str]]] = ...,
     support: _Ratio = ...,
     slice: Union[int, Literal["all"]] = ...,
+    title: Optional[str] = ...,
     min_lift: Optional[_Ratio] = ...,
     min_confidence: Optional[_Ratio] = ...,
     min_count: Optional[int] = ...,

@@ -154,6 +154,7 @@ TEST_F(LodeminerMpiTest, LodeminersOptionsGiveLodeminersRules) {
        ""},
       {"measures as JSON Lines, in the dialogue", {"--format=jsonl"}, "data.csv\n\n"},
       {"measures as a picture", {"--format", "svg", "--top", "3", "data.csv"}, ""},
+      {"a picture with its title", {"--format", "svg", "--title", "Rules & more", "data.csv"}, ""},
       // The filters cut the rules by the gathered measures, the rule lines too.
       {"filters on the rule lines", {"--min-lift", "1", "--top", "2", "data.csv"}, ""},
       {"filters on a table, short options",

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <set>
 #include <string>
@@ -733,6 +734,187 @@ TEST(Options, SvgOfAnyRulesIsWellFormedAndBounded) {
       EXPECT_LE(svg_size(svg, side), 32767);
     }
   }
+}
+
+// Baskets in which the classes m and k, and the base class z, are held by more rows than the items.
+const char* const kSlideClasses = "z:0,m:1,k:2\n";
+const char* const kSlideData = "m,a,z\nm,a,k,z\nm,a,k,z\nm,b,z\nk,b,z\nk,b,z\nk,c,z\nc,z\n";
+
+// The heatmap of kSlideData titled "Baskets <week 1>": the lift in each cell of an item (white on
+// the dark red of 2, black elsewhere, none in the grey of a rule's own class), the items' columns
+// a, b, c first, then the classes' in class-list order z, m, k.
+const char* const kSlideSvg = R"svg(<?xml version="1.0" encoding="UTF-8"?>
+<svg xmlns="http://www.w3.org/2000/svg" width="559" height="188" viewBox="0 0 559 188" font-family="sans-serif" font-size="12">
+<title>lodeminer rules of Baskets &lt;week 1&gt;: lift of each class's items</title>
+<defs><pattern id="absent" width="6" height="6" patternUnits="userSpaceOnUse"><rect width="6" height="6" fill="#f2f2f2"/><path d="M0,6 L6,0 M-1,1 L1,-1 M5,7 L7,5" stroke="#c4c4c4" stroke-width="1.5"/></pattern></defs>
+<rect width="100%" height="100%" fill="#ffffff"/>
+<text x="12" y="26" font-size="14" font-weight="bold">Baskets &lt;week 1&gt;: 8 transactions, 2 rules</text>
+<text x="12" y="44">support above 0.06 of each slice of 1000 transactions</text>
+<text transform="translate(48,70) rotate(-90)">a</text>
+<text transform="translate(84,70) rotate(-90)">b</text>
+<text transform="translate(120,70) rotate(-90)">c</text>
+<text transform="translate(156,70) rotate(-90)">z</text>
+<text transform="translate(192,70) rotate(-90)">m</text>
+<text transform="translate(228,70) rotate(-90)">k</text>
+<text x="20" y="89" text-anchor="end">m</text>
+<rect x="26" y="76" width="216" height="18" fill="url(#absent)"><title>m: items not in the rule</title></rect>
+<rect x="26" y="76" width="36" height="18" fill="#b2182b" stroke="#ffffff"><title>m =&gt; a: count 3, support 0.375, confidence 0.75, lift 2, in 1 of 1 slices</title></rect>
+<rect x="206" y="76" width="36" height="18" fill="#b8cee4" stroke="#ffffff"><title>m =&gt; k: count 2, support 0.25, confidence 0.5, lift 0.8, in 1 of 1 slices</title></rect>
+<rect x="170" y="76" width="36" height="18" fill="#8c8c8c" stroke="#ffffff"><title>m =&gt; m (the rule's class): count 4, support 0.5, confidence 1, lift 2, in 1 of 1 slices</title></rect>
+<rect x="134" y="76" width="36" height="18" fill="#ffffff" stroke="#ffffff"><title>m =&gt; z: count 4, support 0.5, confidence 1, lift 1, in 1 of 1 slices</title></rect>
+<text x="20" y="107" text-anchor="end">k</text>
+<rect x="26" y="94" width="216" height="18" fill="url(#absent)"><title>k: items not in the rule</title></rect>
+<rect x="26" y="94" width="36" height="18" fill="#f8e9eb" stroke="#ffffff"><title>k =&gt; a: count 2, support 0.25, confidence 0.4, lift 1.067, in 1 of 1 slices</title></rect>
+<rect x="62" y="94" width="36" height="18" fill="#f8e9eb" stroke="#ffffff"><title>k =&gt; b: count 2, support 0.25, confidence 0.4, lift 1.067, in 1 of 1 slices</title></rect>
+<rect x="98" y="94" width="36" height="18" fill="#b8cee4" stroke="#ffffff"><title>k =&gt; c: count 1, support 0.125, confidence 0.2, lift 0.8, in 1 of 1 slices</title></rect>
+<rect x="206" y="94" width="36" height="18" fill="#8c8c8c" stroke="#ffffff"><title>k =&gt; k (the rule's class): count 5, support 0.625, confidence 1, lift 1.6, in 1 of 1 slices</title></rect>
+<rect x="170" y="94" width="36" height="18" fill="#b8cee4" stroke="#ffffff"><title>k =&gt; m: count 2, support 0.25, confidence 0.4, lift 0.8, in 1 of 1 slices</title></rect>
+<rect x="134" y="94" width="36" height="18" fill="#ffffff" stroke="#ffffff"><title>k =&gt; z: count 5, support 0.625, confidence 1, lift 1, in 1 of 1 slices</title></rect>
+<g font-size="10" text-anchor="middle" fill="#000000" pointer-events="none">
+<text x="44" y="89" fill="#ffffff">2.00</text>
+<text x="224" y="89">0.80</text>
+<text x="152" y="89">1.00</text>
+<text x="44" y="107">1.07</text>
+<text x="80" y="107">1.07</text>
+<text x="116" y="107">0.80</text>
+<text x="188" y="107">0.80</text>
+<text x="152" y="107">1.00</text>
+</g>
+<text x="12" y="153">lift</text>
+<rect x="52" y="140" width="18" height="18" fill="#b8cee4" stroke="#999999"><title>lift 0.8</title></rect>
+<text x="61" y="172" text-anchor="middle">0.8</text>
+<rect x="70" y="140" width="18" height="18" fill="#dce7f2" stroke="#999999"><title>lift 0.8971</title></rect>
+<rect x="88" y="140" width="18" height="18" fill="#fefdfd" stroke="#999999"><title>lift 1.006</title></rect>
+<rect x="106" y="140" width="18" height="18" fill="#f2d7da" stroke="#999999"><title>lift 1.128</title></rect>
+<rect x="124" y="140" width="18" height="18" fill="#e5b1b7" stroke="#999999"><title>lift 1.265</title></rect>
+<text x="133" y="172" text-anchor="middle">1.265</text>
+<rect x="142" y="140" width="18" height="18" fill="#d88b94" stroke="#999999"><title>lift 1.418</title></rect>
+<rect x="160" y="140" width="18" height="18" fill="#cb6471" stroke="#999999"><title>lift 1.591</title></rect>
+<rect x="178" y="140" width="18" height="18" fill="#bf3e4e" stroke="#999999"><title>lift 1.784</title></rect>
+<rect x="196" y="140" width="18" height="18" fill="#b2182b" stroke="#999999"><title>lift 2</title></rect>
+<text x="205" y="172" text-anchor="middle">2</text>
+<rect x="238" y="140" width="18" height="18" fill="#8c8c8c" stroke="#999999"><title>the rule's class</title></rect>
+<text x="262" y="153">the rule's class</text>
+<rect x="396" y="140" width="18" height="18" fill="url(#absent)" stroke="#999999"><title>not in the rule</title></rect>
+<text x="420" y="153">not in the rule</text>
+</svg>
+)svg";
+
+TEST(Options, SvgForASlideIsTitledWithTheLiftsInItsCellsAndTheClassesLast) {
+  tagTempDir dir;
+  dir.write("classes.csv", kSlideClasses);
+  dir.write("data.csv", kSlideData);
+  const tagRunResult r = shell(dir,
+                               "\"$LODEMINER\" --format svg --title 'Baskets <week 1>' data.csv "
+                               ">rules.svg && xmllint --noout rules.svg && "
+                               "rsvg-convert -o rules.png rules.svg");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(dir.read("rules.svg"), kSlideSvg);
+  EXPECT_GT(png_colours(dir.read("rules.png")), 2u);
+}
+
+TEST(Options, SvgTitleIsTheDatasetsFileNameOrTheTitleGiven) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string input;
+    // The heading's text, and the document's title between "lodeminer rules" and ": lift".
+    std::string heading;
+    std::string title;
+  };
+  const Case cases[] = {
+      {"a path with folders",
+       {"--format", "svg", "sub/dir/data.csv"},
+       "",
+       "data.csv: 8 transactions, 2 rules",
+       " of data.csv"},
+      {"a path with folders typed in the dialogue",
+       {"--format", "svg"},
+       "sub/dir/data.csv\n\n",
+       "data.csv: 8 transactions, 2 rules",
+       " of data.csv"},
+      {"standard input",
+       {"--format", "svg", "-"},
+       kSlideData,
+       "standard input: 8 transactions, 2 rules",
+       " of standard input"},
+      {"a title given",
+       {"--format", "svg", "--title", "Q3 & Q4", "sub/dir/data.csv"},
+       "",
+       "Q3 &amp; Q4: 8 transactions, 2 rules",
+       " of Q3 &amp; Q4"},
+      {"a title given for standard input",
+       {"--format=svg", "--title=Q3", "-"},
+       kSlideData,
+       "Q3: 8 transactions, 2 rules",
+       " of Q3"},
+      {"a title of a control byte, which XML cannot hold, and a backslash",
+       {"--format", "svg", "--title", "\x1b[2J \\", "sub/dir/data.csv"},
+       "",
+       "\xef\xbf\xbd[2J \\: 8 transactions, 2 rules",
+       " of \xef\xbf\xbd[2J \\"},
+      {"an empty title: the counts alone",
+       {"--format", "svg", "--title", "", "sub/dir/data.csv"},
+       "",
+       "8 transactions, 2 rules",
+       ""},
+  };
+  tagTempDir dir;
+  std::filesystem::create_directories(dir.path / "sub" / "dir");
+  dir.write("classes.csv", kSlideClasses);
+  dir.write("sub/dir/data.csv", kSlideData);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const tagRunResult r = mine(dir, c.args, c.input);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("<text x=\"12\" y=\"26\" font-size=\"14\" font-weight=\"bold\">" +
+                         c.heading + "</text>\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(
+        r.out.find("\n<title>lodeminer rules" + c.title + ": lift of each class's items</title>\n"),
+        std::string::npos)
+        << r.out;
+  }
+  // The other formats have no title: --title changes none of their bytes.
+  for (const char* format : {"text", "tsv", "jsonl"}) {
+    SCOPED_TRACE(format);
+    const tagRunResult titled = mine(dir, {"--format", format, "--title", "T", "sub/dir/data.csv"});
+    EXPECT_EQ(titled.out, mine(dir, {"--format", format, "sub/dir/data.csv"}).out);
+    EXPECT_EQ(titled.status, 0);
+  }
+}
+
+// A class of a long name whose rule holds 40 items of long names: the picture holds each name
+// whole a bounded number of times, so that its size is the names' total and a bounded text per
+// cell, not the class's name once in every cell (a 2 MB name once made an 82 MB picture).
+TEST(Options, SvgOfLongNamesGrowsWithTheNamesNotWithTheCells) {
+  constexpr int kItems = 40;
+  const std::string name = "c" + std::string(100000, 'c');
+  std::string line = name;
+  std::size_t names = name.size();
+  for (int i = 0; i < kItems; ++i) {
+    const std::string item = "i" + std::to_string(i) + std::string(2000, 'n');
+    line += "," + item;
+    names += item.size();
+  }
+  tagTempDir dir;
+  dir.write("classes.csv", "z:0," + name + ":1\n");
+  dir.write("data.csv", line + "\n" + line + "\nz\n");
+  const tagRunResult r = shell(dir,
+                               "\"$LODEMINER\" --format svg data.csv >rules.svg && xmllint --noout "
+                               "rules.svg && rsvg-convert -o rules.png rules.svg");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
+  const std::string svg = dir.read("rules.svg");
+  // Every item has its cell, whose tooltip names the class and the item cut.
+  EXPECT_NE(svg.find("<title>c" + std::string(39, 'c') + "\xe2\x80\xa6 =&gt; i39" +
+                     std::string(37, 'n') + "\xe2\x80\xa6: count 2,"),
+            std::string::npos);
+  EXPECT_NE(svg.find(">1 more items not shown"), std::string::npos);
+  EXPECT_LT(svg.size(), 2 * names + 500 * kItems + 20000) << svg.size() << " bytes of " << names;
+  EXPECT_GT(png_colours(dir.read("rules.png")), 2u);
 }
 
 TEST(Options, WarningsGoToStandardErrorAndQuietSilencesThem) {

@@ -5,6 +5,7 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "miner/fold/rule_filters.h"
 #include "miner/output/rule_svg.h"
@@ -226,6 +227,22 @@ TEST(RuleWriters, SvgTitleNamesTheDatasetTheThresholdsAndTheFilters) {
        ">&lt;a&amp;b&gt;.csv: 10 transactions, 1 rules</text>\n<text x=\"12\" y=\"44\">"
        "support above 0.01 of each slice of 300 transactions; lift at least 1.25; confidence at "
        "least 0.5; count at least 7; in at least 2 slices; top 3 items per rule by lift</text>"},
+      {"a path with folders: its file name",
+       {.dataset = "../data/2024/baskets.csv"},
+       "<title>lodeminer rules of baskets.csv: lift of each class's items</title>"},
+      {"a path that ends in a slash: whole", {.dataset = "data/"}, ">data/: 10 transactions"},
+      {"a title given as typed, of markup, a backslash and a control byte",
+       {.dataset = "data/baskets.csv", .title = "Q3 <all> \\ \x1b"},
+       "<title>lodeminer rules of Q3 &lt;all&gt; \\ \xef\xbf\xbd: lift of each class's "
+       "items</title>"},
+      {"a title given for standard input", {.dataset = "-", .title = "Q3"}, ">Q3: 10 transactions"},
+      {"an empty title: the counts alone",
+       {.dataset = "baskets.csv", .title = ""},
+       "<title>lodeminer rules: lift of each class's items</title>\n<defs>"},
+      {"an empty title's heading", {.title = ""}, "font-weight=\"bold\">10 transactions, 1 rules<"},
+      {"a title of more than 120 characters, cut",
+       {.title = std::string(200, 't')},
+       ">" + std::string(120, 't') + "\xe2\x80\xa6: 10 transactions"},
   };
   ARL::tagMeasuredRules rules;
   rules.transactions = 10;
@@ -264,6 +281,152 @@ TEST(RuleWriters, SvgColumnsAreEachRulesItemsOfHighestLiftInTurn) {
   EXPECT_EQ(svg.find("k =&gt; k "), std::string::npos);
   EXPECT_NE(svg.find(">13 more items not shown: the 40 drawn are each rule's items of highest"),
             std::string::npos);
+}
+
+TEST(RuleWriters, HeatmapLiftTextHasThreeDigitsAndFitsTheCell) {
+  struct Case {
+    double lift;
+    std::string text;
+  };
+  const Case cases[] = {
+      {0, "0.00"},
+      {0.004, "0.00"},
+      {0.523, "0.52"},
+      {1, "1.00"},
+      {4.615, "4.62"},
+      {9.996, "10.0"},
+      {12.34, "12.3"},
+      {99.96, "100"},
+      {123.4, "123"},
+      {4567, "4567"},
+      {99999.4, "99999"},
+      // Six digits do not fit: the tooltip holds the lift.
+      {99999.5, ""},
+      {1e300, ""},
+      {std::numeric_limits<double>::infinity(), ""},
+      {std::numeric_limits<double>::quiet_NaN(), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lift);
+    EXPECT_EQ(ARL::heatmap_lift_text(c.lift), c.text);
+  }
+}
+
+TEST(RuleWriters, SvgCellsShowTheirLiftInTheTextThatStandsOutMore) {
+  ARL::tagMeasuredRules rules;
+  rules.transactions = 100;
+  rules.slice_count = 1;
+  // The shades span two doublings either way: 0.25 and 4 are the darkest blue and red.
+  rules.rules.push_back({"k",
+                         {{"k", 10, 0.1, 1, 10, 1},
+                          {"x", 1, 0.01, 0.1, 0.25, 1},
+                          {"y", 1, 0.01, 0.1, 1, 1},
+                          {"z", 1, 0.01, 0.1, 4, 1},
+                          {"w", 1, 0.01, 0.1, 1.2, 1}}});
+  const std::string svg = svg_of(rules);
+  EXPECT_NE(svg.find("fill=\"#2166ac\" stroke"), std::string::npos);
+  EXPECT_NE(svg.find("fill=\"#b2182b\" stroke"), std::string::npos);
+  for (const char* text : {" fill=\"#ffffff\">0.25</text>", " fill=\"#ffffff\">4.00</text>",
+                           "\">1.00</text>", "\">1.20</text>"}) {
+    EXPECT_NE(svg.find(text), std::string::npos) << text;
+  }
+  EXPECT_EQ(svg.find("fill=\"#ffffff\">1.00<"), std::string::npos);
+  EXPECT_EQ(svg.find("fill=\"#ffffff\">1.20<"), std::string::npos);
+  // The rule's own class is off the scale: its cell shows no number.
+  EXPECT_EQ(svg.find(">10.0</text>"), std::string::npos);
+  // The numbers let the pointer through to their cells' tooltips.
+  EXPECT_NE(svg.find("<g font-size=\"10\" text-anchor=\"middle\" fill=\"#000000\" "
+                     "pointer-events=\"none\">\n<text "),
+            std::string::npos);
+}
+
+// The labels of the columns, left to right.
+std::vector<std::string> column_labels(const std::string& svg) {
+  std::vector<std::string> labels;
+  const std::string mark = "rotate(-90)\">";
+  for (std::size_t at = svg.find(mark); at != std::string::npos; at = svg.find(mark, at)) {
+    at += mark.size();
+    labels.push_back(svg.substr(at, svg.find('<', at) - at));
+  }
+  return labels;
+}
+
+TEST(RuleWriters, SvgDrawsTheClassesColumnsAfterTheItemsInClassListOrder) {
+  ARL::tagMeasuredRules rules;
+  rules.transactions = 10;
+  rules.slice_count = 1;
+  // The classes are held by more rows, and m's lift in k's rule is the highest of all.
+  rules.rules.push_back({"k",
+                         {{"b", 1, 0.1, 0.25, 1.5, 1},
+                          {"base", 4, 0.4, 1, 1, 1},
+                          {"k", 4, 0.4, 1, 2.5, 1},
+                          {"m", 2, 0.2, 0.5, 5, 1}}});
+  rules.rules.push_back(
+      {"m", {{"a", 2, 0.2, 0.5, 1.2, 1}, {"base", 4, 0.4, 1, 1, 1}, {"m", 4, 0.4, 1, 2.5, 1}}});
+  struct Case {
+    const char* name;
+    ARL::ItemList classes;
+    std::vector<std::string> columns;
+  };
+  const Case cases[] = {
+      {"the class list", {"base", "m", "k"}, {"a", "b", "base", "m", "k"}},
+      // Without a class list the rows' classes are still classes.
+      {"the rows' classes alone", {}, {"base", "a", "b", "k", "m"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(column_labels(svg_of(rules, {.classes = c.classes})), c.columns);
+  }
+}
+
+TEST(RuleWriters, SvgClassesGiveWayToTheItemsWhenTheColumnsRunOut) {
+  ARL::tagMeasuredRules rules;
+  rules.transactions = 100;
+  rules.slice_count = 1;
+  ARL::tagMeasuredRule& rule = rules.rules.emplace_back();
+  rule.class_name = "k";
+  // Another class of the highest lift, then more items than the columns hold.
+  rule.items.push_back({"k", 10, 0.1, 1, 10, 1});
+  rule.items.push_back({"m", 10, 0.1, 1, 50, 1});
+  for (std::size_t i = 0; i < ARL::kHeatmapColumns + 2; ++i) {
+    rule.items.push_back({"i" + std::to_string(100 + i), 1, 0.01, 0.1, 2, 1});
+  }
+  const std::string svg = svg_of(rules, {.classes = {"z", "k", "m"}});
+  const std::vector<std::string> columns = column_labels(svg);
+  ASSERT_EQ(columns.size(), ARL::kHeatmapColumns);
+  EXPECT_EQ(columns.front(), "i100");
+  EXPECT_EQ(columns.back(), "i139");
+  EXPECT_EQ(svg.find("k =&gt; m:"), std::string::npos);
+  EXPECT_NE(svg.find(">4 more items not shown"), std::string::npos);
+}
+
+TEST(RuleWriters, SvgWritesEachLongNameWholeOnceInItsLabelsTooltip) {
+  const std::string class_name = "c" + std::string(1000, 'x');
+  const std::string item = "i" + std::string(1000, 'y') + "&";
+  ARL::tagMeasuredRules rules;
+  rules.transactions = 10;
+  rules.slice_count = 1;
+  rules.rules.push_back({class_name, {{item, 2, 0.2, 0.5, 2, 1}, {class_name, 4, 0.4, 1, 2.5, 1}}});
+  const std::string svg = svg_of(rules);
+  const auto count = [&svg](const std::string& text) {
+    std::size_t n = 0;
+    for (std::size_t at = svg.find(text); at != std::string::npos; at = svg.find(text, at + 1)) {
+      ++n;
+    }
+    return n;
+  };
+  // Once as a row, once as a column; the cells' tooltips hold the labels, cut.
+  EXPECT_EQ(count("<title>" + class_name + "</title>c" + std::string(39, 'x') + "\xe2\x80\xa6"),
+            2u);
+  EXPECT_EQ(count(class_name), 2u);
+  EXPECT_EQ(count("<title>i" + std::string(1000, 'y') + "&amp;</title>i"), 1u);
+  EXPECT_EQ(count(std::string(1000, 'y')), 1u);
+  const std::string cut_class = "c" + std::string(39, 'x') + "\xe2\x80\xa6";
+  const std::string cut_item = "i" + std::string(39, 'y') + "\xe2\x80\xa6";
+  EXPECT_NE(svg.find("<title>" + cut_class + " =&gt; " + cut_item + ": count 2"),
+            std::string::npos);
+  EXPECT_NE(svg.find("<title>" + cut_class + ": items not in the rule</title>"), std::string::npos);
+  EXPECT_LT(svg.size(), 2 * (class_name.size() + item.size()) + 6000);
 }
 
 }  // namespace

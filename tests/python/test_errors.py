@@ -93,6 +93,7 @@ def test_order_line_keywords_are_checked_in_their_own_names(forged, kwargs, mess
     lambda: lodeminer.mine([["a"]], ["b"], support=[0.1]),
     lambda: lodeminer.mine([["a"]], ["b"], min_count=True),
     lambda: lodeminer.mine([["a"]], ["b"], top=2.5),
+    lambda: lodeminer.mine([["a"]], ["b"], title=3),
     lambda: lodeminer.mine(42, ["b"]),
     lambda: lodeminer.mine([["a", 1]], ["b"]),
     lambda: lodeminer.mine(["ab"], ["b"]),

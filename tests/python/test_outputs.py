@@ -78,6 +78,24 @@ def test_heatmap_is_the_programs_svg(forged):
     assert rules.svg().encode() == svg and rules._repr_svg_() == rules.svg()
 
 
+@pytest.mark.parametrize("args,kwargs", [
+    ((), {}),
+    (("--title", "Q3 <all> & more"), {"title": "Q3 <all> & more"}),
+    (("--title", ""), {"title": ""}),
+])
+def test_the_heatmaps_title_is_the_programs(forged, args, kwargs):
+    svg = run_lodeminer("--quiet", "--format", "svg", "--classes", CLASSES, *args, forged).stdout
+    assert lodeminer.mine(forged, CLASSES, quiet=True, **kwargs).svg().encode() == svg
+
+
+def test_the_heatmaps_title_is_the_files_name_without_its_folders(forged):
+    heading = 'font-weight="bold">baskets.csv: 3500 transactions, 9 rules</text>'
+    assert heading in lodeminer.mine(forged, CLASSES, quiet=True).svg()
+    with open(forged, "rb") as data:
+        assert heading in lodeminer.mine(data, CLASSES, quiet=True).svg()
+    assert str(forged.parent) not in lodeminer.mine(forged, CLASSES, quiet=True).svg()
+
+
 def test_a_run_without_rules_gives_empty_outputs():
     rules = lodeminer.mine([["a"], ["b"]], ["base", "absent"], quiet=True)
     assert (len(rules), rules.text(), rules.records()) == (0, "", [])
