@@ -354,8 +354,9 @@ tagStatus run(tagJob& job) {
   const std::vector<std::string> messages =
       mpi_send_to_first(job.peers, share_message(job, mine, run), PeerWait::deadline);
   tagStatus status = status_ok();
-  if (job.peers.rank == 0)
+  if (job.peers.rank == 0) {
     status = fold_and_print(job, messages, start, split, std::move(run.head));
+  }
   static_cast<void>(mpi_send_from_first(job.peers, {}, dialogue_wait(job)));
   return status;
 }
