@@ -60,3 +60,8 @@ tagStatus read_file_chunks(const std::string& path,
     }
   }
 }
+
+bool path_is_missing(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) != 0 && errno == ENOENT;
+}

@@ -19,4 +19,9 @@
     const std::string& path, const std::function<bool(std::string_view chunk)>& on_chunk,
     bool streams = false);
 
+// Returns whether nothing is at path: no file of that name, or a link to none (ENOENT); false
+// when something is there, whether or not it can be read, and when the look itself fails
+// otherwise (a folder on the way that cannot be searched).
+bool path_is_missing(const std::string& path);
+
 #endif  // LODE_COMMON_INPUT_FILE_H_

@@ -26,7 +26,8 @@ bool same_folds(const ARL::tagShareFold& a, const ARL::tagShareFold& b) {
 bool same_extras(const ARL::tagRunExtras& a, const ARL::tagRunExtras& b) {
   return a.separators.item_separator == b.separators.item_separator &&
          a.separators.blanks == b.separators.blanks && a.separators.tabs == b.separators.tabs &&
-         a.separators.semicolons == b.separators.semicolons && a.near_classes == b.near_classes;
+         a.separators.semicolons == b.separators.semicolons &&
+         a.separators.commas == b.separators.commas && a.near_classes == b.near_classes;
 }
 
 void check_fold(std::string_view bytes, std::size_t class_count) {

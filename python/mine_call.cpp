@@ -9,6 +9,7 @@
 #include "miner/input/dataset_source.h"
 #include "miner/orderlines/order_groups.h"
 #include "miner/output/rule_output.h"
+#include "miner/run/option_table.h"
 #include "miner/run/run.h"
 #include "python/frame_orders.h"
 #include "python/interruptible.h"
@@ -101,6 +102,8 @@ tagPyRun mine_call(const std::string& kind, const py::object& data, const py::ob
   // The records, the frame and the heatmap need the measures whatever is asked of the run first.
   request.settings.measured = true;
   request.settings.stop = &stop;
+  // A basket file that looks like order lines points to the keyword that reads them.
+  request.settings.item_option = std::string(ARL::find_option("--item-column")->keyword) + "=";
   tagPyFailure failure;
   tagPySource source;
   open_source(kind, data, source, failure);

@@ -101,6 +101,9 @@ ARL::tagRunRequest miner_request(const ARL::tagMinerOptions& options, const std:
   request.source.path = dataset;
   request.source.order = options.order;
   request.classes.path = options.classes_file;
+  if (!options.classes_given) {
+    request.classes.missing_hint = ARL::default_class_list_hint(ARL::kForLodeminer);
+  }
   if (options.class_names) {
     request.classes = ARL::run_class_names(*options.class_names, "--class-names");
   }

@@ -28,7 +28,8 @@ namespace ARL {
 std::string miner_usage();
 
 // Returns the request of a run that options ask for over the dataset called dataset: lodeminer's
-// measures when the format needs them, the progress line unless quiet.
+// measures when the format needs them, the progress line unless quiet, and without --classes the
+// hint of a missing default class list.
 ARL::tagRunRequest miner_request(const ARL::tagMinerOptions& options, const std::string& dataset);
 
 // Ends a run of program that options asked for over dataset with outcome: the dialogue's counts

@@ -4,6 +4,7 @@
 #include <mpi.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -26,6 +27,7 @@
 #include "miner/mpi/peers.h"
 #include "miner/mpi/rank_range.h"
 #include "miner/mpi/share_codec.h"
+#include "miner/orderlines/header_look.h"
 #include "miner/run/run.h"
 #include "miner/slicing/line_format.h"
 
@@ -119,6 +121,7 @@ tagStatus prepare_start(const tagJob& job, tagJobStart& start) {
   std::vector<std::string> warnings;
   ARL::tagRunClasses list;
   list.path = job.options.classes_file;
+  if (!job.options.classes_given) list.missing_hint = ARL::default_class_list_hint(ARL::kForMpi);
   status = guarded(
       [&] { return ARL::read_run_classes(list, job.settings.quiet, start.classes, warnings); });
   if (!status.ok) return status;
@@ -218,17 +221,34 @@ struct tagRankRun {
   ARL::tagShareFold fold;
   ARL::tagMeasureFold measures;
   tagRunExtras extras;
+  // On rank 0 unless the run is quiet: the file's first bytes, which its warnings look at as
+  // lodeminer's do (kHeaderLookBytes of them, or the whole file when it is shorter). Rank 0 keeps
+  // them; they do not travel.
+  std::string head;
 };
+
+// Reads the first bytes of the file of size bytes into head: kHeaderLookBytes, or all of a
+// shorter file.
+tagStatus read_head(const ReadAt& reader, std::uint64_t size, std::string& head) {
+  head.resize(static_cast<std::size_t>(std::min<std::uint64_t>(size, ARL::kHeaderLookBytes)));
+  std::size_t got = 0;
+  tagStatus status = reader(0, head, got);
+  head.resize(got);
+  return status;
+}
 
 // Mines this rank's slices: from its first slice to the next rank's first slice, through the
 // streaming run on this rank's threads (--threads caps them), looking for near class names
-// unless the run is quiet.
+// unless the run is quiet; rank 0 reads the file's head then too.
 tagStatus mine_slices(tagJob& job, const tagMpiFile& file, const tagDatasetSplit& split,
                       const ItemList& classes, tagRankRun& result) {
   const ReadAt reader = mpi_alive_reader(mpi_file_reader(file), job.peers);
   const int rank = job.peers.rank;
   return guarded([&] {
     result.fold = ARL::fp_start_fold(classes.size());
+    if (rank == 0 && !job.settings.quiet) {
+      if (tagStatus read = read_head(reader, split.size, result.head); !read.ok) return read;
+    }
     tagSliceStart start;
     tagStatus status = mpi_find_first_slice(reader, split.range,
                                             split.line_ends_before[static_cast<std::size_t>(rank)],
@@ -273,7 +293,7 @@ std::string share_message(const tagJob& job, const tagStatus& status, const tagR
 // Rank 0's end of the run: the rules made of the gathered shares and measures, then the counts,
 // the run's warnings and the rules, as lodeminer prints them.
 tagStatus print_rules(const tagJob& job, const tagJobStart& start, const tagDatasetSplit& split,
-                      tagGatheredFold& gathered, ARL::tagMeasureFold measures) {
+                      tagGatheredFold& gathered, ARL::tagMeasureFold measures, std::string head) {
   ARL::tagRunShares shares;
   shares.transaction_count = split.transactions;
   shares.slice_count = measures.slice_count;
@@ -281,14 +301,16 @@ tagStatus print_rules(const tagJob& job, const tagJobStart& start, const tagData
   shares.measures = std::move(measures);
   shares.separators = gathered.extras.separators;
   shares.near_classes = std::move(gathered.extras.near_classes);
+  shares.head = std::move(head);
   ARL::tagRunOutcome outcome;
   ARL::finish_run(start.classes, std::move(shares), job.settings, outcome);
   return miner_write_outcome(kProgram, job.options, start.dataset_file, outcome);
 }
 
-// Rank 0's part of step 3: every rank's outcome, then the rules from their shares and measures.
+// Rank 0's part of step 3: every rank's outcome, then the rules from their shares and measures,
+// with the warnings that its head of the file gives.
 tagStatus fold_and_print(const tagJob& job, const std::vector<std::string>& messages,
-                         const tagJobStart& start, const tagDatasetSplit& split) {
+                         const tagJobStart& start, const tagDatasetSplit& split, std::string head) {
   std::vector<ItemList> fields;
   tagStatus status = mpi_decode_outcomes(messages, "class shares", fields);
   if (!status.ok) return status;
@@ -308,7 +330,7 @@ tagStatus fold_and_print(const tagJob& job, const std::vector<std::string>& mess
       merged = mpi_merge_measures(measures, all_measures);
     }
     if (!merged.ok) return merged;
-    return print_rules(job, start, split, gathered, std::move(all_measures));
+    return print_rules(job, start, split, gathered, std::move(all_measures), std::move(head));
   });
 }
 
@@ -332,7 +354,9 @@ tagStatus run(tagJob& job) {
   const std::vector<std::string> messages =
       mpi_send_to_first(job.peers, share_message(job, mine, run), PeerWait::deadline);
   tagStatus status = status_ok();
-  if (job.peers.rank == 0) status = fold_and_print(job, messages, start, split);
+  if (job.peers.rank == 0) {
+    status = fold_and_print(job, messages, start, split, std::move(run.head));
+  }
   static_cast<void>(mpi_send_from_first(job.peers, {}, dialogue_wait(job)));
   return status;
 }
@@ -378,6 +402,8 @@ int main(int argc, char** argv) {
                             job.options.help ? ARL::usage() : "lodeminer-mpi " LODE_VERSION "\n");
     }
     job.settings = ARL::miner_request(job.options, {}).settings;
+    // Order lines are lodeminer's to read.
+    job.settings.item_option = "lodeminer's --item-column";
 
     ARL::mpi_prefer_cheap_start();
     int provided = 0;

@@ -106,6 +106,7 @@ void put_extras(std::string& out, const tagRunExtras& extras) {
   put_number(out, use.blanks);
   put_number(out, use.tabs);
   put_number(out, use.semicolons);
+  put_number(out, use.commas);
   const std::vector<std::string>& near = extras.near_classes;
   put_number(out,
              static_cast<std::uint64_t>(std::count_if(
@@ -123,7 +124,8 @@ bool read_extras(tagReader& reader, std::size_t class_count, tagRunExtras& extra
   std::uint64_t flag = 0;
   if (!reader.number(flag) || flag > 1) return false;
   use.item_separator = flag == 1;
-  if (!reader.number(use.blanks) || !reader.number(use.tabs) || !reader.number(use.semicolons)) {
+  if (!reader.number(use.blanks) || !reader.number(use.tabs) || !reader.number(use.semicolons) ||
+      !reader.number(use.commas)) {
     return false;
   }
   extras.near_classes.resize(class_count);

@@ -47,9 +47,9 @@ struct tagRunExtras {
 };
 
 // Extras are the separator use (1 or 0 for whether some line holds the item separator, then the
-// blanks, tabs and semicolons), then the number of positions with a near class, then for each of
-// them in ascending position: the position and the item's name. Positions without one take no
-// bytes.
+// blanks, tabs, semicolons and commas), then the number of positions with a near class, then for
+// each of them in ascending position: the position and the item's name. Positions without one take
+// no bytes.
 
 // Returns the bytes of extras.
 std::string mpi_encode_extras(const tagRunExtras& extras);

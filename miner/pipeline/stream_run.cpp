@@ -74,6 +74,9 @@ struct tagSliceReader {
   tagStatus status;
   // The texts of mined slices to cut the next slices into; null while no slice is mined.
   tagSpareTexts* spare_texts = nullptr;
+  // Where the data's first head_bytes bytes are kept as they are read.
+  std::string* head = nullptr;
+  std::size_t head_bytes = 0;
 };
 
 // Whether the run was asked to stop; the reader then ends with kStreamStopped.
@@ -100,6 +103,9 @@ bool refill(tagSliceReader& reader) {
   reader.block = std::move(read.block);
   reader.rest = read.bytes;
   reader.ended = read.bytes.empty();
+  if (reader.head != nullptr && reader.head->size() < reader.head_bytes) {
+    reader.head->append(read.bytes.substr(0, reader.head_bytes - reader.head->size()));
+  }
   if (reader.on_block) {
     reader.on_block(reader.cutter.open.first_line + reader.cutter.line_feeds);
   }
@@ -433,7 +439,9 @@ tagStatus stream_mine(const BlockReader* read_block, const TransactionReader* re
                         .ended = false,
                         .cutter = start_slicing(slice_lines, 0, 0, options.delimiter),
                         .status = status_ok(),
-                        .spare_texts = nullptr};
+                        .spare_texts = nullptr,
+                        .head = &result.head,
+                        .head_bytes = read_block != nullptr ? options.head_bytes : 0};
   if (whole) {
     // One slice, of every piece: the only parallel work is inside its mining.
     tagMinedSlice mined;

@@ -55,6 +55,9 @@ struct tagStreamOptions {
   bool measures = false;
   // Look for items that a class name nearly matches (result.near_classes).
   bool near_classes = false;
+  // Keep the data's first this many bytes (result.head), for a look at its first lines; 0 keeps
+  // none. Split transactions have no bytes to keep.
+  std::size_t head_bytes = 0;
   // Called by the reading side after every block with the number of lines cut so far, one call
   // at a time.
   std::function<void(std::uint64_t lines)> on_block;
@@ -77,6 +80,8 @@ struct tagStreamResult {
   tagMeasureFold measures;
   // How the dataset's lines use the item separator (separator_use.h).
   tagSeparatorUse separators;
+  // With options.head_bytes: the data's first head_bytes bytes, all of them when it is shorter.
+  std::string head;
   // With options.near_classes: per class position, an item that has the class's loose name
   // (fp_loose_name) without being the class: the least in item order of the first slice that
   // holds one; empty when there is none.

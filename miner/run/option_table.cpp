@@ -679,6 +679,22 @@ std::string_view option_value_range(OptionValue value) {
   return {};
 }
 
+std::string default_class_list_hint(unsigned users) {
+  // The option called name with its placeholder, or nothing when users do not take it.
+  const auto taken = [users](std::string_view name) {
+    const tagOptionSpec* option = find_option(name);
+    if (option == nullptr || (option->users & users) == 0) return std::string();
+    return std::string(option->name) + " " + std::string(option->metavar);
+  };
+  const std::string file = taken("--classes");
+  const std::string names = taken("--class-names");
+  std::string hint = "(the default class list)";
+  if (!file.empty()) hint += ": give one with " + file;
+  if (!names.empty())
+    hint += (file.empty() ? ": name" : ", or name") + (" the classes with " + names);
+  return hint;
+}
+
 std::string option_help(OptionGroup group, unsigned users) {
   std::string out;
   for (const tagOptionSpec& option : kOptions) {

@@ -133,6 +133,12 @@ struct tagMinerOptions {
 // bindings' messages.
 std::string_view option_value_range(OptionValue value);
 
+// Returns what a program that users take (kForLodeminer, kForMpi) says after the failure to find
+// its default class list, naming the options of those users that give the classes otherwise:
+// "(the default class list): give one with --classes FILE, or name the classes with
+// --class-names LIST".
+std::string default_class_list_hint(unsigned users);
+
 // Returns the lines of --help that list the options of group that users take: each option's
 // names and placeholder, its help from the 23rd column.
 std::string option_help(OptionGroup group, unsigned users);

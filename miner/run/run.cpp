@@ -4,8 +4,10 @@
 #include <utility>
 
 #include "common/core_count.h"
+#include "common/input_file.h"
 #include "miner/fold/share_fold.h"
 #include "miner/input/class_list.h"
+#include "miner/orderlines/header_look.h"
 #include "miner/run/run_warnings.h"
 
 namespace ARL {
@@ -20,6 +22,7 @@ tagStreamOptions stream_options(const tagRunSettings& settings) {
   stream.delimiter = settings.delimiter;
   stream.measures = run_needs_measures(settings);
   stream.near_classes = !settings.quiet;
+  stream.head_bytes = settings.quiet ? 0 : kHeaderLookBytes;
   stream.show_progress = settings.progress && !settings.quiet && progress_wanted();
   stream.progress_delay = settings.progress_delay;
   stream.stop = settings.stop;
@@ -89,6 +92,9 @@ tagStatus read_run_classes(const tagRunClasses& classes, bool quiet, ItemList& n
   if (classes.given) {
     names = classes.names;
   } else if (tagStatus read = read_class_list(classes.path, names); !read.ok) {
+    if (!quiet && !classes.missing_hint.empty() && path_is_missing(classes.path)) {
+      read.message += " " + classes.missing_hint;
+    }
     return read;
   }
   if (!quiet) {
@@ -126,10 +132,15 @@ void finish_run(const ItemList& classes, tagRunShares shares, const tagRunSettin
   }
   if (settings.quiet) return;
   const bool left_alone = filters_left_classes_alone(settings.filters, outcome.rules);
+  // A head shorter than the look's bytes is all the data there is.
+  std::vector<std::string> header =
+      look_for_order_header(shares.head, shares.head.size() < kHeaderLookBytes, settings.delimiter);
   for (std::string& warning : run_warnings(classes, shares.fold,
                                            {.transactions = shares.transaction_count,
                                            .separators = shares.separators,
                                            .near_classes = std::move(shares.near_classes),
+                                           .header_columns = std::move(header),
+                                           .item_option = settings.item_option,
                                            .filters = settings.filters,
                                            .filters_left_classes_alone = left_alone,
                                            .has_base = has_base})) {

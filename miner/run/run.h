@@ -52,6 +52,10 @@ struct tagRunClasses {
   // Whether the first class is the base class, which gets no rule; without one every class
   // gets a rule (the rules of a list that starts with a base class that occurs nowhere).
   bool has_base = true;
+  // When the list file at path is missing, what its failure's message says after the system's
+  // reason: how else the classes may be given, for a path the user did not choose
+  // (default_class_list_hint); empty says nothing.
+  std::string missing_hint;
 };
 
 // Returns the classes names, every one of which gets a rule (no base class), called list_name in
@@ -71,8 +75,12 @@ struct tagRunSettings {
   // Count the measures of every item of the rules (outcome.measured), as the measured formats
   // need; the run counts them anyway when the filters may drop an item.
   bool measured = false;
-  // No warnings, and no look for items that nearly match a class name.
+  // No warnings, and no look for items that nearly match a class name or at the data's first
+  // lines.
   bool quiet = false;
+  // How the warnings name the option that reads order lines, for a basket file that looks like
+  // order lines with a header: the command line's "--item-column", a binding's keyword.
+  std::string item_option = "--item-column";
   // Draw the progress line on standard error while the data is read, when it is a terminal.
   bool progress = false;
   // How long a read lasts before the progress line shows; tests pass 0.
@@ -148,7 +156,8 @@ void finish_run(const ItemList& classes, tagRunShares shares, const tagRunSettin
 // Reads the classes that classes names into names: the list file's (read_class_list), or the
 // names given. warnings gets the class list's warnings (a list without a class, one that holds
 // only its base class, classes listed more than once), none when quiet. Fails with the list
-// file's read error.
+// file's read error, followed by " " and classes.missing_hint when the file is missing (no file
+// at its path) and the run is not quiet.
 [[nodiscard]] tagStatus read_run_classes(const tagRunClasses& classes, bool quiet, ItemList& names,
                                          std::vector<std::string>& warnings);
 

@@ -16,6 +16,18 @@ bool only_base_class(const ItemList& classes) {
                                          [&](const std::string& c) { return c == classes[0]; });
 }
 
+// Returns the first kWarnedColumns of columns quoted, with a count of the rest.
+std::string name_columns(const std::vector<std::string>& columns) {
+  std::string text;
+  const std::size_t named = std::min(columns.size(), kWarnedColumns);
+  for (std::size_t k = 0; k < named; ++k) {
+    if (k > 0) text += ", ";
+    text += quoted_name(columns[k]);
+  }
+  if (columns.size() > named) text += ", and " + std::to_string(columns.size() - named) + " more";
+  return text;
+}
+
 }  // namespace
 
 bool filters_left_classes_alone(const ARL::tagRuleFilters& filters,
@@ -95,6 +107,10 @@ std::vector<std::string> run_warnings(const ItemList& classes, const ARL::tagSha
       !other.empty()) {
     warnings.push_back("every transaction is one item: is the file separated by " +
                        std::string(other) + "?");
+  }
+  if (!facts.header_columns.empty()) {
+    warnings.push_back("this looks like order lines with a header (columns: " +
+                       name_columns(facts.header_columns) + "): see " + facts.item_option);
   }
   if (facts.filters_left_classes_alone) {
     warnings.push_back("the filters (" + describe_filters(facts.filters) +

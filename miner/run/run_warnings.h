@@ -37,6 +37,11 @@ struct tagRunFacts {
   // Per class position, an item that nearly matches the class's name (empty when none); may be
   // empty when the run looked for none.
   std::vector<std::string> near_classes;
+  // The columns of the header that basket lines start with when they look like order lines
+  // (look_for_order_header); empty when they do not, and for order lines.
+  std::vector<std::string> header_columns;
+  // The option that reads order lines, as the caller names it.
+  std::string item_option = "--item-column";
   // The filters that the rules were cut with, and whether they left every rule its class alone.
   ARL::tagRuleFilters filters;
   bool filters_left_classes_alone = false;
@@ -53,12 +58,17 @@ bool filters_left_classes_alone(const ARL::tagRuleFilters& filters,
 // "--min-lift 2, --top 3"; empty when none may.
 std::string describe_filters(const ARL::tagRuleFilters& filters);
 
+// A warning of order lines with a header names this many of its columns; the rest are counted.
+inline constexpr std::size_t kWarnedColumns = 10;
+
 // Returns the warnings about a run over classes that gave fold: the classes after the first
-// that occur in no transaction (with a near item's name where facts hold one), and a dataset
-// whose lines look separated by other bytes than the item separator, and filters that left every
-// rule only its class. A run without a rule is one in which no class after the first occurs, and
-// each of those classes is named.
-// REQUIRES: fold is for classes.size() classes.
+// that occur in no transaction (with a near item's name where facts hold one), a dataset whose
+// lines look separated by other bytes than the item separator, basket lines that look like order
+// lines with a header (facts.header_columns: "this looks like order lines with a header
+// (columns: 'a', 'b'): see --item-column", at most kWarnedColumns of them named, then ", and N
+// more"), and filters that left every rule only its class. A run without a rule is one in which no
+// class after the first occurs, and each of those classes is named. REQUIRES: fold is for
+// classes.size() classes.
 std::vector<std::string> run_warnings(const ItemList& classes, const ARL::tagShareFold& fold,
                                       const tagRunFacts& facts);
 

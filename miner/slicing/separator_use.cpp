@@ -14,6 +14,7 @@ tagSeparatorUse count_separator_use(std::string_view text, char separator) {
     use.blanks += c == ' ' ? 1 : 0;
     use.tabs += c == '\t' ? 1 : 0;
     use.semicolons += c == ';' ? 1 : 0;
+    use.commas += c == ',' ? 1 : 0;
   }
   return use;
 }
@@ -23,15 +24,16 @@ void fold_separator_use(tagSeparatorUse& use, const tagSeparatorUse& later) {
   use.blanks += later.blanks;
   use.tabs += later.tabs;
   use.semicolons += later.semicolons;
+  use.commas += later.commas;
 }
 
 std::string_view likely_other_separator(const tagSeparatorUse& use, std::uint64_t lines) {
   if (use.item_separator || lines < 2) return {};
-  const std::uint64_t most = std::max({use.blanks, use.tabs, use.semicolons});
-  if (most == 0) return {};
-  if (use.blanks == most) return "blanks";
+  const std::uint64_t most = std::max({use.tabs, use.semicolons, use.commas});
+  if (most == 0) return use.blanks > 0 ? "blanks" : "";
   if (use.tabs == most) return "tabs";
-  return "semicolons";
+  if (use.semicolons == most) return "semicolons";
+  return "commas";
 }
 
 }  // namespace ARL

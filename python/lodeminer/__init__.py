@@ -31,7 +31,8 @@ __version__ = _lodeminer.__version__
 class LodeminerWarning(UserWarning):
     """A mistake that still let a run finish: the program's warning texts (a class that occurs
     in no transaction, a class list that lists a class twice, lines that look separated by
-    another byte, ...). ``quiet=True`` silences them."""
+    another byte, basket lines that look like order lines with a header, which point to
+    ``item=``, ...). ``quiet=True`` silences them."""
 
 
 class Rule(typing.NamedTuple):

@@ -94,7 +94,8 @@ TEST_F(LodeminerTest, UnreadableFilesStopTheRun) {
   };
   const Case cases[] = {
       {"no class list", false, "data.csv\n\n",
-       "lodeminer: cannot read 'classes.csv': No such file or directory\n"},
+       "lodeminer: cannot read 'classes.csv': No such file or directory (the default class "
+       "list): give one with --classes FILE, or name the classes with --class-names LIST\n"},
       {"missing dataset", true, "nothere.csv\n\n",
        "lodeminer: cannot read 'nothere.csv': No such file or directory\n"},
       {"directory", true, "folder\n\n", "lodeminer: cannot read 'folder': Is a directory\n"},

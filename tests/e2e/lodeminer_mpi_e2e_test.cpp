@@ -123,7 +123,8 @@ TEST_F(LodeminerMpiTest, SameFailuresAsLodeminer) {
   };
   const Case cases[] = {
       {"missing dataset", true, "nothere.csv\n\n"},
-      {"missing class list", false, "data.csv\n\n"},
+      // A missing default class list names the options of each program: FirstRunHints below.
+      {"missing class list, quiet", false, "data.csv\n\n"},
       {"no file name", true, ""},
   };
   dir_.write("data.csv", make_dataset(1500, "\n", true));
@@ -131,7 +132,9 @@ TEST_F(LodeminerMpiTest, SameFailuresAsLodeminer) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove(dir_.path / "classes.csv");
     if (c.with_classes) dir_.write("classes.csv", "c0:0,c1:1\n");
-    expect_like_lodeminer(dir_.path, c.input);
+    expect_like_lodeminer(
+        dir_.path, c.input,
+        c.with_classes ? std::vector<std::string>{} : std::vector<std::string>{"-q"});
   }
 }
 
@@ -192,12 +195,15 @@ TEST_F(LodeminerMpiTest, LodeminersWarningsOnceFromRankZero) {
   // Near names of a class that occurs nowhere: one in the first slice, which the whole dataset
   // takes, and another in the last, which the ranks after the first find first.
   std::string near = "c2,Absent,i1\n" + make_dataset(2500, "\n", true) + "c2,ABSENT\n";
-  // Tabs in the first half of the bytes, which rank 0 mines on any rank count, and more blanks
-  // in the rest: only the separator use of all ranks together says blanks.
-  std::string blanks;
-  for (int i = 0; i < 2000; ++i) blanks += "c1\ti1\n";
-  for (int i = 0; i < 500; ++i) blanks += "c1 i1 i2 i3 i4 i5\n";
+  // Semicolons in the first half of the bytes, which rank 0 mines on any rank count, and more
+  // tabs in the rest: only the separator use of all ranks together says tabs.
+  std::string mixed;
+  for (int i = 0; i < 2000; ++i) mixed += "c1;i1\n";
+  for (int i = 0; i < 500; ++i) mixed += "c1\ti1\ti2\ti3\ti4\ti5\n";
   const std::string data = make_dataset(2500, "\n", true);
+  // Read with semicolons between the items, the comma file's commas are the sign.
+  std::string commas;
+  for (int i = 0; i < 2500; ++i) commas += "c1,whole milk,i" + std::to_string(i % 7) + "\n";
   const Case cases[] = {
       {"a class in no transaction with a near name",
        "c0:0,c1:1,absent:2\n",
@@ -224,12 +230,18 @@ TEST_F(LodeminerMpiTest, LodeminersWarningsOnceFromRankZero) {
        "data.csv\n\n",
        "which gets no rule\n"},
       {"an empty class list", "", data, {"data.csv"}, "", "holds no class\n"},
-      {"a dataset of tabs and more blanks, over slices on every rank",
+      {"a dataset of semicolons and more tabs, over slices on every rank",
        "c0:0,c1:1\n",
-       blanks,
-       {"--slice", "300", "blanks.csv"},
+       mixed,
+       {"--slice", "300", "mixed.csv"},
        "",
-       "warning: every transaction is one item: is the file separated by blanks?\n"},
+       "warning: every transaction is one item: is the file separated by tabs?\n"},
+      {"a comma file read with another delimiter",
+       "c0:0,c1:1\n",
+       commas,
+       {"--slice", "300", "--delimiter", ";", "commas.csv"},
+       "",
+       "warning: every transaction is one item: is the file separated by commas?\n"},
       {"filters that leave classes alone",
        "c0:0,c1:1,c2:2\n",
        data,
@@ -242,7 +254,7 @@ TEST_F(LodeminerMpiTest, LodeminersWarningsOnceFromRankZero) {
        {"--format=jsonl", "--min-lift", "100"},
        "data.csv\n\n",
        "left no rule an item besides its class\n"},
-      {"--quiet", "c0:0,C1:1,c1:2,c1:3\n", blanks, {"--quiet", "blanks.csv"}, "", ""},
+      {"--quiet", "c0:0,C1:1,c1:2,c1:3\n", mixed, {"--quiet", "mixed.csv"}, "", ""},
       {"-q, in the dialogue",
        "c0:0,absent:1,absent:2\n",
        near,
@@ -251,7 +263,8 @@ TEST_F(LodeminerMpiTest, LodeminersWarningsOnceFromRankZero) {
        ""},
   };
   dir_.write("near.csv", near);
-  dir_.write("blanks.csv", blanks);
+  dir_.write("mixed.csv", mixed);
+  dir_.write("commas.csv", commas);
   dir_.write("data.csv", data);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -266,6 +279,46 @@ TEST_F(LodeminerMpiTest, LodeminersWarningsOnceFromRankZero) {
       EXPECT_EQ(expected.err.find(c.warning, expected.err.find(c.warning) + 1), std::string::npos);
     }
   }
+}
+
+// The hints of a first run gone wrong as lodeminer gives them, naming what lodeminer-mpi takes:
+// a missing default class list names --classes alone, and order lines with a header, which
+// lodeminer-mpi does not read, point to lodeminer's --item-column. Rank 0 looks at the head of
+// the file as lodeminer does, however short its own part of the file is.
+TEST_F(LodeminerMpiTest, FirstRunHintsNameWhatLodeminerMpiTakes) {
+  std::string orders = "Member_number,Date,itemDescription\n";
+  for (int i = 0; i < 4000; ++i) {
+    orders += std::to_string(1000 + i / 3) + ",21-07-2015,item " + std::to_string(i % 11) + "\n";
+  }
+  ASSERT_GT(orders.size(), std::size_t{64} << 10);
+  dir_.write("orders.csv", orders);
+  dir_.write("data.csv", make_dataset(1500, "\n", true));
+  const char* const kMissing = "cannot read 'classes.csv': No such file or directory";
+  for (const int ranks : kRankCounts) {
+    SCOPED_TRACE(std::to_string(ranks) + " ranks");
+    std::filesystem::remove(dir_.path / "classes.csv");
+    const tagRunResult missing = run_mpi(dir_.path, "", ranks, 1, {"data.csv"});
+    EXPECT_EQ(missing.err, std::string("lodeminer-mpi: ") + kMissing +
+                               " (the default class list): give one with --classes FILE\n");
+    EXPECT_EQ(missing.status, 1);
+    const tagRunResult quiet = run_mpi(dir_.path, "", ranks, 1, {"-q", "data.csv"});
+    EXPECT_EQ(quiet.err, std::string("lodeminer-mpi: ") + kMissing + "\n");
+    EXPECT_EQ(quiet.status, 1);
+
+    dir_.write("classes.csv", "c0:0,item 1:1\n");
+    const tagRunResult orders_run =
+        run_mpi(dir_.path, "", ranks, 1 + ranks % 3, {"--slice", "300", "orders.csv"});
+    EXPECT_EQ(orders_run.err,
+              "lodeminer-mpi: warning: this looks like order lines with a header (columns: "
+              "'Member_number', 'Date', 'itemDescription'): see lodeminer's --item-column\n");
+    EXPECT_EQ(orders_run.status, 0);
+  }
+  // lodeminer says the same of the same file.
+  tagRunOptions options;
+  options.args = {"--slice", "300", "orders.csv"};
+  EXPECT_EQ(run_program(LODEMINER_EXE, "", dir_.path, options).err,
+            "lodeminer: warning: this looks like order lines with a header (columns: "
+            "'Member_number', 'Date', 'itemDescription'): see --item-column\n");
 }
 
 TEST_F(LodeminerMpiTest, InputsThatCannotBeSplitAreRefused) {

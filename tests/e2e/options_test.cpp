@@ -965,8 +965,9 @@ TEST(Options, WarningsGoToStandardErrorAndQuietSilencesThem) {
   }
 }
 
-// A file whose items are separated by other bytes than commas reads as one item per line; the
-// warning names the bytes most of its lines hold. One line, or a comma anywhere, is no sign.
+// A file whose items are separated by other bytes than the delimiter reads as one item per line;
+// the warning names the tabs, semicolons or commas its lines hold most, blanks only when they hold
+// none of those, as item names hold blanks. One line, or the delimiter anywhere, is no sign.
 TEST(Options, OtherSeparatorsAreWarnedOf) {
   struct Case {
     const char* name;
@@ -995,6 +996,27 @@ TEST(Options, OtherSeparatorsAreWarnedOf) {
        "a;b;c\r\nb;c\r\n",
        "every transaction is one item: is the file separated by semicolons?",
        {"--delimiter=tab"}},
+      // Commas are counted when they are not the delimiter, and names with blanks in them do not
+      // outvote the bytes between the names.
+      {"commas read with a semicolon delimiter",
+       "12,7\n7,39,12\n",
+       "every transaction is one item: is the file separated by commas?",
+       {"--delimiter", ";"}},
+      {"names with blanks separated by commas",
+       "whole milk,other vegetables,rolls or buns\nsoft cream cheese,12\n",
+       "every transaction is one item: is the file separated by commas?",
+       {"--delimiter", ";"}},
+      {"names with blanks separated by tabs",
+       "whole milk\tother vegetables\trolls or buns\nsoft cream cheese\t12\n",
+       "every transaction is one item: is the file separated by tabs?"},
+      {"commas outnumbered by semicolons",
+       "a;b;2,5\nb;c;1,5\n",
+       "every transaction is one item: is the file separated by semicolons?",
+       {"--delimiter", "|"}},
+      {"commas and blanks read with a blank delimiter",
+       "12,7 39\n7,12\n",
+       "",
+       {"--delimiter", " "}},
   };
   tagTempDir dir;
   dir.write("classes.csv", "7:0,12:1\n");

@@ -108,7 +108,8 @@ TEST(ShareCodec, DamagedBytesAreRefused) {
 // Extras with every field set: a separator use and near classes at some positions, one at the
 // last position and one with bytes that need escaping on a terminal.
 ARL::tagRunExtras sample_extras() {
-  return {.separators = {.item_separator = false, .blanks = 300, .tabs = 0, .semicolons = 7},
+  return {.separators =
+              {.item_separator = false, .blanks = 300, .tabs = 0, .semicolons = 7, .commas = 130},
           .near_classes = {"", "M", "", std::string("k\0\xff", 3), "z"}};
 }
 
@@ -117,6 +118,7 @@ void expect_same_extras(const ARL::tagRunExtras& a, const ARL::tagRunExtras& b) 
   EXPECT_EQ(a.separators.blanks, b.separators.blanks);
   EXPECT_EQ(a.separators.tabs, b.separators.tabs);
   EXPECT_EQ(a.separators.semicolons, b.separators.semicolons);
+  EXPECT_EQ(a.separators.commas, b.separators.commas);
   EXPECT_EQ(a.near_classes, b.near_classes);
 }
 
@@ -153,11 +155,11 @@ TEST(ShareCodec, ExtrasRoundTrip) {
   }
 }
 
-TEST(ShareCodec, ExtrasWithoutNearClassesTakeFiveBytes) {
-  EXPECT_EQ(ARL::mpi_encode_extras({}), std::string(5, '\0'));
+TEST(ShareCodec, ExtrasWithoutNearClassesTakeSixBytes) {
+  EXPECT_EQ(ARL::mpi_encode_extras({}), std::string(6, '\0'));
   EXPECT_EQ(
       ARL::mpi_encode_extras({.separators = {}, .near_classes = std::vector<std::string>(1000)}),
-      std::string(5, '\0'));
+      std::string(6, '\0'));
 }
 
 TEST(ShareCodec, RankSharesRoundTrip) {
@@ -178,13 +180,13 @@ TEST(ShareCodec, DamagedExtrasAreRefused) {
   const tagDamaged cases[] = {
       {"a byte after the end", good + "x", 5},
       {"a position past the class list", good, 4},
-      {"a flag of 2", std::string("\x02\x00\x00\x00\x00", 5), 1},
-      {"more near classes than the list", std::string("\x00\x00\x00\x00\x02", 5), 1},
-      {"positions out of order", std::string("\x00\x00\x00\x00\x02\x02\x01x\x01\x01y", 11), 5},
-      {"a position twice", std::string("\x00\x00\x00\x00\x02\x01\x01x\x01\x01y", 11), 5},
-      {"an empty name", std::string("\x00\x00\x00\x00\x01\x01\x00", 7), 5},
-      {"a name longer than the rest", std::string("\x00\x00\x00\x00\x01\x01\x05xy", 9), 5},
-      {"a count of eleven bytes", std::string(10, '\x80') + "\x01\x00\x00\x00\x00", 5},
+      {"a flag of 2", std::string("\x02\x00\x00\x00\x00\x00", 6), 1},
+      {"more near classes than the list", std::string("\x00\x00\x00\x00\x00\x02", 6), 1},
+      {"positions out of order", std::string("\x00\x00\x00\x00\x00\x02\x02\x01x\x01\x01y", 12), 5},
+      {"a position twice", std::string("\x00\x00\x00\x00\x00\x02\x01\x01x\x01\x01y", 12), 5},
+      {"an empty name", std::string("\x00\x00\x00\x00\x00\x01\x01\x00", 8), 5},
+      {"a name longer than the rest", std::string("\x00\x00\x00\x00\x00\x01\x01\x05xy", 10), 5},
+      {"a count of eleven bytes", std::string(10, '\x80') + "\x01\x00\x00\x00\x00\x00", 5},
   };
   expect_refused(cases, [&](std::string_view bytes, std::size_t class_count) {
     return ARL::mpi_decode_extras(bytes, class_count, extras);
@@ -220,7 +222,7 @@ TEST(ShareCodec, ExtrasFoldInRankOrder) {
     ARL::tagRunExtras expected;
   };
   const ARL::tagSeparatorUse blanks = {
-      .item_separator = false, .blanks = 4, .tabs = 1, .semicolons = 0};
+      .item_separator = false, .blanks = 4, .tabs = 1, .semicolons = 0, .commas = 3};
   const ARL::tagSeparatorUse commas = {
       .item_separator = true, .blanks = 0, .tabs = 0, .semicolons = 0};
   const Case cases[] = {
@@ -235,11 +237,13 @@ TEST(ShareCodec, ExtrasFoldInRankOrder) {
        {.separators = {}, .near_classes = {"", "", "C"}}},
       {"separator use adds up",
        {{.separators = blanks, .near_classes = {}}, {.separators = blanks, .near_classes = {}}},
-       {.separators = {.item_separator = false, .blanks = 8, .tabs = 2, .semicolons = 0},
+       {.separators =
+            {.item_separator = false, .blanks = 8, .tabs = 2, .semicolons = 0, .commas = 6},
         .near_classes = {"", "", ""}}},
       {"one rank's item separator is the whole dataset's",
        {{.separators = blanks, .near_classes = {}}, {.separators = commas, .near_classes = {}}},
-       {.separators = {.item_separator = true, .blanks = 4, .tabs = 1, .semicolons = 0},
+       {.separators =
+            {.item_separator = true, .blanks = 4, .tabs = 1, .semicolons = 0, .commas = 3},
         .near_classes = {"", "", ""}}},
   };
   for (const Case& c : cases) {

@@ -358,6 +358,49 @@ TEST(StreamRun, BlockEndInsideCarriageReturnLineFeed) {
   expect_same_rules(got.rules, ARL::fp_growth(as_sets(transactions), classes));
 }
 
+// The head kept is the data's first head_bytes bytes, across blocks and slices of any size, on
+// one slice or on the pipeline; all of a shorter dataset; none of split transactions.
+TEST(StreamRun, KeepsTheDataHead) {
+  std::string text;
+  for (int i = 0; i < 3000; ++i) text += "m,i" + std::to_string(i % 17) + "\n";
+  const ARL::ItemList classes = {"z", "m"};
+  struct HeadCase {
+    const char* name;
+    std::size_t block_size;
+    std::size_t slice_size;
+    std::size_t head_bytes;
+    std::string head;
+  };
+  const HeadCase cases[] = {
+      {"none asked for", 7, 1000, 0, ""},
+      {"inside the first block", 4096, 1000, 10, text.substr(0, 10)},
+      {"over many blocks of the pipeline", 7, 100, 1000, text.substr(0, 1000)},
+      {"over many blocks of one slice", 7, ARL::kWholeDataset, 1000, text.substr(0, 1000)},
+      {"more than the data", 4096, 1000, text.size() + 1, text},
+  };
+  for (const HeadCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::size_t at = 0;
+    ARL::tagStreamOptions options;
+    options.block_size = c.block_size;
+    options.threads = 2;
+    options.mining.slice_size = c.slice_size;
+    options.head_bytes = c.head_bytes;
+    ARL::tagStreamResult result;
+    ASSERT_TRUE(ARL::fp_stream_mine(memory_reader(text, at), classes, options, result).ok);
+    EXPECT_EQ(result.head, c.head);
+    EXPECT_EQ(result.transaction_count, 3000u);
+  }
+  const ARL::TransactionList split = {{"m", "a"}, {"m", "b"}};
+  std::size_t at = 0;
+  ARL::tagStreamOptions options;
+  options.head_bytes = 100;
+  ARL::tagStreamResult result;
+  ASSERT_TRUE(
+      ARL::fp_stream_mine_transactions(split_reader(split, at), classes, options, result).ok);
+  EXPECT_EQ(result.head, "");
+}
+
 // One line of many blocks among ordinary ones.
 TEST(StreamRun, LineLongerThanManyBlocks) {
   std::mt19937 engine(43);

@@ -147,6 +147,39 @@ def test_warnings_are_the_programs(tmp_path, forged):
         lodeminer.mine(forged, classes, quiet=True)
 
 
+ORDER_LINES = (b"Member_number,Date,itemDescription\n1808,21-07-2015,tropical fruit\n"
+               b"2552,05-01-2015,whole milk\n2300,19-09-2015,pip fruit\n")
+
+
+@pytest.mark.parametrize("given", ["path", "bytes", "file"])
+def test_order_lines_mined_as_baskets_point_to_item(tmp_path, given):
+    orders = tmp_path / "orders.csv"
+    orders.write_bytes(ORDER_LINES)
+    classes = tmp_path / "classes.csv"
+    classes.write_text("z:0,whole milk:1\n")
+    stderr = run_lodeminer("--classes", classes, orders).stderr.decode()
+    assert stderr.endswith(": see --item-column\n")
+    # The program's words, with the keyword for the option.
+    expected = [line.removeprefix("lodeminer: warning: ").replace("--item-column", "item=")
+                for line in stderr.splitlines()]
+    with warnings.catch_warnings(record=True) as caught, open(orders, "rb") as file:
+        warnings.simplefilter("always")
+        lodeminer.mine({"path": orders, "bytes": ORDER_LINES, "file": file}[given], classes)
+    assert [str(w.message) for w in caught] == expected
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        lodeminer.mine(orders, classes, quiet=True)
+        # Read as order lines, they are what item= asks for.
+        lodeminer.mine(orders, classes, item="itemDescription", transaction="Member_number")
+
+
+def test_a_comma_file_read_with_another_delimiter_is_told_of_its_commas(tmp_path):
+    data = b"12,7\n7,39,12\n"
+    with pytest.warns(lodeminer.LodeminerWarning,
+                      match=r"^every transaction is one item: is the file separated by commas\?$"):
+        lodeminer.mine(data, ["7", "12"], delimiter=";")
+
+
 def test_running_out_of_memory_is_a_memory_error(tmp_path):
     # A child with its address space capped mines a dataset whose whole-slice run needs more.
     script = tmp_path / "child.py"
