@@ -15,8 +15,8 @@ namespace ARL {
 // Returns the length of the longest prefix of bytes that ends at a row end outside quotes: after
 // its last LF outside quotes, or, when it has none, after its last CR outside quotes that is not
 // its last byte (the byte after it, which may be a LF, is not known yet); 0 when it has neither.
-// bytes start outside quotes (at a row start). Quotes are found with memchr, so
-// bytes without any cost a scan for the quote and one for the last line end.
+// bytes start outside quotes (at a row start). Quotes are found with memchr, so bytes without any
+// cost a scan for the quote and one for the last line end.
 std::size_t row_cut(std::string_view bytes);
 
 }  // namespace ARL
