@@ -7,6 +7,8 @@
 
 namespace {
 
+constexpr std::string_view kByteOrderMark = "\xef\xbb\xbf";
+
 // The white space that %d skips: the characters of isspace in the C locale.
 bool is_c_space(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -76,5 +78,7 @@ tagStatus read_first_line(const std::string& path, std::string& line, bool strea
       streams);
   if (!status.ok) return status;
   if (complete && !line.empty() && line.back() == '\r') line.pop_back();
+  // Editors that save "UTF-8 with BOM" put one before the first name, which is no part of it.
+  if (line.starts_with(kByteOrderMark)) line.erase(0, kByteOrderMark.size());
   return status_ok();
 }

@@ -47,9 +47,10 @@ void for_each_token(std::string_view line, Fn&& fn) {
 std::vector<tagListFileToken> parse_list_line(std::string_view line);
 
 // Reads the first line of the list file at path into line: everything up to the first line feed
-// (a carriage return just before it is dropped too) or the whole file when it has none. Fails
-// with "cannot read '<path>': <reason>" when the file cannot be read (see read_file_chunks,
-// whose streams says whether a pipe, FIFO or device is read too).
+// (a carriage return just before it is dropped too) or the whole file when it has none, without
+// a UTF-8 byte order mark that starts the file. Fails with "cannot read '<path>': <reason>" when
+// the file cannot be read (see read_file_chunks, whose streams says whether a pipe, FIFO or
+// device is read too).
 [[nodiscard]] tagStatus read_first_line(const std::string& path, std::string& line,
                                         bool streams = false);
 

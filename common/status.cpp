@@ -29,11 +29,15 @@ tagStatus status_io_error(StatusKind kind, std::string_view verb, std::string_vi
 }
 
 tagStatus status_io_errno(std::string_view verb, std::string_view name, int error) {
-  return status_io_error(verb, name, std::strerror(error));
+  tagStatus status = status_io_error(verb, name, std::strerror(error));
+  status.system_error = error;
+  return status;
 }
 
 tagStatus status_errno(std::string_view context, int error) {
   std::string message(context);
   message.append(": ").append(std::strerror(error));
-  return status_error(StatusKind::io, std::move(message));
+  tagStatus status = status_error(StatusKind::io, std::move(message));
+  status.system_error = error;
+  return status;
 }

@@ -25,6 +25,9 @@ struct [[nodiscard]] tagStatus {
   bool ok = true;
   StatusKind kind = StatusKind::ok;
   std::string message;
+  // The errno value the system gave for a failure of kind io, when it gave one (0 otherwise), so
+  // that a binding can raise the error of its cause.
+  int system_error = 0;
 };
 
 // The message of a step that ran out of memory, as the programs print it.
@@ -50,11 +53,13 @@ inline constexpr std::string_view kOutOfMemory = "out of memory";
 [[nodiscard]] tagStatus status_io_error(StatusKind kind, std::string_view verb,
                                         std::string_view name, std::string_view reason);
 
-// The same with the system's text for errno value error as the reason, of kind io.
+// The same with the system's text for errno value error as the reason, of kind io, error kept as
+// system_error.
 [[nodiscard]] tagStatus status_io_errno(std::string_view verb, std::string_view name, int error);
 
 // Returns "<context>: <the system's text for errno value error>", of kind io, for a failure on
-// something that has no file name ("cannot write standard output: No space left on device").
+// something that has no file name ("cannot write standard output: No space left on device"),
+// error kept as system_error.
 [[nodiscard]] tagStatus status_errno(std::string_view context, int error);
 
 #endif  // LODE_COMMON_STATUS_H_

@@ -1,7 +1,7 @@
 // Reads the input as order lines (after a first byte that picks the block size): the rows of its
-// CSV must not depend on where the blocks end, their lines never go back (a lone CR ends a row
-// but not a line), and where the stream form takes the rows (their keys adjacent), the grouping
-// in memory must give the same transactions.
+// CSV must not depend on where the blocks end, each row starts on a later line than the one
+// before (a row ends at a line end: LF, CR LF or a lone CR), and where the stream form takes the
+// rows (their keys adjacent), the grouping in memory must give the same transactions.
 
 #include <cstdint>
 #include <string>
@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(whole.rows == cut.rows);
   FUZZ_CHECK(whole.lines == cut.lines);
   for (std::size_t i = 1; i < whole.lines.size(); ++i)
-    FUZZ_CHECK(whole.lines[i - 1] <= whole.lines[i]);
+    FUZZ_CHECK(whole.lines[i - 1] < whole.lines[i]);
   if (!whole.status.ok) return 0;
 
   // Field 1 is the key, field 2 the item and field 3 the class value, where a row has them.

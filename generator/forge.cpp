@@ -28,6 +28,9 @@ tagStatus gen_read_lists(const std::string& class_path, const std::string& entit
 
 tagStatus gen_dataset_of_lists(std::uint64_t size, tagGenListFiles& files,
                                const tagGenOutput& output) {
+  if (size > kMaxDatasetSize) {
+    return status_error(StatusKind::usage, gen_size_range() + ", not " + std::to_string(size));
+  }
   const std::string& class_path = files.class_path;
   const std::string& entity_path = files.entity_path;
   if (tagStatus status = gen_check_ids(files.classes, class_path, files.entities, entity_path);
@@ -53,8 +56,7 @@ tagStatus gen_dataset_of_lists(std::uint64_t size, tagGenListFiles& files,
   tagStatus opened = output.to_standard_output ? gen_open_standard_output(file)
                                                : gen_open_output(output.path, file);
   if (!opened.ok) return opened;
-  const std::uint64_t count = size > kMaxDatasetSize ? 0 : size;
-  if (tagStatus written = gen_write_dataset(lists, gen_engine, count, file); !written.ok) {
+  if (tagStatus written = gen_write_dataset(lists, gen_engine, size, file); !written.ok) {
     gen_discard_output(file);
     return written;
   }

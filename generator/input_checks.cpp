@@ -11,23 +11,6 @@
 
 namespace {
 
-tagStatus check_class_ids(const std::vector<tagListEntry>& classes, const std::string& class_path) {
-  if (classes.size() < 3) {
-    return status_error(StatusKind::corrupt, quoted_name(class_path) + " holds " +
-                                                 std::to_string(classes.size()) +
-                                                 " classes; at least 3 are needed");
-  }
-  for (std::size_t position = 0; position < classes.size(); ++position) {
-    if (classes[position].class_id == position) continue;
-    return status_error(StatusKind::corrupt, quoted_name(class_path) + ": class " +
-                                                 quoted_name(classes[position].name) + " has id " +
-                                                 std::to_string(classes[position].class_id) +
-                                                 " at position " + std::to_string(position) +
-                                                 "; class ids must be the positions 0, 1, 2, ...");
-  }
-  return status_ok();
-}
-
 // Returns id without the blanks and tabs at its ends.
 std::string_view trim_blanks(std::string_view id) {
   const std::size_t first = id.find_first_not_of(" \t");
@@ -38,6 +21,28 @@ std::string_view trim_blanks(std::string_view id) {
 bool is_digits(std::string_view text) {
   return !text.empty() &&
          std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+tagStatus check_class_ids(const std::vector<tagListEntry>& classes, const std::string& class_path) {
+  if (classes.size() < 3) {
+    return status_error(StatusKind::corrupt, quoted_name(class_path) + " holds " +
+                                                 std::to_string(classes.size()) +
+                                                 " classes; at least 3 are needed");
+  }
+  for (std::size_t position = 0; position < classes.size(); ++position) {
+    const tagListEntry& entry = classes[position];
+    if (entry.class_id == position) continue;
+    // The id as it is written where it is a whole number: the number it reads as is clamped to
+    // 32 bits.
+    const std::string_view written = trim_blanks(entry.id);
+    const std::string id =
+        is_digits(written) ? std::string(written) : std::to_string(entry.class_id);
+    return status_error(StatusKind::corrupt, quoted_name(class_path) + ": class " +
+                                                 quoted_name(entry.name) + " has id " + id +
+                                                 " at position " + std::to_string(position) +
+                                                 "; class ids must be the positions 0, 1, 2, ...");
+  }
+  return status_ok();
 }
 
 // The start of every message about one entry; made only for a refusal, since a name may be long.

@@ -3,7 +3,6 @@
 
 #include <unistd.h>
 
-#include <cctype>
 #include <cstdint>
 #include <iostream>
 #include <span>
@@ -72,19 +71,12 @@ int run_dialogue(const tagGenOptions& options) {
   std::cout << "lodeforge - random test dataset maker for lodeminer\n"
             << "===================================================\n\n"
             << "  Enter the dataset size |T|: ";
-  // The unsigned extraction would take a minus sign and wrap the number, so a sign is refused
-  // before it gets there.
-  if ((std::cin >> std::ws).eof()) return fail("no dataset size given");
+  std::string size_word;
+  if (!read_word(std::cin, size_word)) return fail("no dataset size given");
+  // The size is read as the command line reads SIZE: decimal digits alone, the whole word, so
+  // that a sign is not wrapped and "12abc" (a typing slip) is not taken for 12.
   std::uint64_t size = 0;
-  // The number must be the whole word: "12abc" is a typing slip, not 12 and a file name.
-  const auto ends_word = [] {
-    const int next = std::cin.peek();
-    return next == std::char_traits<char>::eof() || std::isspace(next) != 0;
-  };
-  if (std::cin.peek() == '-' || !(std::cin >> size) || size > kMaxDatasetSize || !ends_word()) {
-    return fail("the dataset size must be a whole number from 0 to " +
-                std::to_string(kMaxDatasetSize));
-  }
+  if (!gen_parse_number(size_word, kMaxDatasetSize, size)) return fail(gen_size_range());
   std::cout << "\n  Enter output filename (*.csv): ";
   std::string output_file;
   if (!read_word(std::cin, output_file)) return fail("no output file name given");

@@ -94,9 +94,7 @@ tagStatus gen_parse_options(const std::vector<std::string_view>& args, tagGenOpt
   if (operands.size() > 2)
     return status_error(StatusKind::usage, "unexpected argument " + quoted_name(operands[2]));
   if (!gen_parse_number(operands[0], kMaxDatasetSize, options.size)) {
-    return status_error(StatusKind::usage, "the dataset size must be a whole number from 0 to " +
-                                               std::to_string(kMaxDatasetSize) + ", not " +
-                                               quoted_name(operands[0]));
+    return status_error(StatusKind::usage, gen_size_range() + ", not " + quoted_name(operands[0]));
   }
   if (operands[1].empty()) return status_error(StatusKind::usage, "the output file name is empty");
   options.output = operands[1];

@@ -20,6 +20,7 @@ std::mutex forge_mutex;
 
 void forge_call(std::uint64_t size, const std::string& class_path, const std::string& entity_path,
                 std::uint32_t seed, const std::string& out_path) {
+  raise_if_nul(out_path);
   raise_if_unreadable(class_path);
   raise_if_unreadable(entity_path);
   tagStatus read;

@@ -13,12 +13,28 @@ namespace {
 // Rows between two looks for a signal while the rows are gathered.
 constexpr std::size_t kRowsPerSignalCheck = std::size_t{1} << 16;
 
-// The bytes of value: a str's own, or those of its str().
-std::string_view value_bytes(PyObject* value, std::string& scratch) {
+// The bytes of a key's value: a str's own, or those of its str().
+std::string_view key_bytes(PyObject* value, std::string& scratch) {
   if (PyUnicode_Check(value)) return py_name_bytes(value, scratch);
   const py::str text = py::str(py::handle(value));
   scratch = std::string(py_name_bytes(text.ptr(), scratch));
   return scratch;
+}
+
+// Returns the number from 1 of row in the frame as it was given.
+std::uint64_t row_number(const tagFrameColumns& columns, std::size_t row) {
+  if (columns.row_numbers == nullptr) return row + 1;
+  return PyLong_AsUnsignedLongLong(
+      PyList_GET_ITEM(columns.row_numbers, static_cast<Py_ssize_t>(row)));
+}
+
+// The bytes of a name in the column of that name, at row: a str's own, for a str is what an
+// iterable of transactions takes too. what says what the value is ("an item").
+std::string_view name_bytes(PyObject* value, std::string& scratch, const tagFrameColumns& columns,
+                            std::size_t row, const std::string& column, const char* what) {
+  if (PyUnicode_Check(value)) return py_name_bytes(value, scratch);
+  throw py::type_error("column " + column + ", row " + std::to_string(row_number(columns, row)) +
+                       ": " + what + " must be a str, not " + Py_TYPE(value)->tp_name);
 }
 
 // One row's key, item and class value, read from the columns; the views hold until the next
@@ -38,12 +54,14 @@ struct tagRowReader {
   void read(std::size_t row) {
     const auto index = static_cast<Py_ssize_t>(row);
     for (std::size_t k = 0; k < columns.keys.size(); ++k) {
-      key[k] = value_bytes(PyList_GET_ITEM(columns.keys[k], index), key_scratch[k]);
+      key[k] = key_bytes(PyList_GET_ITEM(columns.keys[k], index), key_scratch[k]);
     }
-    item = value_bytes(PyList_GET_ITEM(columns.items, index), item_scratch);
+    item = name_bytes(PyList_GET_ITEM(columns.items, index), item_scratch, columns, row,
+                      columns.item_column, "an item");
     class_value = columns.classes == nullptr
                       ? std::string_view()
-                      : value_bytes(PyList_GET_ITEM(columns.classes, index), class_scratch);
+                      : name_bytes(PyList_GET_ITEM(columns.classes, index), class_scratch, columns,
+                                   row, columns.class_column, "a class value");
   }
 };
 
@@ -57,13 +75,20 @@ PyObject* checked_list(const py::handle column, std::size_t& rows, bool first) {
 
 }  // namespace
 
-tagFrameColumns frame_columns(const py::tuple& frame) {
+tagFrameColumns frame_columns(const py::dict& frame) {
   tagFrameColumns columns;
-  columns.items = checked_list(frame[1], columns.rows, true);
-  for (const py::handle key : py::list(frame[0])) {
+  columns.items = checked_list(frame["items"], columns.rows, true);
+  for (const py::handle key : py::list(frame["keys"])) {
     columns.keys.push_back(checked_list(key, columns.rows, false));
   }
-  if (!frame[2].is_none()) columns.classes = checked_list(frame[2], columns.rows, false);
+  if (!frame["classes"].is_none()) {
+    columns.classes = checked_list(frame["classes"], columns.rows, false);
+    columns.class_column = frame["class_column"].cast<std::string>();
+  }
+  if (!frame["rows"].is_none())
+    columns.row_numbers = checked_list(frame["rows"], columns.rows, false);
+  columns.in_order = frame["sorted"].cast<bool>();
+  columns.item_column = frame["item_column"].cast<std::string>();
   return columns;
 }
 
@@ -87,8 +112,8 @@ ARL::TransactionReader frame_stream_reader(const tagFrameColumns& columns,
     tagStatus ran = with_python(failure, [&] {
       while (row < columns.rows && ARL::order_stream_ready(stream) < max_transactions) {
         reader->read(row);
-        added =
-            ARL::order_stream_row(stream, reader->key, reader->item, reader->class_value, row + 1);
+        added = ARL::order_stream_row(stream, reader->key, reader->item, reader->class_value,
+                                      row_number(columns, row));
         ++row;
         if (!added.ok) return;
       }

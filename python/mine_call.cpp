@@ -69,9 +69,8 @@ void open_source(const std::string& kind, const py::object& data, tagPySource& s
   } else if (kind == "iterable") {
     source.run.read_batch = iterable_reader(data.ptr(), failure);
   } else {
-    const py::tuple frame = data.cast<py::tuple>();
-    source.columns = frame_columns(frame);
-    if (frame[3].cast<bool>()) {
+    source.columns = frame_columns(data.cast<py::dict>());
+    if (source.columns.in_order) {
       source.run.read_batch = frame_stream_reader(source.columns, source.order_stream, failure);
     } else {
       frame_gather(source.columns, source.groups);

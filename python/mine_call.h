@@ -29,11 +29,10 @@ struct tagPyRun {
 // and name as the dataset's name in the heatmap's title, through the run's door (run_mine).
 // Kinds: "path" (data: the bytes of a path; order lines when keywords name item), "bytes" (a
 // basket file), "file" (a binary file
-// object), "iterable" (an iterator of transactions, each an iterable of str), "frame" (a tuple:
-// the key columns' lists, the item list, the class list or None, whether a transaction's rows
-// are adjacent). The run goes on a thread of its own (run_interruptible), the measures counted
-// in the same pass. Raises what py_errors.h says for files, what take_keywords raises for a bad
-// keyword argument, and what a Python reader raised. REQUIRES: the GIL is held.
+// object), "iterable" (an iterator of transactions, each an iterable of str), "frame" (a dict of
+// the frame's columns, frame_orders.h). The run goes on a thread of its own (run_interruptible),
+// the measures counted in the same pass. Raises what py_errors.h says for files, what take_keywords
+// raises for a bad keyword argument, and what a Python reader raised. REQUIRES: the GIL is held.
 tagPyRun mine_call(const std::string& kind, const pybind11::object& data,
                    const pybind11::object& classes, const pybind11::dict& keywords,
                    const std::string& name);

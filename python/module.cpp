@@ -5,6 +5,7 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include "generator/dataset_size.h"
 #include "python/forge_call.h"
 #include "python/mine_call.h"
 #include "python/mine_keywords.h"
@@ -22,6 +23,7 @@ PYBIND11_MODULE(_lodeminer, module) {
   module.def("_mine", &mine_call, py::arg("kind"), py::arg("data"), py::arg("classes"),
              py::arg("keywords"), py::arg("name"));
   module.def("_keywords", &keyword_table);
+  module.attr("_MAX_DATASET_SIZE") = kMaxDatasetSize;
   module.def("_forge", &forge_call, py::arg("size"), py::arg("class_path"), py::arg("entity_path"),
              py::arg("seed"), py::arg("out_path"));
 }

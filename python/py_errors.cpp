@@ -19,7 +19,12 @@ namespace {
 
 }  // namespace
 
+void raise_if_nul(const std::string& path) {
+  if (path.find('\0') != std::string::npos) throw py::value_error("embedded null byte");
+}
+
 void raise_if_unreadable(const std::string& path) {
+  raise_if_nul(path);
   if (path == "-") return;
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) raise_errno(errno, path);
@@ -42,8 +47,9 @@ void raise_file_failure(const std::string& path, const tagStatus& failure) {
   const py::object name = py::reinterpret_steal<py::object>(
       PyUnicode_DecodeFSDefaultAndSize(path.data(), static_cast<Py_ssize_t>(path.size())));
   if (!name) throw py::error_already_set();
-  const py::object error =
-      py::reinterpret_borrow<py::object>(PyExc_OSError)(EIO, failure.message, name);
-  PyErr_SetObject(PyExc_OSError, error.ptr());
+  const py::object error = py::reinterpret_borrow<py::object>(PyExc_OSError)(
+      failure.system_error != 0 ? failure.system_error : EIO, failure.message, name);
+  // OSError() gives the subclass of the errno value, which the error is set as.
+  PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(error.ptr())), error.ptr());
   throw py::error_already_set();
 }

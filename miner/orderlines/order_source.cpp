@@ -50,9 +50,9 @@ struct tagOrderReading {
   std::string rest;
   bool source_ended = false;
   bool at_start = true;
-  // The line feeds of the pieces joined so far, and of those parsed as they were cut.
-  std::uint64_t line_feeds = 0;
-  std::uint64_t taken_feeds = 0;
+  // The line ends of the pieces joined so far, and of those parsed as they were cut.
+  std::uint64_t line_ends = 0;
+  std::uint64_t taken_ends = 0;
   // A failed read, and whether any failure is known (pieces after it are then not parsed).
   tagStatus read_status = status_ok();
   std::atomic<bool> failed{false};
@@ -96,8 +96,8 @@ tagStatus cut_piece(tagOrderReading& reading, std::string& piece, bool& got) {
   }
 }
 
-void parse_slot(tagOrderReading& reading, tagPieceSlot& slot, std::uint64_t line_feeds) {
-  parse_order_piece(reading.shape, slot.bytes, slot.at_start, line_feeds, slot.runs);
+void parse_slot(tagOrderReading& reading, tagPieceSlot& slot, std::uint64_t line_ends) {
+  parse_order_piece(reading.shape, slot.bytes, slot.at_start, line_ends, slot.runs);
   slot.parsed = true;
 }
 
@@ -119,22 +119,22 @@ bool take_slot(tagOrderReading& reading, tagPieceSlot& slot) {
   slot.at_start = std::exchange(reading.at_start, false);
   slot.parsed = false;
   if (!reading.shape.resolved) {
-    parse_slot(reading, slot, reading.taken_feeds);
-    reading.taken_feeds += slot.runs.line_feeds_after - slot.runs.line_feeds_before;
+    parse_slot(reading, slot, reading.taken_ends);
+    reading.taken_ends += slot.runs.line_ends_after - slot.runs.line_ends_before;
   }
   return true;
 }
 
 // Joins the parsed piece in slot to what the pieces before it made. A failed piece parsed with
-// other line feeds before it than it has is parsed again with them, so that its message names
+// other line ends before it than it has is parsed again with them, so that its message names
 // the line the data has.
 tagStatus join_slot(tagOrderReading& reading, tagPieceSlot& slot) {
   tagPieceRuns& runs = slot.runs;
-  if (!runs.status.ok && runs.line_feeds_before != reading.line_feeds) {
-    parse_slot(reading, slot, reading.line_feeds);
+  if (!runs.status.ok && runs.line_ends_before != reading.line_ends) {
+    parse_slot(reading, slot, reading.line_ends);
   }
-  const std::uint64_t shift = reading.line_feeds - runs.line_feeds_before;
-  reading.line_feeds += runs.line_feeds_after - runs.line_feeds_before;
+  const std::uint64_t shift = reading.line_ends - runs.line_ends_before;
+  reading.line_ends += runs.line_ends_after - runs.line_ends_before;
   reading.runs_joined += runs.run_count();
   const tagStatus status =
       reading.stream != nullptr ? piece_stream_add(*reading.stream, runs, shift) : runs.status;

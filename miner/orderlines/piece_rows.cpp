@@ -122,15 +122,15 @@ void piece_clear_runs(tagPieceRuns& runs) {
 }
 
 void parse_order_piece(tagPieceShape& shape, std::string_view piece, bool at_start,
-                       std::uint64_t line_feeds, tagPieceRuns& runs) {
+                       std::uint64_t line_ends, tagPieceRuns& runs) {
   piece_clear_runs(runs);
-  runs.line_feeds_before = line_feeds;
+  runs.line_ends_before = line_ends;
   const auto take = [&shape, &runs](std::span<const std::string_view> fields, std::uint64_t line) {
     return piece_take_row(shape, runs, fields, line);
   };
   const char delimiter = shape.columns->delimiter;
   if (!at_start && std::memchr(piece.data(), '"', piece.size()) == nullptr) {
-    plain_csv_rows(piece, delimiter, line_feeds, take, runs.line_feeds_after);
+    plain_csv_rows(piece, delimiter, line_ends, take, runs.line_ends_after);
   } else {
     tagRowReader rows;
     const tagRowReaderGuard guard{rows};
@@ -140,11 +140,11 @@ void parse_order_piece(tagPieceShape& shape, std::string_view piece, bool at_sta
     if (at_start) {
       row_reader_start(rows, delimiter, sink);
     } else {
-      row_reader_start_piece(rows, delimiter, sink, line_feeds);
+      row_reader_start_piece(rows, delimiter, sink, line_ends);
     }
     runs.status = row_reader_feed(rows, piece);
     if (runs.status.ok) runs.status = row_reader_finish(rows);
-    runs.line_feeds_after = rows.feeds_before_block;
+    runs.line_ends_after = rows.ends_before_block;
   }
   piece_end_runs(runs);
   find_ascending(shape, runs);

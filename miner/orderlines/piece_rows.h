@@ -67,10 +67,10 @@ struct tagPieceRuns {
   std::vector<std::string> open_classes;
   std::string key_scratch;
   std::vector<std::string_view> parts;
-  // The line feeds before the piece, as the parse counted them, and after it (up to the first
+  // The line ends before the piece, as the parse counted them, and after it (up to the first
   // failure).
-  std::uint64_t line_feeds_before = 0;
-  std::uint64_t line_feeds_after = 0;
+  std::uint64_t line_ends_before = 0;
+  std::uint64_t line_ends_after = 0;
   // The piece's first failure; its runs hold the rows before it.
   tagStatus status;
 
@@ -100,25 +100,25 @@ void piece_end_runs(tagPieceRuns& runs);
 // Empties runs for the next piece, keeping their memory.
 void piece_clear_runs(tagPieceRuns& runs);
 
-// Parses piece, bytes that start at a row start after line_feeds line feeds (at_start: at the
+// Parses piece, bytes that start at a row start after line_ends line ends (at_start: at the
 // data's start, where a byte order mark is dropped), into runs (emptied first), ended with
 // piece_end_runs, setting runs.status to the first failure as row_reader.h gives it. A piece that
 // holds no quote byte, not at the data's start, is split by plain_csv_rows; any other by libcsv.
 // Throws std::bad_alloc.
 void parse_order_piece(tagPieceShape& shape, std::string_view piece, bool at_start,
-                       std::uint64_t line_feeds, tagPieceRuns& runs);
+                       std::uint64_t line_ends, tagPieceRuns& runs);
 
-// Hands the rows of bytes, CSV without any quote byte that starts at a row start after line_feeds
-// line feeds, to take(fields, line) as row_reader.h does (fields are the bytes between delimiters,
+// Hands the rows of bytes, CSV without any quote byte that starts at a row start after line_ends
+// line ends, to take(fields, line) as row_reader.h does (fields are the bytes between delimiters,
 // nothing trimmed; rows end at LF, CR LF or CR; a row of no byte is skipped), and sets
-// line_feeds_after to the line feeds passed. Stops at the first row that take returns false for,
-// and returns false then. One pass over the bytes, 16 at a time where SSE2 is there, with no call
-// per field.
+// line_ends_after to the line ends passed (count_line_ends). Stops at the first row that take
+// returns false for, and returns false then. One pass over the bytes, 16 at a time where SSE2 is
+// there, with no call per field.
 template <typename Take>
-bool plain_csv_rows(std::string_view bytes, char delimiter, std::uint64_t line_feeds, Take&& take,
-                    std::uint64_t& line_feeds_after) {
+bool plain_csv_rows(std::string_view bytes, char delimiter, std::uint64_t line_ends, Take&& take,
+                    std::uint64_t& line_ends_after) {
   std::vector<std::string_view> fields;
-  std::uint64_t feeds = line_feeds;
+  std::uint64_t ends = line_ends;
   const char* const end = bytes.data() + bytes.size();
   const char* field = bytes.data();
   // Takes the delimiter or line end at at.
@@ -132,11 +132,12 @@ bool plain_csv_rows(std::string_view bytes, char delimiter, std::uint64_t line_f
     bool taken = true;
     if (at > field || !fields.empty()) {
       fields.emplace_back(field, static_cast<std::size_t>(at - field));
-      taken = take(std::span<const std::string_view>(fields), feeds + 1);
+      taken = take(std::span<const std::string_view>(fields), ends + 1);
       fields.clear();
     }
     field = at + 1;
-    if (ch == '\n') ++feeds;
+    // The LF of a CR LF ends no other line; a piece never starts between the two (row_cut).
+    if (ch == '\r' || at == bytes.data() || at[-1] != '\r') ++ends;
     return taken;
   };
   bool taken = true;
@@ -159,9 +160,9 @@ bool plain_csv_rows(std::string_view bytes, char delimiter, std::uint64_t line_f
   }
   if (taken && (end > field || !fields.empty())) {
     fields.emplace_back(field, static_cast<std::size_t>(end - field));
-    taken = take(std::span<const std::string_view>(fields), feeds + 1);
+    taken = take(std::span<const std::string_view>(fields), ends + 1);
   }
-  line_feeds_after = feeds;
+  line_ends_after = ends;
   return taken;
 }
 

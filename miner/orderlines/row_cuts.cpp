@@ -34,7 +34,10 @@ const char* last_outside(std::string_view bytes, char end_byte) {
 
 std::size_t row_cut(std::string_view bytes) {
   const char* found = last_outside(bytes, '\n');
-  if (found == nullptr) found = last_outside(bytes, '\r');
+  // Without a LF, the byte after a CR is no LF; a CR at the very end may be followed by one.
+  if (found == nullptr && !bytes.empty()) {
+    found = last_outside(bytes.substr(0, bytes.size() - 1), '\r');
+  }
   return found == nullptr ? 0 : static_cast<std::size_t>(found - bytes.data()) + 1;
 }
 

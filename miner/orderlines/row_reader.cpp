@@ -30,8 +30,11 @@ void on_field(void* data, std::size_t size, void* context) {
   auto& rows = *static_cast<tagRowReader*>(context);
   if (!rows.status.ok) return;
   const std::string_view field(static_cast<const char*>(data), data == nullptr ? 0 : size);
-  if (rows.field_ends.empty()) rows.row_line = rows.feeds_seen + 1;
-  rows.feeds_seen += static_cast<std::uint64_t>(std::count(field.begin(), field.end(), '\n'));
+  if (rows.field_ends.empty()) rows.row_line = rows.ends_seen + 1;
+  // A field stands between a CR that ended a row and the next byte, so a LF after it is a line
+  // end of its own; the field's first byte follows its opening quote or a separator.
+  rows.row_ended_by_return = false;
+  rows.ends_seen += count_line_ends(field, false);
   keep_thrown(rows, [&] {
     rows.field_bytes.append(field);
     rows.field_ends.push_back(rows.field_bytes.size());
@@ -39,7 +42,8 @@ void on_field(void* data, std::size_t size, void* context) {
 }
 
 // libcsv calls this at every line end outside quotes (CSV_REPALL_NL), so CR LF ends a row at
-// the CR and then reports an empty one at the LF, and at the end of the data with -1.
+// the CR and then reports an empty one at the LF (which ends no line of its own), and at the end
+// of the data with -1.
 void on_row_end(int terminator, void* context) {
   auto& rows = *static_cast<tagRowReader*>(context);
   if (rows.status.ok && !rows.field_ends.empty()) {
@@ -56,7 +60,8 @@ void on_row_end(int terminator, void* context) {
   }
   rows.field_bytes.clear();
   rows.field_ends.clear();
-  if (terminator == '\n') ++rows.feeds_seen;
+  if (terminator == '\r' || (terminator == '\n' && !rows.row_ended_by_return)) ++rows.ends_seen;
+  rows.row_ended_by_return = terminator == '\r';
 }
 
 tagStatus parse(tagRowReader& rows, std::string_view bytes) {
@@ -67,22 +72,30 @@ tagStatus parse(tagRowReader& rows, std::string_view bytes) {
   if (taken < bytes.size()) {
     if (csv_error(&rows.parser) == CSV_ENOMEM) throw std::bad_alloc();
     // The parser stops at the byte that breaks the quoting.
-    const std::string_view before = bytes.substr(0, taken);
-    const std::uint64_t line =
-        rows.feeds_before_block +
-        static_cast<std::uint64_t>(std::count(before.begin(), before.end(), '\n')) + 1;
+    const std::uint64_t line = rows.ends_before_block +
+                               count_line_ends(bytes.substr(0, taken), rows.block_ends_in_return) +
+                               1;
     rows.status = status_error(StatusKind::corrupt,
                                "line " + std::to_string(line) +
                                    ": a quote inside a field that is not quoted whole, or a byte "
                                    "after its closing quote");
     return rows.status;
   }
-  rows.feeds_before_block +=
-      static_cast<std::uint64_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+  rows.ends_before_block += count_line_ends(bytes, rows.block_ends_in_return);
+  if (!bytes.empty()) rows.block_ends_in_return = bytes.back() == '\r';
   return status_ok();
 }
 
 }  // namespace
+
+std::uint64_t count_line_ends(std::string_view bytes, bool after_return) {
+  std::uint64_t ends = 0;
+  for (const char ch : bytes) {
+    if (ch == '\r' || (ch == '\n' && !after_return)) ++ends;
+    after_return = ch == '\r';
+  }
+  return ends;
+}
 
 void row_reader_start(tagRowReader& rows, char delimiter, RowSink sink) {
   if (csv_init(&rows.parser, CSV_STRICT | CSV_STRICT_FINI | CSV_REPALL_NL) != 0) {
@@ -95,10 +108,10 @@ void row_reader_start(tagRowReader& rows, char delimiter, RowSink sink) {
 }
 
 void row_reader_start_piece(tagRowReader& rows, char delimiter, RowSink sink,
-                            std::uint64_t line_feeds) {
+                            std::uint64_t line_ends) {
   row_reader_start(rows, delimiter, std::move(sink));
-  rows.feeds_before_block = line_feeds;
-  rows.feeds_seen = line_feeds;
+  rows.ends_before_block = line_ends;
+  rows.ends_seen = line_ends;
   rows.bytes_seen = kByteOrderMark.size();
 }
 
@@ -129,7 +142,7 @@ tagStatus row_reader_finish(tagRowReader& rows) {
   const int finished = csv_fini(&rows.parser, on_field, on_row_end, &rows);
   if (rows.thrown) std::rethrow_exception(std::exchange(rows.thrown, nullptr));
   if (finished != 0 && rows.status.ok) {
-    rows.status = status_error(StatusKind::corrupt, "line " + std::to_string(rows.feeds_seen + 1) +
+    rows.status = status_error(StatusKind::corrupt, "line " + std::to_string(rows.ends_seen + 1) +
                                                         ": a quoted field is not closed");
   }
   return rows.status;

@@ -24,6 +24,13 @@ namespace ARL {
 // closing quote other than a delimiter or a line end, is an error, as it leaves the fields
 // unclear.
 
+// Lines end at LF, CR LF or a lone CR, outside quotes and inside them alike, as an editor shows
+// them: the line of a row, and the line in a message, count them all.
+
+// Returns the line ends in bytes: every CR, and every LF that does not follow a CR directly
+// (after_return: the byte before bytes was a CR).
+std::uint64_t count_line_ends(std::string_view bytes, bool after_return);
+
 // One row: its fields, and the line of the data it starts on (1 for the first; a quoted line end
 // counts, so this is the line an editor shows). The views hold until the next row.
 struct tagRow {
@@ -42,10 +49,14 @@ struct tagRowReader {
   std::string field_bytes;
   std::vector<std::size_t> field_ends;
   std::vector<std::string_view> fields;
-  // Line feeds handed to the parser so far, before the current block, and within fields or
-  // ending rows (which together count every line feed the parser has taken).
-  std::uint64_t feeds_before_block = 0;
-  std::uint64_t feeds_seen = 0;
+  // Line ends handed to the parser so far, before the current block, and within fields or
+  // ending rows (which together count every line end the parser has taken).
+  std::uint64_t ends_before_block = 0;
+  std::uint64_t ends_seen = 0;
+  // Whether the last byte handed to the parser was a CR, and whether the last thing it reported
+  // was a row ended by a CR: a LF right after either ends no line of its own.
+  bool block_ends_in_return = false;
+  bool row_ended_by_return = false;
   std::uint64_t row_line = 1;
   // Bytes of the data seen so far, to drop a byte order mark split over blocks.
   std::uint64_t bytes_seen = 0;
@@ -62,11 +73,12 @@ struct tagRowReader {
 // row_reader_finish throw what the sink throws, and std::bad_alloc.
 void row_reader_start(tagRowReader& rows, char delimiter, RowSink sink);
 
-// Makes rows ready to read a piece of the data that starts at a row start after line_feeds line
-// feeds, as row_reader_start does for the data's start: no byte order mark is looked for (it is
-// only at the start), and the lines of rows count on from line_feeds + 1.
+// Makes rows ready to read a piece of the data that starts at a row start after line_ends line
+// ends, and not between the CR and the LF of a CR LF, as row_reader_start does for the data's
+// start: no byte order mark is looked for (it is only at the start), and the lines of rows count
+// on from line_ends + 1.
 void row_reader_start_piece(tagRowReader& rows, char delimiter, RowSink sink,
-                            std::uint64_t line_feeds);
+                            std::uint64_t line_ends);
 
 // Reads the next bytes of the data. Returns the first failure: the sink's, or
 // "line N: a quote inside a field that is not quoted whole, or a byte after its closing quote".

@@ -176,8 +176,28 @@ _ORDER_DEFAULTS = {"item": None, "transaction": None, "class_column": None, "hea
                    "sorted": False}
 
 
+# What a path may be: what os.fsencode takes, or an os.PathLike.
+_PATH_TYPES = (str, bytes, os.PathLike)
+
+
 def _path_bytes(path) -> bytes:
-    return os.fsencode(os.fspath(path))
+    """The bytes of a path as the system takes them (a str's lone surrogates back to the bytes
+    they stand for); ValueError for a NUL byte, as open() refuses it, since the system would end
+    the path there and name another file."""
+    encoded = os.fsencode(os.fspath(path))
+    if b"\0" in encoded:
+        raise ValueError("embedded null byte")
+    return encoded
+
+
+def _frame_column(frame, column):
+    """The one column of frame named column (a str, an int or any other label)."""
+    count = list(frame.columns).count(column)
+    if count == 0:
+        raise ValueError(f"the DataFrame has no column {column!r}")
+    if count > 1:
+        raise ValueError(f"the DataFrame has {count} columns named {column!r}")
+    return frame[column]
 
 
 def _column_values(column) -> list:
@@ -187,20 +207,22 @@ def _column_values(column) -> list:
     return column.tolist()
 
 
-def _frame_rows(frame, transaction, item, class_column, in_order: bool, quiet: bool):
-    """The order lines of frame for the extension: (the key columns' values, the items, the
-    class values or None, whether a transaction's rows are adjacent). Rows whose key is missing
-    (NaN, None) belong to no transaction and are left out, as pandas' groupby leaves them out,
-    with one warning that counts them unless quiet."""
+def _frame_rows(frame, transaction, item, class_column, in_order: bool, quiet: bool) -> dict:
+    """The order lines of frame for the extension: the key columns' values, the items, the class
+    values or None, whether a transaction's rows are adjacent, the item and class columns' names
+    as messages show them, and the number from 1 of each row given when rows were left out (else
+    None). A column is named by its label (a str, an int, ...); a list or tuple for transaction=
+    names several. Rows whose key is missing (NaN, None) belong to no transaction and are left
+    out, as pandas' groupby leaves them out, with one warning that counts them unless quiet."""
     if item is None:
         raise TypeError("a DataFrame needs item=, the column of the items")
     keys = [] if transaction is None else (
-        [transaction] if isinstance(transaction, str) else list(transaction))
-    for column in keys + [item] + ([] if class_column is None else [class_column]):
-        if column not in frame.columns:
-            raise ValueError(f"the DataFrame has no column {column!r}")
+        list(transaction) if isinstance(transaction, (list, tuple)) else [transaction])
+    columns = {column: _frame_column(frame, column)
+               for column in keys + [item] + ([] if class_column is None else [class_column])}
+    rows = None
     if keys:
-        missing = frame[keys].isna().any(axis=1)
+        missing = _missing_keys([columns[key] for key in keys])
         if missing.any():
             count = int(missing.sum())
             if not quiet:
@@ -208,10 +230,22 @@ def _frame_rows(frame, transaction, item, class_column, in_order: bool, quiet: b
                               f"{'have' if count != 1 else 'has'} no transaction key and "
                               f"{'were' if count != 1 else 'was'} left out",
                               LodeminerWarning, stacklevel=3)
-            frame = frame[~missing]
-    classes = None if class_column is None else _column_values(frame[class_column])
-    return ([_column_values(frame[key]) for key in keys], _column_values(frame[item]), classes,
-            bool(in_order))
+            kept = (~missing).to_numpy()
+            rows = [row + 1 for row in kept.nonzero()[0].tolist()]
+            columns = {column: values[kept] for column, values in columns.items()}
+    return {"keys": [_column_values(columns[key]) for key in keys],
+            "items": _column_values(columns[item]),
+            "classes": None if class_column is None else _column_values(columns[class_column]),
+            "sorted": bool(in_order), "item_column": repr(item),
+            "class_column": None if class_column is None else repr(class_column), "rows": rows}
+
+
+def _missing_keys(key_columns):
+    """Per row, whether any of the key columns misses its value."""
+    missing = key_columns[0].isna()
+    for column in key_columns[1:]:
+        missing = missing | column.isna()
+    return missing
 
 
 def mine(data, classes=None, *, class_names=None, support=0.06, slice=1000, title=None,
@@ -223,9 +257,11 @@ def mine(data, classes=None, *, class_names=None, support=0.06, slice=1000, titl
     """Mines data against a class list and returns its rules (``Rules``).
 
     data is one of:
-      - a path (str or os.PathLike) of a basket file, one transaction per line, items
-        separated by commas (or delimiter); gzip, zstd, xz and bzip2 files are told by their
-        first bytes; with ``item=`` the path holds order lines (below);
+      - a path (str or os.PathLike; any name the file system takes, one that is no UTF-8
+        too, as os.fsdecode gives it; a NUL byte is a ValueError) of a basket file, one
+        transaction per line, items separated by commas (or delimiter); gzip, zstd, xz and
+        bzip2 files are told by their first bytes; with ``item=`` the path holds order lines
+        (below);
       - bytes (or bytearray, memoryview) holding a basket file;
       - a binary file object, read to its end in blocks;
         (compressed data is read from a path only: bytes or a file object that start as gzip,
@@ -239,17 +275,22 @@ def mine(data, classes=None, *, class_names=None, support=0.06, slice=1000, titl
     separated by delimiter, a header line first unless ``header=False``): ``item=`` names the
     item column, ``transaction=`` the key column (or a list of them) and ``class_column=`` an
     optional column of class values; in a file a column is named by its header or by its
-    number from 1. Rows are grouped by key in the order of each key's first row; a transaction
-    holds its rows' items in row order, then the distinct non-empty class values of its rows;
-    an empty item adds nothing; without ``transaction=`` every row is a transaction.
+    number from 1, in a DataFrame by its label (a str, an int, ...), which only one column may
+    have. A DataFrame's items and class values are str, as an iterable's items are (anything
+    else is a TypeError that names the column and the row, counted from 1); its keys may be
+    any values, compared as their str(). Rows are grouped by key in the order of each key's
+    first row; a transaction holds its rows' items in row order, then the distinct non-empty
+    class values of its rows; an empty item adds nothing; without ``transaction=`` every row is
+    a transaction.
     ``sorted=True`` says that the rows of a transaction are adjacent: a new transaction starts
     where the key changes, and the rows stream through instead of being held.
 
     A basket is a set: an item that a transaction holds more than once counts once, where it
     first stands.
 
-    classes is the path of a class list (its first line: comma-separated name:number entries;
-    a pipe or FIFO too) or a sequence of class names; the first is the base class, which gets
+    classes is the path of a class list (str, bytes or os.PathLike; its first line:
+    comma-separated name:number entries, a UTF-8 byte order mark before them dropped; a pipe or
+    FIFO too) or a sequence of class names; the first is the base class, which gets
     no rule. class_names= instead names classes every one of which gets a rule: a sequence of
     str, or one str of comma-separated names (as --class-names takes them).
 
@@ -293,30 +334,34 @@ def mine(data, classes=None, *, class_names=None, support=0.06, slice=1000, titl
                         "(every one of them gets a rule), one of the two")
     if classes is None:
         class_list = []
-    elif isinstance(classes, (str, os.PathLike)):
+    elif isinstance(classes, _PATH_TYPES):
         class_list = _path_bytes(classes)
     elif isinstance(classes, (set, frozenset)):
         raise TypeError(f"classes must be an ordered sequence of str, its first the base class, "
                         f"not {type(classes).__name__}")
-    elif isinstance(classes, collections.abc.Iterable) and not isinstance(classes, bytes):
+    elif isinstance(classes, collections.abc.Iterable):
         class_list = list(classes)
     else:
         raise TypeError(f"classes must be a path or a sequence of str, not "
                         f"{type(classes).__name__}")
+    # name is the dataset's name in the heatmap's title, as bytes: a path's own.
     if isinstance(data, (str, os.PathLike)):
-        kind, source, name = "path", _path_bytes(data), os.fsdecode(os.fspath(data))
+        kind, source = "path", _path_bytes(data)
+        name = source
         keywords.update(order)
     elif isinstance(data, (bytes, bytearray, memoryview)):
-        kind, source, name = "bytes", bytes(data), "bytes"
+        kind, source, name = "bytes", bytes(data), b"bytes"
     elif _is_frame(data):
         if header is not True:
             raise TypeError("header= applies to order lines read from a path only")
-        kind, name = "frame", "DataFrame"
+        kind, name = "frame", b"DataFrame"
         source = _frame_rows(data, transaction, item, class_column, sorted, quiet)
     elif hasattr(data, "read"):
-        kind, source, name = "file", data, str(getattr(data, "name", "file"))
+        kind, source = "file", data
+        name = getattr(data, "name", "file")
+        name = name if isinstance(name, bytes) else str(name).encode("utf-8", "surrogateescape")
     elif isinstance(data, collections.abc.Iterable):
-        kind, source, name = "iterable", iter(data), "transactions"
+        kind, source, name = "iterable", iter(data), b"transactions"
     else:
         raise TypeError(f"data must be a path, bytes, a binary file object, an iterable of "
                         f"transactions or a pandas.DataFrame, not {type(data).__name__}")
@@ -329,25 +374,30 @@ def mine(data, classes=None, *, class_names=None, support=0.06, slice=1000, titl
     return Rules(run)
 
 
-def _list_path(folder: str, name: str, entries) -> str:
+def _list_path(folder: str, name: str, entries) -> bytes:
     """The path of a list given as a path, or of a list file written into folder from a
     sequence of (name, id) pairs."""
-    if isinstance(entries, (str, os.PathLike)):
-        return os.fspath(entries)
+    if isinstance(entries, _PATH_TYPES):
+        return _path_bytes(entries)
     path = os.path.join(folder, name)
+    # A byte order mark first, which the list reader drops, so that a first name that starts
+    # with U+FEFF keeps it.
     with open(path, "w", encoding="utf-8", errors="surrogateescape") as out:
-        out.write(",".join(f"{entry}:{number}" for entry, number in entries) + "\n")
-    return path
+        out.write("\ufeff" + ",".join(f"{entry}:{number}" for entry, number in entries) + "\n")
+    return os.fsencode(path)
 
 
 def forge(size: int, classes, entities, *, seed: int, path=None):
     """Makes a random test dataset as ``lodeforge --seed SEED SIZE PATH`` does.
 
-    classes and entities are list files (their paths) or sequences of (name, id) pairs: class
-    ids 0, 1, 2, ... in order, each entity with its class's id. With path the dataset is
+    classes and entities are list files (their paths: str, bytes or os.PathLike, as path may be
+    too; a NUL byte is a ValueError) or sequences of (name, id) pairs: class ids 0, 1, 2, ... in
+    order, each entity with its class's id. With path the dataset is
     written there as lodeforge writes it (the same bytes for the same seed, lists and size; a
     temporary file beside it takes its place when complete) and None is returned; without, it
-    is returned as a list of transactions, each a list of str.
+    is returned as a list of transactions, each a list of str. size is from 0 to 2**63 and seed
+    from 0 to 2**32 - 1, as lodeforge takes them; a value beyond is a ValueError, and nothing is
+    written then.
     """
     if isinstance(seed, bool) or not isinstance(seed, int):
         raise TypeError(f"seed must be int, not {type(seed).__name__}")
@@ -355,24 +405,31 @@ def forge(size: int, classes, entities, *, seed: int, path=None):
         raise ValueError(f"seed must be from 0 to 4294967295, not {seed}")
     if isinstance(size, bool) or not isinstance(size, int):
         raise TypeError(f"size must be int, not {type(size).__name__}")
-    if size < 0:
-        raise ValueError(f"size must be at least 0, not {size}")
+    if not 0 <= size <= _lodeminer._MAX_DATASET_SIZE:
+        raise ValueError(f"size must be from 0 to {_lodeminer._MAX_DATASET_SIZE}, not {size}")
+    # Every path is checked before any file is touched.
+    out = None if path is None else _path_bytes(path)
+    for entries in (classes, entities):
+        if isinstance(entries, _PATH_TYPES):
+            _path_bytes(entries)
     with tempfile.TemporaryDirectory(prefix="lodeforge-") as folder:
         class_path = _list_path(folder, "classes.csv", classes)
         entity_path = _list_path(folder, "entities.csv", entities)
-        out = os.fspath(path) if path is not None else os.path.join(folder, "dataset.csv")
+        if out is None:
+            out = os.fsencode(os.path.join(folder, "dataset.csv"))
         try:
-            _lodeminer._forge(size, os.fsencode(class_path), os.fsencode(entity_path), seed,
-                              os.fsencode(out))
+            _lodeminer._forge(size, class_path, entity_path, seed, out)
         except ValueError as error:
             # A list written here is named as the argument it came from.
             message = str(error)
-            for path, given in ((class_path, "the classes given"),
-                                (entity_path, "the entities given")):
-                message = message.replace(repr(path), given)
+            for written, entries, words in ((class_path, classes, "the classes given"),
+                                            (entity_path, entities, "the entities given")):
+                if not isinstance(entries, _PATH_TYPES):
+                    message = message.replace(repr(os.fsdecode(written)), words)
             raise ValueError(message) from None
         if path is not None:
             return None
         with open(out, "rb") as dataset:
-            lines = dataset.read().decode("utf-8", "surrogateescape").splitlines()
-        return [line.split(",") if line else [] for line in lines]
+            text = dataset.read().decode("utf-8", "surrogateescape")
+        # Lines end at a line feed alone: the names may hold any other byte.
+        return [line.split(",") for line in text.split("\n")] if text else []

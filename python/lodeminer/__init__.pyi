@@ -1,7 +1,7 @@
 # The type stub of lodeminer, for editors and type checkers; the docstrings are in __init__.py.
 import os
-from typing import (Any, BinaryIO, Dict, Iterable, List, Literal, NamedTuple, Optional,
-                    Sequence, Tuple, Union, overload)
+from typing import (Any, BinaryIO, Dict, Hashable, Iterable, List, Literal, NamedTuple,
+                    Optional, Sequence, Tuple, Union, overload)
 
 import pandas
 
@@ -9,7 +9,7 @@ __all__ = ["mine", "forge", "Rule", "Rules", "LodeminerWarning"]
 
 __version__: str
 
-_Path = Union[str, os.PathLike[str]]
+_Path = Union[str, bytes, os.PathLike[str], os.PathLike[bytes]]
 _Data = Union[_Path, bytes, bytearray, memoryview, BinaryIO, Iterable[Iterable[str]],
               pandas.DataFrame]
 _Ratio = Union[float, int, str]
@@ -57,9 +57,9 @@ def mine(
     delimiter: str = ...,
     threads: Optional[int] = ...,
     quiet: bool = ...,
-    item: Optional[str] = ...,
-    transaction: Optional[Union[str, Sequence[str]]] = ...,
-    class_column: Optional[str] = ...,
+    item: Optional[Hashable] = ...,
+    transaction: Optional[Union[Hashable, List[Hashable], Tuple[Hashable, ...]]] = ...,
+    class_column: Optional[Hashable] = ...,
     header: bool = ...,
     sorted: bool = ...,
 ) -> Rules: ...

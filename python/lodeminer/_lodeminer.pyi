@@ -3,6 +3,7 @@
 from typing import Any, Dict, List, Optional, Sequence, Tuple, Union
 
 __version__: str
+_MAX_DATASET_SIZE: int
 
 class _Run:
     @property
@@ -13,7 +14,7 @@ class _Run:
     def write(self, format: str) -> bytes: ...
 
 def _mine(kind: str, data: Any, classes: Union[bytes, Sequence[str]], keywords: Dict[str, Any],
-          name: str) -> _Run: ...
+          name: bytes) -> _Run: ...
 def _keywords() -> List[Tuple[str, str, str, Optional[str], bool]]: ...
 def _forge(size: int, class_path: bytes, entity_path: bytes, seed: int,
            out_path: bytes) -> None: ...

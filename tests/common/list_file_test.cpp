@@ -109,6 +109,16 @@ TEST(ListFile, FirstLineStopsAtLineFeedAndDropsItsCarriageReturn) {
       {"empty first line", "\nb:2\n", ""},
       {"empty file", "", ""},
       {"lone carriage return kept", "a\r", "a\r"},
+      {"byte order mark dropped",
+       "\xef\xbb\xbf"
+       "a:1,b:2\r\nc:3\n",
+       "a:1,b:2"},
+      {"byte order mark alone", "\xef\xbb\xbf", ""},
+      {"byte order mark later kept",
+       "a:1,\xef\xbb\xbf"
+       "b:2\n",
+       "a:1,\xef\xbb\xbf"
+       "b:2"},
   };
   tagTempDir dir;
   for (const Case& c : cases) {

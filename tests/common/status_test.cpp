@@ -1,4 +1,5 @@
-// The statuses' makers: each gives its kind, and the file ones the same text whatever the kind.
+// The statuses' makers: each gives its kind, the file ones the same text whatever the kind, and
+// those of an errno value keep it.
 
 #include "common/status.h"
 
@@ -15,6 +16,7 @@ TEST(Status, MakersGiveTheirKindAndText) {
     tagStatus status;
     StatusKind kind;
     std::string message;
+    int system_error = 0;
   };
   const Case cases[] = {
       {"error as given", status_error(StatusKind::usage, "unknown option '--x'"), StatusKind::usage,
@@ -30,15 +32,16 @@ TEST(Status, MakersGiveTheirKindAndText) {
       {"name escaped", status_io_error(StatusKind::corrupt, "read", "a\nb", "bad"),
        StatusKind::corrupt, "cannot read 'a\\012b': bad"},
       {"file errno", status_io_errno("read", "d.csv", ENOENT), StatusKind::io,
-       "cannot read 'd.csv': No such file or directory"},
+       "cannot read 'd.csv': No such file or directory", ENOENT},
       {"errno", status_errno("cannot write standard output", ENOSPC), StatusKind::io,
-       "cannot write standard output: No space left on device"},
+       "cannot write standard output: No space left on device", ENOSPC},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_FALSE(c.status.ok);
     EXPECT_EQ(c.status.kind, c.kind);
     EXPECT_EQ(c.status.message, c.message);
+    EXPECT_EQ(c.status.system_error, c.system_error);
   }
   const tagStatus ok = status_ok();
   EXPECT_TRUE(ok.ok);

@@ -95,6 +95,13 @@ TEST(LodeforgeRun, RefusalsSayWhyExitWithOneAndChangeNoFile) {
        kEntities.c_str(), size_prompt, bad_size},
       {"letters after the digits", "12abc\nout.csv\n", kClasses.c_str(), kEntities.c_str(),
        size_prompt, bad_size},
+      // The dialogue reads SIZE as the command line does: digits alone, from 0 to 2^63.
+      {"a plus sign", "+5\nout.csv\n", kClasses.c_str(), kEntities.c_str(), size_prompt, bad_size},
+      {"size 2^64", "18446744073709551616\nout.csv\n", kClasses.c_str(), kEntities.c_str(),
+       size_prompt, bad_size},
+      {"size 2^63 taken, then the entity list missing", "9223372036854775808\nout.csv\n",
+       kClasses.c_str(), nullptr, kBothPrompts,
+       "lodeforge: cannot read 'entities.csv': No such file or directory\n"},
       {"no input at all", "", kClasses.c_str(), kEntities.c_str(), size_prompt,
        "lodeforge: no dataset size given\n"},
       {"no file name", "5\n", kClasses.c_str(), kEntities.c_str(), kBothPrompts,
@@ -109,6 +116,10 @@ TEST(LodeforgeRun, RefusalsSayWhyExitWithOneAndChangeNoFile) {
        kEntities.c_str(), kBothPrompts,
        "lodeforge: 'classes.csv': class 'breakfast' has id 3 at position 1; class ids must be "
        "the positions 0, 1, 2, ...\n"},
+      {"a class id beyond 32 bits, shown as it is written", "5\nout.csv\n",
+       "everyday:0,breakfast:1,baking: 4294967298 ", kEntities.c_str(), kBothPrompts,
+       "lodeforge: 'classes.csv': class 'baking' has id 4294967298 at position 2; class ids must "
+       "be the positions 0, 1, 2, ...\n"},
       {"class list without ids", "5\nout.csv\n", "a,b,c", kEntities.c_str(), kBothPrompts,
        "lodeforge: 'classes.csv': entry 'a' at position 0 has no id\n"},
       {"entity id in letters", "5\nout.csv\n", "everyday:0,breakfast:1,baking:2",
@@ -293,6 +304,29 @@ TEST(LodeforgeSeed, TheClockSeedShownOnATerminalMakesTheDatasetAgain) {
     EXPECT_EQ(seeded.err, "");
     EXPECT_EQ(seeded.status, 0);
     EXPECT_EQ(dir.read("c.csv"), dataset);
+  }
+}
+
+// A UTF-8 byte order mark before either list, as editors write one, is no part of its first
+// name: the dataset is the one of the lists without it.
+TEST(LodeforgeSeed, AByteOrderMarkBeforeAListIsDropped) {
+  tagTempDir dir;
+  dir.write("c.csv", kClasses);
+  dir.write("e.csv", kEntities);
+  dir.write("c-marked.csv", "\xef\xbb\xbf" + kClasses);
+  dir.write("e-marked.csv", "\xef\xbb\xbf" + kEntities);
+  const tagRunResult want = run_with_args(
+      {"--seed", "5", "--classes", "c.csv", "--entities", "e.csv", "40", "-"}, "", dir.path);
+  ASSERT_EQ(want.status, 0);
+  for (const auto& [classes, entities] :
+       {std::pair{"c-marked.csv", "e.csv"}, std::pair{"c.csv", "e-marked.csv"},
+        std::pair{"c-marked.csv", "e-marked.csv"}}) {
+    SCOPED_TRACE(std::string(classes) + " " + entities);
+    const tagRunResult got = run_with_args(
+        {"--seed", "5", "--classes", classes, "--entities", entities, "40", "-"}, "", dir.path);
+    EXPECT_EQ(got.out, want.out);
+    EXPECT_EQ(got.err, "");
+    EXPECT_EQ(got.status, 0);
   }
 }
 

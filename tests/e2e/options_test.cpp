@@ -333,6 +333,34 @@ TEST(Options, ClassesFromAnotherFile) {
   EXPECT_EQ(missing.status, 1);
 }
 
+// A UTF-8 byte order mark before the class list, as editors write one, is no part of the base
+// class's name: the run is the run of the list without it, from a file, the dialogue or a pipe.
+TEST(Options, AByteOrderMarkBeforeTheClassListIsDropped) {
+  tagTempDir dir;
+  dir.write("data.csv", "z,a,b\nUK,a,b\nz,b\nUK,a\nFR,c,z\n");
+  dir.write("plain.csv", "z:0,UK:1,FR:2\n");
+  dir.write("marked.csv", "\xef\xbb\xbfz:0,UK:1,FR:2\n");
+  const tagRunResult want = mine(dir, {"--classes", "plain.csv", "--format", "tsv", "data.csv"});
+  ASSERT_EQ(want.status, 0);
+  ASSERT_EQ(want.err, "");
+  const tagRunResult marked = mine(dir, {"--classes", "marked.csv", "--format", "tsv", "data.csv"});
+  EXPECT_EQ(marked.out, want.out);
+  EXPECT_EQ(marked.err, "");
+  EXPECT_EQ(marked.status, 0);
+  dir.write("classes.csv", "\xef\xbb\xbfz:0,UK:1,FR:2\n");
+  const tagRunResult dialogue = mine(dir, {}, "data.csv\n\n");
+  dir.write("classes.csv", "z:0,UK:1,FR:2\n");
+  EXPECT_EQ(dialogue.out, mine(dir, {}, "data.csv\n\n").out);
+  EXPECT_EQ(dialogue.err, "");
+  tagRunOptions options;
+  options.args = {"-c", std::string("'") + LODEMINER_EXE +
+                            "' --classes <(cat marked.csv) --format tsv data.csv"};
+  const tagRunResult piped = run_program("/bin/bash", "", dir.path, options);
+  EXPECT_EQ(piped.out, want.out);
+  EXPECT_EQ(piped.err, "");
+  EXPECT_EQ(piped.status, 0);
+}
+
 // The classes named on the command line, or read through a pipe: every named class gets a rule,
 // as after a base class that occurs nowhere.
 TEST(Options, ClassesNamedInlineOrThroughAPipe) {

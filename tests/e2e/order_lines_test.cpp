@@ -273,17 +273,36 @@ TEST_F(OrderLinesTest, BadInputIsAnErrorWithItsLine) {
        "lodeminer: line 5: key '1' comes again after its rows ended; rows of a transaction must "
        "be adjacent with --sorted\n"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    dir_.write("bad.csv", c.data);
-    std::vector<std::string> args = c.args;
-    args.push_back("bad.csv");
-    for (const std::vector<std::string>& env : kPieceSizes) {
-      const tagRunResult r = mine(args, "", env);
-      EXPECT_EQ(r.out, "") << testing::PrintToString(env);
-      EXPECT_EQ(r.err, c.err) << testing::PrintToString(env);
-      EXPECT_EQ(r.status, 1) << testing::PrintToString(env);
+  // A line ends at LF, CR LF or a lone CR, inside quotes too, and every kind counts one line.
+  for (const char* line_end : {"\n", "\r\n", "\r"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + ", line end " + testing::PrintToString(line_end));
+      std::string data;
+      for (const char* at = c.data; *at != '\0'; ++at) {
+        if (*at == '\n') {
+          data += line_end;
+        } else {
+          data += *at;
+        }
+      }
+      dir_.write("bad.csv", data);
+      std::vector<std::string> args = c.args;
+      args.push_back("bad.csv");
+      for (const std::vector<std::string>& env : kPieceSizes) {
+        const tagRunResult r = mine(args, "", env);
+        EXPECT_EQ(r.out, "") << testing::PrintToString(env);
+        EXPECT_EQ(r.err, c.err) << testing::PrintToString(env);
+        EXPECT_EQ(r.status, 1) << testing::PrintToString(env);
+      }
     }
+  }
+  dir_.write("mixed.csv", "id,item\r\n1,a\r1,b\n\r\n2,b\"c\n");
+  for (const std::vector<std::string>& env : kPieceSizes) {
+    const tagRunResult r = mine({"--item-column", "item", "mixed.csv"}, "", env);
+    EXPECT_EQ(r.err,
+              "lodeminer: line 5: a quote inside a field that is not quoted whole, or a byte after "
+              "its closing quote\n")
+        << testing::PrintToString(env);
   }
 }
 

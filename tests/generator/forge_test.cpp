@@ -29,7 +29,7 @@ TEST(GenDataset, ReplacesTheOutputWithTheOneThreadBytesOfTheLists) {
   ASSERT_TRUE(gen_read_list(classes, class_list).ok);
   ASSERT_TRUE(gen_read_list(entities, entity_list).ok);
   const tagGenLists lists = gen_group_lists(class_list, entity_list);
-  for (const std::uint64_t size : {std::uint64_t{5000}, std::uint64_t{0}, kMaxDatasetSize + 1}) {
+  for (const std::uint64_t size : {std::uint64_t{5000}, std::uint64_t{0}}) {
     SCOPED_TRACE(size);
     gen_engine = gen_make_engine(8);
     std::ostringstream expected;
@@ -85,6 +85,28 @@ TEST(GenDataset, ARefusalOrAFailedWriteChangesNoFile) {
     EXPECT_FALSE(status.ok);
     EXPECT_EQ(status.kind, c.kind);
     EXPECT_EQ(status.message, c.message);
+    EXPECT_EQ(snapshot_dir(dir.path), before);
+  }
+}
+
+// A size above the largest is refused as the command line refuses it, not taken for an empty
+// dataset that replaces the output.
+TEST(GenDataset, RefusesASizeAboveTheLargestAndChangesNoFile) {
+  tagTempDir dir;
+  const std::string classes = dir.write("classes.csv", kClasses).string();
+  const std::string entities = dir.write("entities.csv", kEntities).string();
+  const std::string output = dir.write("out.csv", "a dataset to keep\n").string();
+  for (const std::uint64_t size : {kMaxDatasetSize + 1, ~std::uint64_t{0}}) {
+    SCOPED_TRACE(size);
+    const auto before = snapshot_dir(dir.path);
+    for (const bool to_standard_output : {false, true}) {
+      const tagStatus status = gen_dataset(size, classes, entities, {output, to_standard_output});
+      EXPECT_FALSE(status.ok);
+      EXPECT_EQ(status.kind, StatusKind::usage);
+      EXPECT_EQ(status.message,
+                "the dataset size must be a whole number from 0 to 9223372036854775808, not " +
+                    std::to_string(size));
+    }
     EXPECT_EQ(snapshot_dir(dir.path), before);
   }
 }

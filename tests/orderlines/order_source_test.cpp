@@ -142,7 +142,7 @@ TEST(OrderRun, PiecesGiveTheRowsAndTheFirstFailureOfOneReading) {
       {"a row without the column after quoted line ends", "id,item\n1,\"a\nb\"\n2,c\n\n3\n4,\"\n",
        false, "line 6: no column 'item' (the row has 1 field)"},
       {"a row without the column, CR-only", "id,item\r1,a\r2\r3,\"", false,
-       "line 1: no column 'item' (the row has 1 field)"},
+       "line 3: no column 'item' (the row has 1 field)"},
       {"--sorted broken", "id,item\n1,a\n2,\"x\ny\"\n2,z\n1,b\n3,\"\n", true,
        "line 6: key '1' comes again after its rows ended; rows of a transaction must be adjacent "
        "with --sorted"},

@@ -27,7 +27,10 @@ TEST(RowCuts, CutsAfterTheLastRowEndOutsideQuotes) {
       {"a,\"x\"\"\ny\"\"\"\n", 12},
       {"a\n\"open\nstill", 2},
       {"a\rb\rc", 4},
+      {"a\rb\r", 2},
+      {"a\r", 0},
       {"a\r\nb", 3},
+      {"a\r\n", 3},
       {"a\n\"x\ry\"\rz", 2},
       {"\"x\ry\"\rz", 6},
       {"\"x\ny\"", 0},
@@ -41,7 +44,7 @@ TEST(RowCuts, CutsAfterTheLastRowEndOutsideQuotes) {
 struct tagRows {
   std::vector<std::vector<std::string>> rows;
   std::vector<std::uint64_t> lines;
-  std::uint64_t feeds = 0;
+  std::uint64_t ends = 0;
 };
 
 ARL::RowSink collect(tagRows& into) {
@@ -53,7 +56,7 @@ ARL::RowSink collect(tagRows& into) {
 }
 
 // Random bytes without quotes, rich in delimiters, blanks and every kind of line end, split
-// both ways from a row start after 5 line feeds.
+// both ways from a row start after 5 line ends.
 TEST(PlainCsvRows, GiveLibcsvsRows) {
   std::mt19937 engine(7);
   const std::string alphabet = "ab ;,,\n\n\r\t";
@@ -67,7 +70,7 @@ TEST(PlainCsvRows, GiveLibcsvsRows) {
     ARL::row_reader_start_piece(rows, delimiter, collect(want), 5);
     ASSERT_TRUE(ARL::row_reader_feed(rows, bytes).ok);
     ASSERT_TRUE(ARL::row_reader_finish(rows).ok);
-    want.feeds = rows.feeds_before_block;
+    want.ends = rows.ends_before_block;
     ARL::row_reader_free(rows);
     tagRows got;
     const ARL::RowSink sink = collect(got);
@@ -76,10 +79,10 @@ TEST(PlainCsvRows, GiveLibcsvsRows) {
         [&](std::span<const std::string_view> fields, std::uint64_t line) {
           return sink(ARL::tagRow{.fields = fields, .line = line}).ok;
         },
-        got.feeds));
+        got.ends));
     EXPECT_EQ(got.rows, want.rows);
     EXPECT_EQ(got.lines, want.lines);
-    EXPECT_EQ(got.feeds, want.feeds);
+    EXPECT_EQ(got.ends, want.ends);
   }
 }
 

@@ -74,6 +74,16 @@ const std::vector<Case>& cases() {
       {"a mark later is data", "a,\xef\xbb\xbf\n", ',', {{"a", "\xef\xbb\xbf"}}, {1}},
       {"data shorter than a mark", "\xef\xbb", ',', {{"\xef\xbb"}}, {1}},
       {"blank lines are skipped and counted", "a\n\n\r\nb\n", ',', {{"a"}, {"b"}}, {1, 4}},
+      {"a lone CR ends a line, quoted or not",
+       "a\rb\r\"c\rd\"\r\re\n",
+       ',',
+       {{"a"}, {"b"}, {"c\rd"}, {"e"}},
+       {1, 2, 3, 6}},
+      {"a quoted CR, then a LF after the closing quote: two line ends",
+       "\"x\r\"\ny\n",
+       ',',
+       {{"x\r"}, {"y"}},
+       {1, 3}},
       {"blanks are kept", " a , b \n", ',', {{" a ", " b "}}, {1}},
       {"tab", "a b\tc;d\n", '\t', {{"a b", "c;d"}}, {1}},
       {"semicolon", "1;\"x;y\";z,w\n", ';', {{"1", "x;y", "z,w"}}, {1}},
@@ -108,6 +118,10 @@ TEST(RowReader, BadQuotingFailsWithItsLine) {
       {"a\n\"x\ny\"z\n",
        "line 3: a quote inside a field that is not quoted whole, or a byte "
        "after its closing quote"},
+      {"a\r\"x\ry\"z\r",
+       "line 3: a quote inside a field that is not quoted whole, or a byte "
+       "after its closing quote"},
+      {"a\r\nb\rc,\"open\rd\r", "line 3: a quoted field is not closed"},
   };
   for (const auto& bad : kBad) {
     SCOPED_TRACE(bad.data);

@@ -16,7 +16,10 @@ LODEFORGE = os.environ.get("LODEFORGE", "lodeforge")
 
 
 def arguments(args):
-    return [os.fspath(arg) if isinstance(arg, os.PathLike) else str(arg) for arg in args]
+    """The arguments as the programs get them: paths and bytes as they are, anything else as
+    its str()."""
+    return [os.fspath(arg) if isinstance(arg, (os.PathLike, bytes)) else str(arg)
+            for arg in args]
 
 
 def run_lodeminer(*args, check=True):

@@ -197,3 +197,41 @@ def test_running_out_of_memory_is_a_memory_error(tmp_path):
     child = subprocess.run([sys.executable, str(script)], capture_output=True, env=os.environ,
                            timeout=120)
     assert child.stdout.decode() == "MemoryError\n", child.stderr.decode()[-2000:]
+
+
+def test_a_frame_column_named_twice_is_a_value_error_that_names_it():
+    orders = pandas.DataFrame([[1, "a", "b"], [1, "b", "c"], [2, "a", "a"]],
+                              columns=["order", "product", "product"])
+    for kwargs in ({"item": "product"}, {"item": "order", "class_column": "product"},
+                   {"item": "order", "transaction": ["product"]}):
+        with pytest.raises(ValueError, match="^the DataFrame has 2 columns named 'product'$"):
+            lodeminer.mine(orders, ["a", "b"], **kwargs)
+    # A name twice among the columns that are not read does no harm.
+    assert lodeminer.mine(orders.iloc[:, :2].join(orders.iloc[:, 1:], rsuffix="_x"), ["a", "b"],
+                          transaction="order", item="product", quiet=True).transactions == 2
+
+
+@pytest.mark.parametrize("value", [b"UK", 7, 2.5, object(), ("a",)])
+def test_a_value_that_is_no_str_is_refused_alike_in_a_frame_and_an_iterable(value):
+    kind = type(value).__name__
+    with pytest.raises(TypeError, match=f"^an item must be a str, not {kind}$"):
+        lodeminer.mine([["a", "b"], ["b", value]], ["a", "b"])
+    # The frame's message names the column and the row (counted from 1, rows left out for a
+    # missing key counted too).
+    orders = pandas.DataFrame({"order": [1, 1, None, 2, 2], "product": ["a", "b", "c", "b", "x"],
+                               "segment": ["a", "a", "a", "", "x"]}, dtype=object)
+    for column, what in (("product", "an item"), ("segment", "a class value")):
+        broken = orders.copy()
+        broken.at[4, column] = value
+        for in_order in (False, True):
+            with pytest.raises(TypeError, match=f"^column '{column}', row 5: {what} must be a "
+                                                f"str, not {kind}$"):
+                lodeminer.mine(broken, ["a", "b"], transaction="order", item="product",
+                               class_column="segment", sorted=in_order, quiet=True)
+
+
+def test_rows_given_as_sorted_that_are_not_are_named_by_their_row_in_the_frame():
+    orders = pandas.DataFrame({"order": [1, None, 1, 2, 1], "product": ["a", "b", "c", "d", "e"]})
+    with pytest.raises(ValueError, match="^row 5: key '1.0' comes again"):
+        lodeminer.mine(orders, ["a", "b"], transaction="order", item="product", sorted=True,
+                       quiet=True)

@@ -196,3 +196,26 @@ def test_generator_is_consumed_as_it_is_iterated():
     rules = lodeminer.mine(transactions(), ["base", "hot"], slice=1000)
     assert rules.transactions == 2500 and len(taken) == 2500
     assert list(rules) == [lodeminer.Rule("hot", ("hot", "x"))]
+
+
+def test_frame_columns_named_by_integers_are_names():
+    rows = [(key, item, "c" if key % 3 else "") for key in range(40) for item in "xyz"[:key % 3 + 1]]
+    named = pandas.DataFrame(rows, columns=["order", "product", "segment"])
+    want = lodeminer.mine(named, ["base", "c"], transaction="order", item="product",
+                          class_column="segment", quiet=True).records()
+    assert want
+    numbered = pandas.DataFrame(rows)
+    for transaction in (0, [0]):
+        got = lodeminer.mine(numbered, ["base", "c"], transaction=transaction, item=1,
+                             class_column=2, quiet=True)
+        assert got.records() == want
+    with pytest.raises(ValueError, match="^the DataFrame has no column 3$"):
+        lodeminer.mine(numbered, ["base", "c"], item=3)
+
+
+def test_a_byte_order_mark_before_a_class_list_is_no_part_of_its_first_name(forged, tmp_path):
+    marked = tmp_path / "classes.csv"
+    marked.write_bytes(b"\xef\xbb\xbf" + CLASSES.read_bytes())
+    want = run_lodeminer("--quiet", "--classes", CLASSES, forged).stdout
+    assert run_lodeminer("--quiet", "--classes", marked, forged).stdout == want
+    assert lodeminer.mine(forged, marked, quiet=True).text().encode() == want
