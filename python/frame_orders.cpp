@@ -33,8 +33,11 @@ std::uint64_t row_number(const tagFrameColumns& columns, std::size_t row) {
 std::string_view name_bytes(PyObject* value, std::string& scratch, const tagFrameColumns& columns,
                             std::size_t row, const std::string& column, const char* what) {
   if (PyUnicode_Check(value)) return py_name_bytes(value, scratch);
+  // Ids held as numbers are common in exports: the message says how to make names of them.
+  const bool number = PyNumber_Check(value) != 0 && PyBytes_Check(value) == 0;
   throw py::type_error("column " + column + ", row " + std::to_string(row_number(columns, row)) +
-                       ": " + what + " must be a str, not " + Py_TYPE(value)->tp_name);
+                       ": " + what + " must be a str, not " + Py_TYPE(value)->tp_name +
+                       (number ? " (the column's astype(str) makes names of its numbers)" : ""));
 }
 
 // One row's key, item and class value, read from the columns; the views hold until the next
