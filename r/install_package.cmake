@@ -1,0 +1,11 @@
+# Runs R CMD INSTALL on the assembled package PACKAGE_DIR into LIBRARY_DIR, its make running JOBS
+# jobs, with R's output kept in LOG and shown only when the install fails.
+file(MAKE_DIRECTORY "${LIBRARY_DIR}")
+set(ENV{MAKEFLAGS} "-j${JOBS}")
+execute_process(
+  COMMAND "${R_COMMAND}" CMD INSTALL --no-multiarch "--library=${LIBRARY_DIR}" "${PACKAGE_DIR}"
+  OUTPUT_FILE "${LOG}" ERROR_FILE "${LOG}" RESULT_VARIABLE failed)
+if(failed)
+  file(READ "${LOG}" output)
+  message(FATAL_ERROR "R CMD INSTALL of the lodeminer package failed:\n${output}")
+endif()
