@@ -1,8 +1,9 @@
-# Lays out the R source package in PACKAGE_DIR, with what MANIFEST (r/CMakeLists.txt) sets: BINDING_FILES from BINDING_DIR (r/), the
-# project's PROJECT_FILES from SOURCE_DIR under src/ (so "miner/run/run.h" is found from src/),
-# the files configured into GENERATED_DIR, and the example lists as inst/extdata. Files that did
-# not change keep their times, so R's make rebuilds only what changed; as that make does not know
-# which objects include which header, a changed header removes every object.
+# Lays out the R source package in PACKAGE_DIR with what MANIFEST (r/CMakeLists.txt) sets: the
+# binding's BINDING_FILES from BINDING_DIR (r/), the project's PROJECT_FILES from SOURCE_DIR at
+# their PACKAGE_PLACES under src/ (so that "miner/run/run.h" is found from src/), the files
+# configured into GENERATED_DIR, and the example lists as inst/extdata. A file that would not
+# change keeps its time, so R's make rebuilds only what changed; as that make does not know which
+# objects include which header, a changed header removes every object.
 include("${MANIFEST}")
 set(header_changed FALSE)
 function(place from to)
@@ -20,8 +21,8 @@ endfunction()
 foreach(file IN LISTS BINDING_FILES)
   place("${BINDING_DIR}/${file}" "${PACKAGE_DIR}/${file}")
 endforeach()
-foreach(file IN LISTS PROJECT_FILES)
-  place("${SOURCE_DIR}/${file}" "${PACKAGE_DIR}/src/${file}")
+foreach(file place IN ZIP_LISTS PROJECT_FILES PACKAGE_PLACES)
+  place("${SOURCE_DIR}/${file}" "${PACKAGE_DIR}/${place}")
 endforeach()
 place("${GENERATED_DIR}/DESCRIPTION" "${PACKAGE_DIR}/DESCRIPTION")
 place("${GENERATED_DIR}/src/Makevars.in" "${PACKAGE_DIR}/src/Makevars.in")
