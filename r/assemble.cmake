@@ -4,6 +4,8 @@
 # configured into GENERATED_DIR, and the example lists as inst/extdata. A file that would not
 # change keeps its time, so R's make rebuilds only what changed; as that make does not know which
 # objects include which header, a changed header removes every object.
+# The folder links that configure made are not followed (their objects lie in the folders).
+cmake_policy(SET CMP0009 NEW)
 include("${MANIFEST}")
 set(header_changed FALSE)
 function(place from to)

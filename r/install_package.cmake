@@ -1,6 +1,9 @@
 # Runs R CMD INSTALL on the assembled package PACKAGE_DIR into LIBRARY_DIR, its make running JOBS
 # jobs, with R's output kept in LOG and shown only when the install fails.
 file(MAKE_DIRECTORY "${LIBRARY_DIR}")
+# The lock of an install that was stopped (Ctrl-C on the build) would refuse every later one; the
+# library is the build's own, so no other install holds it.
+file(REMOVE_RECURSE "${LIBRARY_DIR}/00LOCK-lodeminer")
 set(ENV{MAKEFLAGS} "-j${JOBS}")
 execute_process(
   COMMAND "${R_COMMAND}" CMD INSTALL --no-multiarch "--library=${LIBRARY_DIR}" "${PACKAGE_DIR}"

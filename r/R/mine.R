@@ -69,8 +69,8 @@ mine <- function(data, classes = NULL, support = 0.06, slice = 1000, min_lift = 
   reply$result
 }
 
-# The order lines of frame for the C++ side: list(keys, items, classes), every column as
-# character without NA. Rows whose key is missing (NA in a transaction column) belong to no
+# The order lines of frame for the C++ side: list(keys, items, classes), each column as passed()
+# gives it. Rows whose key is missing (NA in a transaction column) belong to no
 # transaction and are left out, with one warning that counts them unless quiet; a missing item
 # or class value adds nothing, as an empty field of an order-line file adds nothing.
 frame_columns <- function(frame, transaction, item, class, quiet, call) {
@@ -110,15 +110,19 @@ frame_columns <- function(frame, transaction, item, class, quiet, call) {
     items <- items[!missing]
     if (!is.null(classes)) classes <- classes[!missing]
   }
-  text <- function(values) {
-    values <- as.character(values)
-    values[is.na(values)] <- ""
-    values
-  }
-  list(
-    keys = lapply(keys, as.character), items = text(items),
-    classes = if (is.null(classes)) NULL else text(classes)
-  )
+  list(keys = lapply(keys, passed), items = passed(items),
+       classes = if (is.null(classes)) NULL else passed(classes))
+}
+
+# A column as the C++ side reads it: character vectors, factors, integers and whole doubles as
+# they are (their text is made there, without an R string per value), anything else as
+# as.character gives it.
+passed <- function(values) {
+  plain <- is.character(values) || is.factor(values) ||
+    (is.integer(values) && is.null(attributes(values)))
+  whole <- is.double(values) && is.null(attributes(values)) &&
+    all(is.na(values) | (values == trunc(values) & abs(values) < 2^53))
+  if (plain || whole) values else as.character(values)
 }
 
 # rules_text(): the rule lines of mine()'s rules, written by the program's own writer.

@@ -1,5 +1,7 @@
 #include "r_sources.h"
 
+#include <charconv>
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
@@ -12,10 +14,56 @@ namespace {
 // Rows between two looks at the stop flag while the rows are gathered.
 constexpr std::size_t kRowsPerStopCheck = std::size_t{1} << 16;
 
-std::vector<std::string_view> column_views(SEXP column) {
-  std::vector<std::string_view> views(static_cast<std::size_t>(Rf_xlength(column)));
-  for (std::size_t i = 0; i < views.size(); ++i) {
-    views[i] = r_name_bytes(STRING_ELT(column, static_cast<R_xlen_t>(i)));
+// The text of whole numbers, written back to back into text, one view a value; a missing value
+// (NA) is "".
+template <typename Number, typename Missing>
+std::vector<std::string_view> number_views(const Number* numbers, std::size_t count,
+                                           Missing missing, std::string& text) {
+  std::vector<std::size_t> ends(count);
+  char digits[24];
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!missing(numbers[i])) {
+      const auto end =
+          std::to_chars(digits, digits + sizeof digits, static_cast<std::int64_t>(numbers[i])).ptr;
+      text.append(digits, end);
+    }
+    ends[i] = text.size();
+  }
+  std::vector<std::string_view> views(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t start = i == 0 ? 0 : ends[i - 1];
+    views[i] = std::string_view(text).substr(start, ends[i] - start);
+  }
+  return views;
+}
+
+// The values of column as views: a character vector's strings, a factor's levels, the decimal
+// text of integers or of whole doubles (kept in texts), NA as "".
+std::vector<std::string_view> column_views(SEXP column, std::deque<std::string>& texts) {
+  const auto count = static_cast<std::size_t>(Rf_xlength(column));
+  std::vector<std::string_view> views(count);
+  if (TYPEOF(column) == STRSXP) {
+    for (std::size_t i = 0; i < count; ++i) {
+      const SEXP value = STRING_ELT(column, static_cast<R_xlen_t>(i));
+      if (value != NA_STRING) views[i] = r_name_bytes(value);
+    }
+  } else if (Rf_isFactor(column)) {
+    const SEXP levels = Rf_getAttrib(column, R_LevelsSymbol);
+    std::vector<std::string_view> level_views(static_cast<std::size_t>(Rf_xlength(levels)));
+    for (std::size_t l = 0; l < level_views.size(); ++l) {
+      level_views[l] = r_name_bytes(STRING_ELT(levels, static_cast<R_xlen_t>(l)));
+    }
+    const int* codes = INTEGER(column);
+    for (std::size_t i = 0; i < count; ++i) {
+      if (codes[i] != NA_INTEGER) views[i] = level_views[static_cast<std::size_t>(codes[i] - 1)];
+    }
+  } else if (TYPEOF(column) == INTSXP) {
+    views = number_views(
+        INTEGER(column), count, [](int value) { return value == NA_INTEGER; },
+        texts.emplace_back());
+  } else {
+    views = number_views(
+        REAL(column), count, [](double value) { return ISNAN(value); }, texts.emplace_back());
   }
   return views;
 }
@@ -81,15 +129,23 @@ ARL::TransactionReader r_basket_reader(const tagRBaskets& baskets) {
 void read_r_frame(SEXP columns, tagRFrame& frame) {
   const SEXP keys = VECTOR_ELT(columns, 0);
   for (R_xlen_t k = 0; k < Rf_xlength(keys); ++k) {
-    frame.keys.push_back(column_views(VECTOR_ELT(keys, k)));
+    frame.keys.push_back(column_views(VECTOR_ELT(keys, k), frame.texts));
   }
-  frame.items = column_views(VECTOR_ELT(columns, 1));
-  if (!Rf_isNull(VECTOR_ELT(columns, 2))) frame.classes = column_views(VECTOR_ELT(columns, 2));
+  frame.items = column_views(VECTOR_ELT(columns, 1), frame.texts);
+  if (!Rf_isNull(VECTOR_ELT(columns, 2))) {
+    frame.classes = column_views(VECTOR_ELT(columns, 2), frame.texts);
+  }
   frame.rows = frame.items.size();
 }
 
 bool gather_r_frame(const tagRFrame& frame, ARL::tagOrderGroups& groups,
                     const std::atomic<bool>& stop) {
+  // The rows' items are all kept, so their room is taken at once rather than by doubling.
+  std::size_t item_bytes = 0;
+  for (const std::string_view item : frame.items) item_bytes += item.size();
+  groups.item_bytes.reserve(item_bytes);
+  groups.item_ends.reserve(frame.rows);
+  groups.item_next.reserve(frame.rows);
   tagRowViews row_views(frame);
   for (std::size_t row = 0; row < frame.rows; ++row) {
     if (row % kRowsPerStopCheck == 0 && stop.load(std::memory_order_relaxed)) return false;

@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <cstddef>
+#include <deque>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -34,6 +36,9 @@ ARL::TransactionReader r_basket_reader(const tagRBaskets& baskets);
 
 // A data frame's order lines: its columns as views, all of one length.
 struct tagRFrame {
+  // The text of the columns of numbers, which the views of those columns view (a deque, whose
+  // strings stay where they are as it grows).
+  std::deque<std::string> texts;
   // The transaction columns; none: each row is a transaction of its own.
   std::vector<std::vector<std::string_view>> keys;
   std::vector<std::string_view> items;
@@ -42,9 +47,11 @@ struct tagRFrame {
   std::size_t rows = 0;
 };
 
-// Reads columns, a list of keys (a list of character vectors), items (a character vector) and
-// classes (a character vector or NULL), all of one length without NA, into frame.
-// REQUIRES: R's thread; the caller gave the columns so (R/mine.R).
+// Reads columns, a list of keys (a list of columns), items (a column) and classes (a column or
+// NULL), all of one length, into frame. A column is a character vector, a factor, an integer
+// vector or a double vector of whole numbers below 2^53, its values taken as their strings, their
+// levels or their decimal text, NA as "" (an item or class value that adds nothing).
+// REQUIRES: R's thread; the caller gave the columns so (R/mine.R), the keys without NA.
 void read_r_frame(SEXP columns, tagRFrame& frame);
 
 // Adds every row of frame to groups, as the program's order-line input adds its rows, and

@@ -196,3 +196,21 @@ test_that("compressed files are read by their path", {
   classes <- example_list("classes.csv")
   expect_identical(mine(packed, classes), mine(forged(), classes))
 })
+
+test_that("columns of numbers and factors give their values' text", {
+  expected <- mine(list(c("7", "a"), c("7", "8.5", "9", "b")), c("z", "a", "b"), support = 0.1)
+  orders <- c(10L, 10L, 2L, 2L, 2L)
+  products <- c("7", NA, "7", "8.5", "9")
+  kinds <- c("a", "a", NA, "b", "b")
+  frames <- list(
+    data.frame(order = orders, product = products, kind = kinds),
+    data.frame(order = as.double(orders), product = factor(products), kind = factor(kinds)),
+    data.frame(order = as.character(orders), product = as.double(products), kind = kinds),
+    data.frame(order = factor(orders), product = products, kind = kinds, stringsAsFactors = TRUE)
+  )
+  for (frame in frames) {
+    expect_identical(mine(frame, c("z", "a", "b"), transaction = "order", item = "product",
+                          class = "kind", support = 0.1), expected,
+                     label = paste(vapply(frame, class, ""), collapse = " "))
+  }
+})
