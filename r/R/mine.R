@@ -75,6 +75,9 @@ mine <- function(data, classes = NULL, support = 0.06, slice = 1000, min_lift = 
 # or class value adds nothing, as an empty field of an order-line file adds nothing.
 frame_columns <- function(frame, transaction, item, class, quiet, call) {
   if (is.null(item)) usage_error("a data frame needs item, the column of the items", call)
+  if (!is.null(transaction) && length(transaction) == 0) {
+    usage_error("transaction must name one column or more, not none", call)
+  }
   column <- function(name, argument) {
     if (!(is.character(name) || is.numeric(name)) || length(name) != 1 || is.na(name)) {
       usage_error(sprintf("%s must name a column by its name or number, not %s",

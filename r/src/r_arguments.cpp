@@ -239,12 +239,10 @@ tagStatus take_argument(const std::string& name, const ARL::tagOptionSpec& optio
     }
     return status_ok();
   }
-  // Several names are taken as they stand; one string of names is read as the command line
-  // reads it, comma-separated.
-  const bool several =
-      (option.value == OptionValue::columns || option.value == OptionValue::names) &&
-      !(is_plain(value, STRSXP) && Rf_xlength(value) == 1 && option.value == OptionValue::names);
-  if (several) {
+  // Columns, and several class names, are taken as they stand; one string of class names is read
+  // as the command line reads it, comma-separated.
+  const bool one_string = is_plain(value, STRSXP) && Rf_xlength(value) == 1;
+  if (option.value == OptionValue::columns || (option.value == OptionValue::names && !one_string)) {
     ARL::ItemList names;
     if (tagStatus taken = name_vector(name, option, value, names); !taken.ok) return taken;
     if (option.value == OptionValue::columns) {

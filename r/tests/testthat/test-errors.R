@@ -104,6 +104,10 @@ test_that("a value of the wrong type is a usage error", {
     function() mine(list("a"), c("b", "c"), item = "x"),
     function() mine(data.frame(x = "a"), c("b", "c")),
     function() mine(data.frame(x = "a"), c("b", "c"), item = "y"),
+    function() mine(data.frame(x = "a"), c("b", "c"), item = 2),
+    function() mine(data.frame(x = "a"), c("b", "c"), item = "x", transaction = character(0)),
+    function() mine(data.frame(x = "a"), c("b", "c"), item = "x", sorted = NA),
+    function() mine(data.frame(x = I(list(1))), c("b", "c"), item = "x"),
     function() mine(data.frame(x = "a"), c("b", "c"), item = "x", header = FALSE),
     function() rules_text(data.frame(x = 1)),
     function() rules_text(list("a"))
