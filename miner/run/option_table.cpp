@@ -434,55 +434,6 @@ void append_help_entry(std::string& out, std::string_view label, std::string_vie
   }
 }
 
-// check_miner_options, naming each option as called gives it (the command line's name when
-// called is empty).
-tagStatus check_options(const tagMinerOptions& options, const OptionCalled& named) {
-  // How the message names the option called name.
-  const auto called = [&named](std::string_view name) {
-    const tagOptionSpec* option = find_option(name);
-    if (!named || option == nullptr) return std::string(name);
-    return named(*option);
-  };
-  if (options.classes_given && options.class_names) {
-    return status_error(StatusKind::usage, called("--classes") + " and " + called("--class-names") +
-                                               " both name the classes: give one of them");
-  }
-  const tagOrderColumns& columns = options.order;
-  if (columns.item.empty()) {
-    const char* given = !columns.transaction.empty()    ? "--transaction-column"
-                        : !columns.class_column.empty() ? "--class-column"
-                        : !columns.header               ? "--no-header"
-                        : columns.sorted                ? "--sorted"
-                                                        : nullptr;
-    if (given == nullptr) return status_ok();
-    if (named) {
-      return status_error(StatusKind::usage, called(given) + " is for order lines and needs " +
-                                                 called("--item-column"));
-    }
-    return status_error(StatusKind::usage, std::string("option '") + given +
-                                               "' is for order lines and needs --item-column");
-  }
-  std::vector<std::string> names = {columns.item};
-  names.insert(names.end(), columns.transaction.begin(), columns.transaction.end());
-  if (!columns.class_column.empty()) names.push_back(columns.class_column);
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (!columns.header && !column_number(names[i])) {
-      return status_error(StatusKind::usage, "column " + quoted_name(names[i]) +
-                                                 " is a name, and " + called("--no-header") +
-                                                 " gives none: name columns by number (from 1)");
-    }
-    for (std::size_t j = 0; j < i; ++j) {
-      if (same_column(names[i], names[j])) {
-        return status_error(StatusKind::usage,
-                            "column " + quoted_name(names[i]) + " is named twice among " +
-                                called("--item-column") + ", " + called("--transaction-column") +
-                                " and " + called("--class-column"));
-      }
-    }
-  }
-  return status_ok();
-}
-
 }  // namespace
 
 std::span<const tagOptionSpec> option_table() { return kOptions; }
@@ -616,14 +567,57 @@ tagStatus take_option_text(const tagOptionSpec& option, std::string_view value,
 }
 
 tagStatus check_miner_options(const tagMinerOptions& options, bool keywords) {
-  if (!keywords) return check_options(options, nullptr);
-  return check_options(options, [](const tagOptionSpec& option) {
+  if (!keywords) return check_binding_options(options, nullptr);
+  return check_binding_options(options, [](const tagOptionSpec& option) {
     return std::string(option.keyword) + (option.keyword_inverts ? "=False" : "=");
   });
 }
 
-tagStatus check_binding_options(const tagMinerOptions& options, const OptionCalled& called) {
-  return check_options(options, called);
+tagStatus check_binding_options(const tagMinerOptions& options, const OptionCalled& named) {
+  // How the message names the option called name.
+  const auto called = [&named](std::string_view name) {
+    const tagOptionSpec* option = find_option(name);
+    if (!named || option == nullptr) return std::string(name);
+    return named(*option);
+  };
+  if (options.classes_given && options.class_names) {
+    return status_error(StatusKind::usage, called("--classes") + " and " + called("--class-names") +
+                                               " both name the classes: give one of them");
+  }
+  const tagOrderColumns& columns = options.order;
+  if (columns.item.empty()) {
+    const char* given = !columns.transaction.empty()    ? "--transaction-column"
+                        : !columns.class_column.empty() ? "--class-column"
+                        : !columns.header               ? "--no-header"
+                        : columns.sorted                ? "--sorted"
+                                                        : nullptr;
+    if (given == nullptr) return status_ok();
+    if (named) {
+      return status_error(StatusKind::usage, called(given) + " is for order lines and needs " +
+                                                 called("--item-column"));
+    }
+    return status_error(StatusKind::usage, std::string("option '") + given +
+                                               "' is for order lines and needs --item-column");
+  }
+  std::vector<std::string> names = {columns.item};
+  names.insert(names.end(), columns.transaction.begin(), columns.transaction.end());
+  if (!columns.class_column.empty()) names.push_back(columns.class_column);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (!columns.header && !column_number(names[i])) {
+      return status_error(StatusKind::usage, "column " + quoted_name(names[i]) +
+                                                 " is a name, and " + called("--no-header") +
+                                                 " gives none: name columns by number (from 1)");
+    }
+    for (std::size_t j = 0; j < i; ++j) {
+      if (same_column(names[i], names[j])) {
+        return status_error(StatusKind::usage,
+                            "column " + quoted_name(names[i]) + " is named twice among " +
+                                called("--item-column") + ", " + called("--transaction-column") +
+                                " and " + called("--class-column"));
+      }
+    }
+  }
+  return status_ok();
 }
 
 std::string_view option_value_name(OptionValue value) {

@@ -130,7 +130,8 @@ struct tagMinerOptions {
 // gives it ("header = FALSE").
 using OptionCalled = std::function<std::string(const tagOptionSpec& option)>;
 
-// check_miner_options with the options that the bindings take named by called.
+// check_miner_options with the options named as called names them (as the command line names them
+// when called is empty).
 [[nodiscard]] tagStatus check_binding_options(const tagMinerOptions& options,
                                               const OptionCalled& called);
 
