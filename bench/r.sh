@@ -22,18 +22,11 @@ scripts/setup.sh time
 build_release
 miner=$root/build/release/miner/lodeminer
 rscript=(env R_LIBS="$root/build/release/r/library" Rscript "$root/bench/r_mine.R")
-if [[ -n ${BENCH_DIR:-} ]]; then
-  dir=$BENCH_DIR
-else
-  dir=$(mktemp -d)
-  trap 'rm -rf "$dir"' EXIT
-fi
+use_work_dir
+dir=$work
 [[ -f $dir/t1m.csv ]] || make_example_dataset "$dir" 1000000 t1m.csv
 rows=1000000
 [[ -f $dir/orders1m.csv ]] || (cd "$dir" && "${rscript[@]}" csv t1m.csv orders1m.csv "$rows")
-
-# field N: the Nth number of each line on standard input, their median.
-field() { cut -d' ' -f"$1" | median; }
 
 program=() measured=() process=() call=() csv=() frame=()
 for _ in $(seq "$runs"); do
