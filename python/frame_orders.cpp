@@ -108,7 +108,7 @@ void frame_gather(const tagFrameColumns& columns, ARL::tagOrderGroups& groups) {
 
 ARL::TransactionReader frame_stream_reader(const tagFrameColumns& columns,
                                            ARL::tagOrderStream& stream, tagPyFailure& failure) {
-  stream.frame_rows = true;
+  stream.frame_sorted = "sorted=True";
   return [&columns, &stream, &failure, reader = std::make_shared<tagRowReader>(columns),
           row = std::size_t{0}](std::size_t max_transactions, ARL::tagSplitItems& batch) mutable {
     tagStatus added = status_ok();
