@@ -98,6 +98,7 @@ std::string_view wanted_types(OptionValue value) {
     case OptionValue::rank:
     case OptionValue::delimiter:
     case OptionValue::seconds:
+    case OptionValue::text:
       break;
   }
   return "a string";
