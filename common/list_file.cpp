@@ -62,7 +62,8 @@ std::vector<tagListFileToken> parse_list_line(std::string_view line) {
   return result;
 }
 
-tagStatus read_first_line(const std::string& path, std::string& line, bool streams) {
+tagStatus read_first_line(const std::string& path, std::string& line, bool streams,
+                          const std::atomic<bool>* stop) {
   line.clear();
   bool complete = false;
   tagStatus status = read_file_chunks(
@@ -73,7 +74,7 @@ tagStatus read_first_line(const std::string& path, std::string& line, bool strea
         complete = end != std::string_view::npos;
         return !complete;
       },
-      streams);
+      streams, stop);
   if (!status.ok) return status;
   if (complete && !line.empty() && line.back() == '\r') line.pop_back();
   return status_ok();

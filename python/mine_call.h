@@ -32,7 +32,8 @@ struct tagPyRun {
 // object), "iterable" (an iterator of transactions, each an iterable of str), "frame" (a tuple:
 // the key columns' lists, the item list, the class list or None, whether a transaction's rows
 // are adjacent). The run goes on a thread of its own (run_interruptible), the measures counted
-// in the same pass. Raises what py_errors.h says for files, what take_keywords raises for a bad
+// in the same pass; its readers' calls into Python are made on the calling thread, and Ctrl-C
+// stops the run's own waits through its stop flag. Raises what py_errors.h says for files, what take_keywords raises for a bad
 // keyword argument, and what a Python reader raised. REQUIRES: the GIL is held.
 tagPyRun mine_call(const std::string& kind, const pybind11::object& data,
                    const pybind11::object& classes, const pybind11::dict& keywords,

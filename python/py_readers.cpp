@@ -52,10 +52,10 @@ ARL::BlockReader bytes_block_reader(std::string_view data) {
   };
 }
 
-ARL::BlockReader file_block_reader(PyObject* file, tagPyFailure& failure) {
-  return [file, &failure, first = true](std::span<char> buffer, std::size_t& got) mutable {
+ARL::BlockReader file_block_reader(PyObject* file, tagPyReading& reading) {
+  return [file, &reading, first = true](std::span<char> buffer, std::size_t& got) mutable {
     got = 0;
-    return with_python(failure, [&] {
+    return with_python(reading, [&] {
       const py::object read = py::reinterpret_borrow<py::object>(file).attr("read");
       while (got < buffer.size()) {
         const py::object block = read(buffer.size() - got);
@@ -76,10 +76,10 @@ ARL::BlockReader file_block_reader(PyObject* file, tagPyFailure& failure) {
   };
 }
 
-ARL::TransactionReader iterable_reader(PyObject* transactions, tagPyFailure& failure) {
-  return [transactions, &failure, scratch = std::string()](std::size_t max_transactions,
+ARL::TransactionReader iterable_reader(PyObject* transactions, tagPyReading& reading) {
+  return [transactions, &reading, scratch = std::string()](std::size_t max_transactions,
                                                            ARL::tagSplitItems& batch) mutable {
-    return with_python(failure, [&] {
+    return with_python(reading, [&] {
       for (std::size_t i = 0; i < max_transactions; ++i) {
         const py::object transaction = py::reinterpret_steal<py::object>(PyIter_Next(transactions));
         if (!transaction) {

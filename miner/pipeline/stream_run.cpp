@@ -15,6 +15,7 @@
 #include "common/core_count.h"
 #include "common/ordered_pipeline.h"
 #include "common/thread_team.h"
+#include "common/waiting_read.h"
 #include "miner/input/dataset_source.h"
 #include "miner/input/progress.h"
 #include "miner/mining/basket_sets.h"
@@ -76,10 +77,10 @@ struct tagSliceReader {
   tagSpareTexts* spare_texts = nullptr;
 };
 
-// Whether the run was asked to stop; the reader then ends with kStreamStopped.
+// Whether the run was asked to stop; the reader then ends with status_stopped().
 bool stopped(tagSliceReader& reader) {
-  if (reader.stop == nullptr || !reader.stop->load(std::memory_order_relaxed)) return false;
-  reader.status = status_error(StatusKind::stopped, std::string(kStreamStopped));
+  if (!stop_asked(reader.stop)) return false;
+  reader.status = status_stopped();
   reader.ended = true;
   return true;
 }
@@ -442,7 +443,7 @@ tagStatus fp_stream_mine_file(const std::string& name, const ItemList& classes,
   std::unique_ptr<tagDatasetSource> source;
   tagProgress progress;
   if (tagStatus opened = open_dataset_with_progress(name, options.show_progress, source, progress,
-                                                    options.progress_delay);
+                                                    options.progress_delay, options.stop);
       !opened.ok) {
     return opened;
   }

@@ -407,7 +407,7 @@ TEST(StreamRun, FailedReadStopsTheRunWithItsStatus) {
 }
 
 // A run told to stop reads nothing more, lines or split transactions, and ends with
-// kStreamStopped.
+// status_stopped().
 TEST(StreamRun, StopFlagEndsTheRunBeforeTheNextRead) {
   std::string lines;
   for (int j = 0; j < 5000; ++j) lines += "a,b\n";
@@ -445,7 +445,7 @@ TEST(StreamRun, StopFlagEndsTheRunBeforeTheNextRead) {
                 : ARL::fp_stream_mine(read_block, {"a", "b"}, options, result);
       EXPECT_FALSE(status.ok);
       EXPECT_EQ(status.kind, StatusKind::stopped);
-      EXPECT_EQ(status.message, ARL::kStreamStopped);
+      EXPECT_EQ(status.message, kStopped);
       EXPECT_EQ(reads, stop_after);
     }
   }
