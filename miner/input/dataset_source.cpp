@@ -379,6 +379,7 @@ tagStatus open_dataset_source(const std::string& name, std::unique_ptr<tagDatase
 tagStatus read_dataset_block(tagDatasetSource& source, std::span<char> buffer, std::size_t& got) {
   assert(!buffer.empty());
   got = 0;
+  if (stop_asked(source.input.stop)) return status_stopped();
   if (source.at_end) return status_ok();
   tagStatus status;
   if (source.codec == DatasetCodec::plain) {

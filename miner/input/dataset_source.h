@@ -162,9 +162,9 @@ using WriterWait = std::function<void(bool waiting)>;
 // '<name>': <reason>" on a read error ("corrupt <codec> data", "unexpected end of <codec> data"
 // with gzip, zstd, xz or bzip2 for codec, "out of memory", or the system's text); got is 0 then.
 // With a stop flag given at the open, fails with status_stopped() once it is true: the flag is
-// looked at before every read of the file and every kStopCheckPeriod while a stream keeps a read
-// waiting, so a silent or trickling stream, or a slow file, ends a call within that period or
-// one read of the file.
+// looked at at every call, before every read of the file (also on the read-ahead threads), and
+// every kStopCheckPeriod while a stream keeps a read waiting, so a silent or trickling stream,
+// or a slow file, ends a call within that period or one read of the file.
 // REQUIRES: buffer is not empty.
 [[nodiscard]] tagStatus read_dataset_block(tagDatasetSource& source, std::span<char> buffer,
                                            std::size_t& got);
