@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/brief_wait.h"
 #include "common/core_count.h"
 #include "common/ordered_pipeline.h"
 #include "common/thread_team.h"
@@ -314,9 +315,10 @@ bool cut_into(tagSliceStages& stages, std::size_t slot) {
   {
     std::unique_lock lock(ahead.mutex);
     // A thread cutting ahead hands over each slice as it is cut, so the take waits for its
-    // first slice and not for the end of its cutting. The wait sleeps: a stalled input (a pipe
-    // whose writer pauses) keeps the cutting thread in its read for as long as it likes.
-    ahead.changed.wait(lock, [&] { return !ahead.ready.empty() || !ahead.cutting; });
+    // first slice and not for the end of its cutting. The wait is brief, one-at-a-time as the
+    // take is, and sleeps when it is not: a stalled input (a pipe whose writer pauses) keeps the
+    // cutting thread in its read for as long as it likes.
+    wait_soon(ahead.changed, lock, [&] { return !ahead.ready.empty() || !ahead.cutting; });
     if (!ahead.ready.empty()) {
       slice = std::move(ahead.ready.front());
       ahead.ready.pop_front();
