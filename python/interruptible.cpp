@@ -70,26 +70,40 @@ tagStatus run_interruptible(const std::function<tagStatus()>& job, std::atomic<b
     caller.changed.notify_all();
   });
   std::optional<py::error_already_set> interrupt;
+  const auto wants_piece = [&] {
+    return !caller.interrupted && caller.ahead.wanted && caller.ahead.wanted();
+  };
   for (;;) {
     bool done = false;
     bool asked = false;
+    bool fill = false;
     {
       const py::gil_scoped_release release;
       std::unique_lock lock(caller.mutex);
-      caller.changed.wait_for(lock, kSignalCheckPeriod,
-                              [&] { return caller.job_done || caller.state == State::asked; });
+      caller.changed.wait_for(lock, kSignalCheckPeriod, [&] {
+        return caller.job_done || caller.state == State::asked || wants_piece();
+      });
       done = caller.job_done;
       asked = caller.state == State::asked;
+      fill = !asked && wants_piece();
     }
     if (done) break;
     if (asked) answer_call(caller);
+    if (fill) {
+      caller.ahead.fill();
+      caller.changed.notify_all();
+    }
     // Also after each call: a stream of calls that never leaves the wait idle for a period must
     // not keep a signal from being handled.
     if (!interrupt && PyErr_CheckSignals() != 0) {
       interrupt.emplace();
       stop.store(true, std::memory_order_relaxed);
-      const std::lock_guard lock(caller.mutex);
-      caller.interrupted = true;
+      {
+        const std::lock_guard lock(caller.mutex);
+        caller.interrupted = true;
+      }
+      // A reader waiting for a piece made ahead stops waiting.
+      caller.changed.notify_all();
     }
   }
   worker.join();
