@@ -46,6 +46,9 @@ struct tagPiecesAhead {
   explicit tagPiecesAhead(tagPyReading& reading_of) : reading(reading_of) {}
   tagPyReading& reading;
   std::deque<Piece> ready;
+  // The run has asked for its first piece: nothing is read before, so that a run that fails
+  // first (its class list) leaves the Python object as it was.
+  bool asked = false;
   // Pieces the reading is done with, released by the thread of mine(): a Python object's
   // reference is let go only with the GIL.
   std::vector<Piece> spent;
@@ -58,7 +61,7 @@ struct tagPiecesAhead {
 
 template <typename Piece>
 bool wants_piece(const tagPiecesAhead<Piece>& ahead) {
-  return !ahead.ended && !ahead.failed && ahead.ready.size() < kPiecesAhead;
+  return ahead.asked && !ahead.ended && !ahead.failed && ahead.ready.size() < kPiecesAhead;
 }
 
 // Releases the pieces the reading is done with. REQUIRES: the GIL is held.
@@ -105,6 +108,7 @@ tagStatus take_piece(tagPiecesAhead<Piece>& ahead, Piece& piece) {
   tagPyCaller& caller = ahead.reading.caller;
   {
     std::unique_lock lock(caller.mutex);
+    ahead.asked = true;
     if (!wait_for_ahead(caller, lock, [&] { return !ahead.ready.empty() || ahead.failed; })) {
       return status_stopped();
     }
@@ -195,8 +199,8 @@ struct tagBatchesAhead {
       : transactions(transactions_of), pieces(reading) {}
   PyObject* transactions;
   tagPiecesAhead<ARL::tagSplitItems> pieces;
-  // The transactions the run asks for at a time, told by its first ask (0 before it); guarded
-  // by the caller's mutex, and read by the thread of mine() only once it is set.
+  // The transactions the run asks for at a time, told by its first ask; guarded by the
+  // caller's mutex, and read by the thread of mine() only once the run has asked.
   std::size_t batch_size = 0;
   std::string scratch;
   // The reading's side: it has taken the last batch.
@@ -265,9 +269,8 @@ ARL::BlockReader file_block_reader(PyObject* file, tagPyReading& reading) {
 
 ARL::TransactionReader iterable_reader(PyObject* transactions, tagPyReading& reading) {
   auto ahead = std::make_shared<tagBatchesAhead>(transactions, reading);
-  reading.caller.ahead = {
-      .wanted = [ahead] { return ahead->batch_size > 0 && wants_piece(ahead->pieces); },
-      .fill = [ahead] { fill_batch(*ahead); }};
+  reading.caller.ahead = {.wanted = [ahead] { return wants_piece(ahead->pieces); },
+                          .fill = [ahead] { fill_batch(*ahead); }};
   return [ahead](std::size_t max_transactions, ARL::tagSplitItems& batch) {
     return read_batch(*ahead, max_transactions, batch);
   };

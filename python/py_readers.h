@@ -72,17 +72,18 @@ ARL::BlockReader bytes_block_reader(std::string_view data);
 // Returns a reader of the binary file object file (its read method, called until it gives no
 // bytes), which must outlive the run. A file that gives str is a TypeError, one whose data starts
 // compressed a ValueError (refuse_compressed). The file is read on the thread of mine(), a
-// block of kPyReadSize bytes at a time and kPiecesAhead blocks ahead of the run at most
-// (reading.caller.ahead, which this sets up).
+// block of kPyReadSize bytes at a time, from the run's first read on and kPiecesAhead blocks
+// ahead of the run at most (reading.caller.ahead, which this sets up).
 // REQUIRES: the GIL is held; the run has no other reader that reads ahead.
 ARL::BlockReader file_block_reader(PyObject* file, tagPyReading& reading);
 
 // Returns a reader of the iterator transactions, each of whose values is an iterable of str (a
 // str itself is refused: its characters are no items); items are taken as py_name_bytes gives
 // them. transactions must outlive the run; it is consumed as the run reads, on the thread of
-// mine(), a batch of the run's size at a time and kPiecesAhead batches ahead of the run at most
-// (reading.caller.ahead, which this sets up). The run asks for the same number of transactions
-// each time. REQUIRES: the GIL is held; the run has no other reader that reads ahead.
+// mine(), a batch of the run's size at a time, from the run's first read on and kPiecesAhead
+// batches ahead of the run at most (reading.caller.ahead, which this sets up). The run asks for the
+// same number of transactions each time. REQUIRES: the GIL is held; the run has no other reader
+// that reads ahead.
 ARL::TransactionReader iterable_reader(PyObject* transactions, tagPyReading& reading);
 
 // The pieces that a reader of a Python object makes ahead of the run: the one the run takes
