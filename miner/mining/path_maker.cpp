@@ -8,6 +8,7 @@
 
 #include "common/thread_team.h"
 #include "miner/mining/class_index.h"
+#include "miner/mining/popcount_clones.h"
 #include "miner/mining/support.h"
 
 namespace ARL {
@@ -244,25 +245,19 @@ void prune_path_baseline(std::vector<std::uint32_t>& path, const std::vector<cha
   prune_path_inline(path, is_class, index, bound, scratch);
 }
 
-#if defined(__x86_64__) && !defined(__POPCNT__)
+#if defined(LODE_POPCOUNT_CLONES)
 [[gnu::target("popcnt")]] void prune_path_popcnt(std::vector<std::uint32_t>& path,
                                                  const std::vector<char>& is_class,
                                                  const tagSupportIndex& index, double bound,
                                                  tagPathScratch& scratch) {
   prune_path_inline(path, is_class, index, bound, scratch);
 }
-
-bool has_popcnt() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("popcnt") != 0;
-}
 #endif
 
 void prune_path(std::vector<std::uint32_t>& path, const std::vector<char>& is_class,
                 const tagSupportIndex& index, double bound, tagPathScratch& scratch) {
-#if defined(__x86_64__) && !defined(__POPCNT__)
-  static const bool popcnt = has_popcnt();
-  if (popcnt) {
+#if defined(LODE_POPCOUNT_CLONES)
+  if (has_popcount_instruction()) {
     prune_path_popcnt(path, is_class, index, bound, scratch);
     return;
   }
