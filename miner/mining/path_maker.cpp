@@ -74,6 +74,16 @@ tagSupportIndex index_supports(const tagItemIds& ids) {
   return index;
 }
 
+// Returns what fp_count_ids returns for the transactions that index was made of: per item, the
+// transactions that hold it and the further occurrences of its repeats.
+std::vector<std::uint64_t> count_occurrences(const tagSupportIndex& index) {
+  std::vector<std::uint64_t> counts(index.holding.begin(), index.holding.end());
+  for (std::size_t x = 0; x < counts.size(); ++x) {
+    for (const tagRepeat& r : index.repeats[x]) counts[x] += r.times - 1;
+  }
+  return counts;
+}
+
 // The walk from start towards the root: each item once, in visiting order. At a node whose next
 // same-item node outweighs its parent the walk steps sideways to that node. It ends at the root's
 // item, or at a node it has already visited (possible only where a transaction repeats an item).
@@ -299,11 +309,13 @@ tagPathMaker fp_make_path_maker(tagItemIds ids, const tagClassIndex& classes,
   std::vector<std::uint32_t> class_ids;
   class_ids.reserve(found.size());
   for (const auto& [position, id] : found) class_ids.push_back(id);
-  tagIdOrder order = fp_order_ids(fp_count_ids(ids), class_ids);
+  // The support index does not depend on the order of a transaction's items, and its counts are
+  // the supports: made first, it spares a pass over the items to count them.
+  maker.index = index_supports(ids);
+  tagIdOrder order = fp_order_ids(count_occurrences(maker.index), class_ids);
   fp_order_stream(ids, order.rank);
   maker.records = std::move(order.supports);
   maker.tree = fp_build_id_tree(ids);
-  maker.index = index_supports(ids);
   maker.transactions = ids.transaction_count();
   maker.bound = support_ratio * static_cast<double>(maker.transactions);
   maker.null_id = ids.null_id;
