@@ -24,7 +24,8 @@ constexpr std::size_t kShortKeyBytes = 7;
 std::uint64_t short_key_of(std::string_view key) {
   if (key.size() > kShortKeyBytes) return kLongKey;
   std::uint64_t word = 0;
-  std::memcpy(&word, key.data(), key.size());
+  // An empty view may have no bytes to copy from at all.
+  if (!key.empty()) std::memcpy(&word, key.data(), key.size());
   return word | std::uint64_t{key.size()} << 56;
 }
 
