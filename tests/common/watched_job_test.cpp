@@ -52,7 +52,8 @@ TEST(RunWatched, TheWatchMayStopTheJob) {
 }
 
 TEST(RunWatched, RethrowsWhatTheJobThrew) {
-  EXPECT_THROW(run_watched([]() -> tagStatus { throw std::runtime_error("job"); }, kPeriod, [] {}),
+  EXPECT_THROW(static_cast<void>(run_watched([]() -> tagStatus { throw std::runtime_error("job"); },
+                                             kPeriod, [] {})),
                std::runtime_error);
 }
 
