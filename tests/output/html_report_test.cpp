@@ -29,11 +29,15 @@ TEST(HtmlText, InvalidUtf8BecomesOneReplacementPerMaximalPart) {
   const Case cases[] = {
       {"ascii", "milk", "milk"},
       {"controls stay", std::string("a\0b\x1b\x7f", 5), std::string("a\0b\x1b\x7f", 5)},
-      {"valid sequences", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"},
+      {"valid sequences", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80",
+       "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"},
       {"latin-1 byte", "caf\xE9", "caf" + r},
       {"cut sequence", "\xE2\x82", r},
       {"cut sequence before ascii", "\xE2\x82x", r + "x"},
-      {"cut sequence before a whole one", "a\xE2\x82\xE2\x82\xACz", "a" + r + "\xE2\x82\xAC" "z"},
+      {"cut sequence before a whole one", "a\xE2\x82\xE2\x82\xACz",
+       "a" + r +
+           "\xE2\x82\xAC"
+           "z"},
       {"surrogate", "\xED\xA0\x80", r + r + r},
       {"overlong", "\xC0\xAF", r + r},
       {"overlong of three bytes", "\xE0\x80\xAF", r + r + r},
@@ -49,7 +53,7 @@ TEST(HtmlText, InvalidUtf8BecomesOneReplacementPerMaximalPart) {
 // The report shows a name as the JSON Lines writer (nlohmann::json) does.
 TEST(HtmlText, NamesReadAsTheJsonLinesShowThem) {
   std::mt19937 engine(7);
-  const std::string pieces[] = {"a", "\x80", "\xBF", "\xC2", "\xDF", "\xE0", "\xED", "\xEF",
+  const std::string pieces[] = {"a",    "\x80", "\xBF", "\xC2", "\xDF", "\xE0", "\xED", "\xEF",
                                 "\xF0", "\xF4", "\xF5", "\xFF", "\xA0", "\x9F", "\x90", "\x8F"};
   std::uniform_int_distribution<std::size_t> pick(0, std::size(pieces) - 1);
   for (int round = 0; round < 20000; ++round) {
@@ -88,7 +92,10 @@ TEST(HtmlText, JsonForAScriptCannotEndItAndReadsBack) {
       {"ampersand", "&amp;", "\"\\u0026amp;\""},
       {"quotes and backslash", "\"\\'", "\"\\\"\\\\'\""},
       {"controls", std::string("\0\n\x1f", 3), "\"\\u0000\\u000a\\u001f\""},
-      {"line and paragraph separators", "a\xE2\x80\xA8" "b\xE2\x80\xA9", "\"a\\u2028b\\u2029\""},
+      {"line and paragraph separators",
+       "a\xE2\x80\xA8"
+       "b\xE2\x80\xA9",
+       "\"a\\u2028b\\u2029\""},
       {"other text stays", "\xE2\x80\xAE\xC3\xA9\x7f", "\"\xE2\x80\xAE\xC3\xA9\x7f\""},
   };
   for (const Case& c : cases) {
@@ -133,34 +140,36 @@ TEST(HtmlText, NumbersAreTheTsvsRoundedToFourDigits) {
 // Two rules over names that markup, JSON and byte order all care about.
 ARL::tagMeasuredRules hostile_rules() {
   const auto measure = [](std::string item, std::uint64_t count, double lift) {
-    return ARL::tagItemMeasure{.item = std::move(item),
-                               .count = count,
-                               .support = static_cast<double>(count) / 10,
-                               .confidence = static_cast<double>(count) / 5,
-                               .lift = lift,
-                               .slices = 1,
-                               .class_count = 5,
-                               .item_count = 6,
-                               .class_given_item = static_cast<double>(count) / 6,
-                               .leverage = -0.05,
-                               .conviction = count == 5 ? std::numeric_limits<double>::infinity()
-                                                        : 1.25};
+    return ARL::tagItemMeasure{
+        .item = std::move(item),
+        .count = count,
+        .support = static_cast<double>(count) / 10,
+        .confidence = static_cast<double>(count) / 5,
+        .lift = lift,
+        .slices = 1,
+        .class_count = 5,
+        .item_count = 6,
+        .class_given_item = static_cast<double>(count) / 6,
+        .leverage = -0.05,
+        .conviction = count == 5 ? std::numeric_limits<double>::infinity() : 1.25};
   };
   ARL::tagMeasuredRules rules;
   rules.transactions = 10;
   rules.slice_count = 1;
-  rules.rules.push_back({"</script><script>alert(1)</script>",
-                         {measure("</script><script>alert(1)</script>", 5, 2),
-                          measure("caf\xE9 & <b>", 3, 1.2), measure("\xE2\x80\xAE" "abc", 2, 0.8)}});
+  rules.rules.push_back(
+      {"</script><script>alert(1)</script>",
+       {measure("</script><script>alert(1)</script>", 5, 2), measure("caf\xE9 & <b>", 3, 1.2),
+        measure("\xE2\x80\xAE"
+                "abc",
+                2, 0.8)}});
   rules.rules.push_back({"k\"'", {measure("caf\xE9 & <b>", 4, 1.6), measure("k\"'", 5, 2)}});
   return rules;
 }
 
 std::string html_of(const ARL::tagMeasuredRules& rules, bool class_record = true) {
   std::ostringstream out;
-  const ARL::tagOutputTerms terms{.dataset = "a&b <c>.csv",
-                                  .class_record = class_record,
-                                  .program = "lodeminer 1.2.3"};
+  const ARL::tagOutputTerms terms{
+      .dataset = "a&b <c>.csv", .class_record = class_record, .program = "lodeminer 1.2.3"};
   EXPECT_TRUE(ARL::write_rules_as(out, ARL::OutputFormat::html, terms, {}, rules));
   return out.str();
 }
@@ -186,8 +195,7 @@ TEST(HtmlReport, NamesNeverBecomeMarkup) {
   EXPECT_EQ(occurrences(html, "<script"), 2u);
   EXPECT_EQ(occurrences(html, "</script>"), 2u);
   EXPECT_EQ(occurrences(html, "<b>"), 0u);
-  EXPECT_NE(html.find("<title>a&amp;b &lt;c&gt;.csv - lodeminer rules</title>"),
-            std::string::npos);
+  EXPECT_NE(html.find("<title>a&amp;b &lt;c&gt;.csv - lodeminer rules</title>"), std::string::npos);
   EXPECT_NE(html.find("<td class=\"lm-name\">caf\xEF\xBF\xBD &amp; &lt;b&gt;</td>"),
             std::string::npos);
   EXPECT_NE(html.find("<td class=\"lm-name\">k&quot;&apos;</td>"), std::string::npos);
@@ -205,7 +213,8 @@ TEST(HtmlReport, DataHoldsTheTsvsRecordsWithNamesInByteOrder) {
     const std::vector<std::string> names = data["names"];
     EXPECT_EQ(names, (std::vector<std::string>{"</script><script>alert(1)</script>",
                                                "caf\xEF\xBF\xBD & <b>", "k\"'",
-                                               "\xE2\x80\xAE" "abc"}));
+                                               "\xE2\x80\xAE"
+                                               "abc"}));
     EXPECT_EQ(data["rule_class"], nlohmann::json::parse("[0, 2]"));
     EXPECT_EQ(data["class_record"], class_record);
     std::size_t i = 0;

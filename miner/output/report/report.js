@@ -351,7 +351,10 @@
     }
     items.sort((a, b) => v[b] - v[a] || a - b);
     const drawn = items.slice(0, CHART_BARS);
-    chartTitle.textContent = names[data.rule_class[chartRule]] + ": items by " + key;
+    // The name is isolated, so that a right-to-left mark in it turns none of the words after it.
+    const className = document.createElement("bdi");
+    className.textContent = names[data.rule_class[chartRule]];
+    chartTitle.replaceChildren(className, ": items by " + key);
     if (items.length === 0) {
       chartNote.textContent = "The rule holds no item besides its class.";
     } else if (items.length > drawn.length) {
@@ -443,6 +446,7 @@
     }
   });
 
+  document.body.classList.add("lm-live");
   byId("lm-controls").hidden = false;
   byId("lm-pages").hidden = false;
   for (const hint of document.querySelectorAll(".lm-hint")) hint.hidden = false;
