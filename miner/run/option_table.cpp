@@ -90,8 +90,9 @@ const std::array kOptions = {
         .name = "--title",
         .value = OptionValue::text,
         .metavar = "TEXT",
-        .help = "the heatmap's title, before its counts (default the dataset's file\n"
-                "name without its folders; empty for the counts alone)",
+        .help = "the title of the heatmap, before its counts, and of the report\n"
+                "(default the dataset's file name without its folders; empty for\n"
+                "the counts alone)",
         .keyword = "title",
         .users = kEveryone,
     },

@@ -168,9 +168,10 @@ class Rules(collections.abc.Sequence):
         return self.svg()
 
     def html(self) -> str:
-        """The report of the rules, as ``--format html`` writes it: one self-contained HTML page
-        with the heatmap and a table of every record to sort and filter, and a chart of each
-        class's items; save it to a file and open it in a browser."""
+        """The report of the rules, as ``--format html`` writes it, titled as mine()'s title=
+        says: one self-contained HTML page with the heatmap and a table of every record to sort
+        and filter, and a chart of each class's items; save it to a file and open it in a
+        browser."""
         return self._run.write("html").decode("utf-8")
 
     def _repr_html_(self) -> str:
@@ -310,10 +311,10 @@ def mine(data, classes=None, *, class_names=None, support=0.06, slice=1000, titl
 
     The keyword arguments mean what the program's options of the same names mean (their
     defaults are the program's): support (0 < R <= 1, or a percentage string such as "6%"),
-    slice (transactions per slice, or "all"), title (the heatmap's title, as --title: by
-    default the file name, without its folders, of a path or of a file object's name, else
-    "bytes", "file", "transactions" or "DataFrame"; "" for the counts alone), min_lift, min_confidence, min_count,
-    min_slices, top, rank_by (what top ranks by: "lift", "confidence", "count",
+    slice (transactions per slice, or "all"), title (the heatmap's and the report's title, as
+    --title: by default the file name, without its folders, of a path or of a file object's
+    name, else "bytes", "file", "transactions" or "DataFrame"; "" for the counts alone),
+    min_lift, min_confidence, min_count, min_slices, top, rank_by (what top ranks by: "lift", "confidence", "count",
     "class_given_item", "leverage" or "conviction"), delimiter (one character; "tab" for a
     tab), threads;
     class_record=False is --no-class-record: records() and to_frame() leave out each rule's

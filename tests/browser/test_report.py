@@ -227,3 +227,31 @@ def test_without_scripts_the_page_holds_the_same_first_rows(driver, scriptless, 
     wait_for(driver, lambda d: shown_records(d) == [row[0] for row in written], "the first page")
     assert table_rows(driver) == written
     assert driver.find_element(By.ID, "lm-shown").text == shown
+
+
+def test_without_the_own_class_records_there_is_nothing_to_show_or_hide(driver, baskets,
+                                                                       tmp_path):
+    data, classes = baskets
+    report = Report(tmp_path, "no-class-record", "--no-class-record", "--top", "3", "--classes",
+                    classes, data)
+    assert not any(record["own"] for record in report.records)
+    open_report(driver, report, page_rows=1000)
+    wait_for_records(driver, list(range(len(report.records))), "every record")
+    assert not driver.find_element(By.ID, "lm-own").is_displayed()
+    total = len(report.records)
+    assert driver.find_element(By.ID, "lm-shown").text == (
+        f"Showing 1 to {total} of {total} matching records ({total} records in all).")
+
+
+def test_a_run_without_rules_opens_empty(driver, tmp_path):
+    (tmp_path / "classes.csv").write_text("base:0,absent:1\n")
+    (tmp_path / "data.csv").write_text("a,b\nb\n")
+    report = Report(tmp_path, "empty", "--classes", tmp_path / "classes.csv",
+                    tmp_path / "data.csv")
+    assert report.records == []
+    open_report(driver, report)
+    wait_for_records(driver, [], "no record")
+    assert driver.find_element(By.ID, "lm-shown").text == (
+        "No record matches (own-class records hidden; 0 records in all).")
+    set_text(driver, "lm-min-lift", "2")
+    wait_for_records(driver, [], "still no record")
