@@ -158,7 +158,10 @@ void write_header(std::ostream& out, const ARL::tagMeasuredRules& rules,
                terms.mining.slice_size == ARL::kWholeDataset
                    ? std::string("the whole dataset")
                    : std::to_string(terms.mining.slice_size) + " transactions");
-  write_figure(out, "support", "above " + report_number(terms.mining.support_ratio));
+  // The support as it was given: the shortest form of its double, as the heatmap writes it.
+  std::string support = "above ";
+  append_json_number(support, terms.mining.support_ratio);
+  write_figure(out, "support", support);
   const std::string filters = heatmap_filters_text(terms.filters);
   write_figure(out, "filters", filters.empty() ? std::string("none") : html_escape(filters));
   write_figure(out, "rules", std::to_string(rules.rules.size()));
