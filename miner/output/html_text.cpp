@@ -11,6 +11,7 @@ namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 constexpr std::string_view kEllipsis = "\xE2\x80\xA6";
+constexpr std::string_view kHex = "0123456789abcdef";
 
 // Returns the length of the UTF-8 sequence that a lead byte starts (0 for a byte that starts
 // none), and sets low and high to the range its second byte must lie in, which rules out
@@ -120,8 +121,7 @@ std::string html_escape(std::string_view text) {
 }
 
 void append_script_json_string(std::string& out, std::string_view text) {
-  constexpr char kHex[] = "0123456789abcdef";
-  const auto escape = [&out, &kHex](unsigned code) {
+  const auto escape = [&out](unsigned code) {
     out += "\\u";
     for (int shift = 12; shift >= 0; shift -= 4) out.push_back(kHex[(code >> shift) & 15u]);
   };
