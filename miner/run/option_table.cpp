@@ -599,11 +599,18 @@ tagStatus take_option_text(const tagOptionSpec& option, std::string_view value,
 }
 
 tagStatus check_miner_options(const tagMinerOptions& options, bool keywords) {
+  if (!keywords) return check_binding_options(options, nullptr);
+  return check_binding_options(options, [](const tagOptionSpec& option) {
+    return std::string(option.keyword) + (option.keyword_inverts ? "=False" : "=");
+  });
+}
+
+tagStatus check_binding_options(const tagMinerOptions& options, const OptionCalled& named) {
   // How the message names the option called name.
-  const auto called = [keywords](std::string_view name) {
+  const auto called = [&named](std::string_view name) {
     const tagOptionSpec* option = find_option(name);
-    if (!keywords || option == nullptr) return std::string(name);
-    return std::string(option->keyword) + (option->keyword_inverts ? "=False" : "=");
+    if (!named || option == nullptr) return std::string(name);
+    return named(*option);
   };
   if (options.classes_given && options.class_names) {
     return status_error(StatusKind::usage, called("--classes") + " and " + called("--class-names") +
@@ -617,7 +624,7 @@ tagStatus check_miner_options(const tagMinerOptions& options, bool keywords) {
                         : columns.sorted                ? "--sorted"
                                                         : nullptr;
     if (given == nullptr) return status_ok();
-    if (keywords) {
+    if (named) {
       return status_error(StatusKind::usage, called(given) + " is for order lines and needs " +
                                                  called("--item-column"));
     }
@@ -643,6 +650,44 @@ tagStatus check_miner_options(const tagMinerOptions& options, bool keywords) {
     }
   }
   return status_ok();
+}
+
+std::string_view option_value_name(OptionValue value) {
+  switch (value) {
+    case OptionValue::flag:
+      return "flag";
+    case OptionValue::file:
+      return "file";
+    case OptionValue::names:
+      return "names";
+    case OptionValue::share:
+      return "share";
+    case OptionValue::share_or_zero:
+      return "share_or_zero";
+    case OptionValue::slice:
+      return "slice";
+    case OptionValue::format:
+      return "format";
+    case OptionValue::rank:
+      return "rank";
+    case OptionValue::number:
+      return "number";
+    case OptionValue::count:
+      return "count";
+    case OptionValue::positive:
+      return "positive";
+    case OptionValue::delimiter:
+      return "delimiter";
+    case OptionValue::column:
+      return "column";
+    case OptionValue::columns:
+      return "columns";
+    case OptionValue::seconds:
+      return "seconds";
+    case OptionValue::text:
+      return "text";
+  }
+  return {};
 }
 
 std::string_view option_value_range(OptionValue value) {

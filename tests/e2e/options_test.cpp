@@ -571,6 +571,59 @@ TEST(Options, BoundsAreTheDecimalsWritten) {
             "besides its class\n");
 }
 
+// The extreme values of every numeric option, on basket lines and on order lines that stream or
+// are gathered by key: each is mined as its bounds say or refused as a usage error, and no product
+// of them overflows into a wrong result or a wait for ever.
+TEST(Options, ExtremeNumbersAreMinedOrRefused) {
+  const std::string most = "18446744073709551615";  // 2^64 - 1
+  const std::string beyond = "18446744073709551616";
+  const std::string all = "m => [ a b m  ]\nn => [ n  ]\n";
+  const std::string classes_alone = "m => [ m  ]\nn => [ n  ]\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string out;
+    int status;
+  };
+  const Case cases[] = {
+      {{"--slice", most}, all, 0},
+      {{"--slice", "9223372036854775808"}, all, 0},
+      {{"--slice", "4611686018427387904"}, all, 0},
+      {{"--slice", beyond}, "", 2},
+      {{"--support", "4.9e-324"}, all, 0},
+      {{"--support", "1e-400"}, "", 2},
+      {{"--min-count", most}, classes_alone, 0},
+      {{"--min-slices", most}, classes_alone, 0},
+      {{"--min-count", beyond}, "", 2},
+      {{"--top", most}, all, 0},
+      {{"--threads", most}, all, 0},
+      {{"--threads", beyond}, "", 2},
+      {{"--min-lift", "1e308"}, classes_alone, 0},
+      {{"--min-lift", "1e309"}, "", 2},
+      {{"--min-lift", "4.9e-324"}, all, 0},
+      {{"--min-confidence", "4.9e-324"}, all, 0},
+  };
+  tagTempDir dir;
+  dir.write("classes.csv", "z:0,m:1,n:2\n");
+  dir.write("baskets.csv", "m,a\nm,b\nn,a\n");
+  dir.write("orders.csv", "basket,product\n1,m\n1,a\n2,m\n2,b\n3,n\n3,a\n");
+  const std::vector<std::vector<std::string>> inputs = {
+      {"baskets.csv"},
+      {"--transaction-column", "basket", "--item-column", "product", "orders.csv"},
+      {"--transaction-column", "basket", "--item-column", "product", "--sorted", "orders.csv"}};
+  for (const Case& c : cases) {
+    for (const std::vector<std::string>& input : inputs) {
+      std::vector<std::string> args = c.args;
+      args.push_back("-q");
+      args.insert(args.end(), input.begin(), input.end());
+      SCOPED_TRACE(testing::PrintToString(args));
+      const tagRunResult r = mine(dir, args);
+      EXPECT_EQ(r.out, c.out);
+      EXPECT_EQ(r.status, c.status) << r.err;
+      EXPECT_EQ(r.err.empty(), c.status == 0) << r.err;
+    }
+  }
+}
+
 // The pieces of text between its separators sep: one more than there are separators.
 std::vector<std::string> split(const std::string& text, char sep) {
   std::vector<std::string> pieces;

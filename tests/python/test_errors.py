@@ -224,8 +224,10 @@ def test_a_value_that_is_no_str_is_refused_alike_in_a_frame_and_an_iterable(valu
         broken = orders.copy()
         broken.at[4, column] = value
         for in_order in (False, True):
+            hint = (r" \(the column's astype\(str\) makes names of its numbers\)"
+                    if isinstance(value, (int, float)) else "")
             with pytest.raises(TypeError, match=f"^column '{column}', row 5: {what} must be a "
-                                                f"str, not {kind}$"):
+                                                f"str, not {kind}{hint}$"):
                 lodeminer.mine(broken, ["a", "b"], transaction="order", item="product",
                                class_column="segment", sorted=in_order, quiet=True)
 
