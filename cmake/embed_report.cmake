@@ -1,10 +1,12 @@
-# Writes the C++ header that holds the HTML report's script and style (cmake -P, run by the
-# build): SCRIPT and STYLE name the source files, OUTPUT the header. Each is held as a raw string
-# literal, with the hash of its bytes in the form a Content-Security-Policy names it
-# ('sha256-' and the digest in base64): the page runs that script and that style and nothing else.
-# A file is refused when the page could not hold it byte for byte: a carriage return (the HTML
-# parser turns it into a line feed, and the hash would no longer match), or text that would end
-# or confuse its element ("</script", "</style", "<!--").
+# lode_embed_report(SCRIPT STYLE OUTPUT) writes the C++ header OUTPUT that holds the HTML
+# report's script and style, read from the files SCRIPT and STYLE, each as a raw string literal
+# with the hash of its bytes in the form a Content-Security-Policy names it ('sha256-' and the
+# digest in base64): the page runs that script and that style and nothing else. It runs when CMake
+# configures, so that the header is there for every build that copies the sources (the R
+# package's); the folder that calls it reconfigures when either file changes. A file is refused
+# when the page could not hold it byte for byte: a carriage return (the HTML parser turns it into a
+# line feed, and the hash would no longer match), or text that would end or confuse its element
+# ("</script", "</style", "<!--").
 
 # Sets out to the base64 form of the bytes that hex spells.
 function(base64_of_hex hex out)
@@ -51,10 +53,11 @@ function(read_asset path name)
   set(${name}_hash "sha256-${encoded}" PARENT_SCOPE)
 endfunction()
 
-read_asset("${SCRIPT}" script)
-read_asset("${STYLE}" style)
-file(WRITE "${OUTPUT}.new"
-"// Made by the build from miner/output/report/ (cmake/embed_report.cmake); not to be edited.
+function(lode_embed_report script_file style_file output)
+  read_asset("${script_file}" script)
+  read_asset("${style_file}" style)
+  file(WRITE "${output}.new"
+"// Made by CMake from miner/output/report/ (cmake/embed_report.cmake); not to be edited.
 #ifndef LODE_MINER_OUTPUT_REPORT_ASSETS_H_
 #define LODE_MINER_OUTPUT_REPORT_ASSETS_H_
 
@@ -72,6 +75,9 @@ inline constexpr std::string_view kReportStyleHash = \"${style_hash}\";
 
 #endif  // LODE_MINER_OUTPUT_REPORT_ASSETS_H_
 ")
-# An unchanged header keeps its time, so that nothing that includes it is built again.
-file(COPY_FILE "${OUTPUT}.new" "${OUTPUT}" ONLY_IF_DIFFERENT)
-file(REMOVE "${OUTPUT}.new")
+  # An unchanged header keeps its time, so that nothing that includes it is built again.
+  file(COPY_FILE "${output}.new" "${output}" ONLY_IF_DIFFERENT)
+  file(REMOVE "${output}.new")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${script_file}" "${style_file}"
+               "${CMAKE_CURRENT_FUNCTION_LIST_FILE}")
+endfunction()
