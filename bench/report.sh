@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# R1-R3: the HTML report at about 1,000, 10,000 and 100,000 records: its size, the time that
+# V1-V3: the HTML report at about 1,000, 10,000 and 100,000 records: its size, the time that
 # lodeminer takes to write it against the tsv of the same run, and in headless Chromium its first
 # contentful paint, the end of its load (the script has drawn the table), and the time from a
 # click on a head, or a name typed into the filter, to the table drawn again
@@ -50,6 +50,6 @@ for vocabulary in 50 500 5000; do
   html=$(measure "$dir" /dev/null "$miner" "${options[@]}" --format html "$data" | cut -d' ' -f1)
   tsv=$(measure "$dir" /dev/null "$miner" "${options[@]}" --format tsv "$data" | cut -d' ' -f1)
   paint=$(/usr/bin/python3 bench/report_paint.py "$dir/report.html" "$runs")
-  echo "R$figure $records $bytes $html $tsv $(tr -dc '0-9 ' <<<"${paint//=/ }" | awk '{ print $1, $2, $3, $4, $5 }')"
+  echo "V$figure $records $bytes $html $tsv $(tr -dc '0-9 ' <<<"${paint//=/ }" | awk '{ print $1, $2, $3, $4, $5 }')"
   figure=$((figure + 1))
 done

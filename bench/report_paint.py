@@ -28,10 +28,15 @@ const box = document.getElementById('lm-filter');
 box.value = box.value === '' ? 'item 1' : '';
 box.dispatchEvent(new Event('input'));
 """
+# The paint entry may come after the load event: it is waited for.
 _TIMINGS = """
-const paint = performance.getEntriesByName('first-contentful-paint')[0];
-const navigation = performance.getEntriesByType('navigation')[0];
-return [paint ? paint.startTime : -1, navigation.loadEventEnd];
+const done = arguments[arguments.length - 1];
+new PerformanceObserver((entries, observer) => {
+  const paint = entries.getEntriesByName('first-contentful-paint')[0];
+  if (paint === undefined) return;
+  observer.disconnect();
+  done([paint.startTime, performance.getEntriesByType('navigation')[0].loadEventEnd]);
+}).observe({type: 'paint', buffered: true});
 """
 
 
@@ -53,7 +58,7 @@ def main():
         for _ in range(runs):
             driver.get("about:blank")
             driver.get(page)
-            paint, loaded = driver.execute_script(_TIMINGS)
+            paint, loaded = driver.execute_async_script(_TIMINGS)
             samples["paint"].append(paint)
             samples["loaded"].append(loaded)
             samples["sort"].append(driver.execute_async_script(_AFTER % _CLICK_LIFT))
