@@ -107,12 +107,12 @@ void frame_gather(const tagFrameColumns& columns, ARL::tagOrderGroups& groups) {
 }
 
 ARL::TransactionReader frame_stream_reader(const tagFrameColumns& columns,
-                                           ARL::tagOrderStream& stream, tagPyFailure& failure) {
+                                           ARL::tagOrderStream& stream, tagPyReading& reading) {
   stream.frame_sorted = "sorted=True";
-  return [&columns, &stream, &failure, reader = std::make_shared<tagRowReader>(columns),
+  return [&columns, &stream, &reading, reader = std::make_shared<tagRowReader>(columns),
           row = std::size_t{0}](std::size_t max_transactions, ARL::tagSplitItems& batch) mutable {
     tagStatus added = status_ok();
-    tagStatus ran = with_python(failure, [&] {
+    tagStatus ran = with_python(reading, [&] {
       while (row < columns.rows && ARL::order_stream_ready(stream) < max_transactions) {
         reader->read(row);
         added = ARL::order_stream_row(stream, reader->key, reader->item, reader->class_value,

@@ -1,11 +1,8 @@
 #include "miner/input/dataset_source.h"
 
 #include <fcntl.h>
-#include <linux/magic.h>
-#include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/stat.h>
-#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,28 +24,15 @@ bool starts_with(std::span<const char> head, std::string_view magic) {
 }
 
 // Reads up to buffer.size() bytes from the file's descriptor, at least one unless the file has
-// ended.
+// ended. A stream's wait for bytes ends when the reader goes away (the wake event) or the run is
+// stopped.
 tagStatus read_file(tagDatasetInput& input, std::span<char> buffer, std::size_t& got) {
-  got = 0;
-  for (;;) {
-    if (input.wake.fd >= 0) {
-      // A stream decoded ahead: wait for its bytes, or for the reader to go away.
-      pollfd wanted[2] = {{.fd = input.file.fd, .events = POLLIN, .revents = 0},
-                          {.fd = input.wake.fd, .events = POLLIN, .revents = 0}};
-      if (::poll(wanted, 2, -1) < 0) {
-        if (errno == EINTR) continue;
-        return status_io_errno("read", input.name, errno);
-      }
-      if (wanted[1].revents != 0) return status_io_error("read", input.name, "reader gone");
-    }
-    const ssize_t count = ::read(input.file.fd, buffer.data(), buffer.size());
-    if (count >= 0) {
-      got = static_cast<std::size_t>(count);
-      input.bytes_read += got;
-      return status_ok();
-    }
-    if (errno != EINTR) return status_io_errno("read", input.name, errno);
-  }
+  const tagReadWait wait{
+      .wake = input.wake.fd, .stop = input.stop, .shared_stream = input.shared_stream};
+  const WaitEnd end = read_waiting(input.file.fd, wait, buffer.data(), buffer.size(), got);
+  if (end != WaitEnd::ready) return read_status(end, input.name);
+  input.bytes_read += got;
+  return status_ok();
 }
 
 // Reads up to buffer.size() bytes of the file, at least one unless the file has ended: first
@@ -233,7 +217,7 @@ tagStatus decode_on_reader(tagDatasetSource& source, std::span<char> buffer, std
 tagStatus fall_back_to_reader(tagDatasetSource& source, std::span<char> buffer, std::size_t& got) {
   source.read_ahead.reset();
   source.decode_here = true;
-  // The reader's own reads wait for the stream in read(), not for the event.
+  // The reader's own reads wait for the stream without the event.
   if (source.input.wake.fd >= 0) {
     ::close(source.input.wake.fd);
     source.input.wake.fd = -1;
@@ -292,34 +276,17 @@ tagStatus read_ahead_of(tagDatasetSource& source, std::span<char> buffer, std::s
   return status;
 }
 
-// Whether fd, of the kind info says, is a FIFO of the file system rather than a pipe (which lives
-// in the kernel's pipe file system and has had its writer from the start).
-bool is_named_fifo(int fd, const struct stat& info) {
-  struct statfs where {};
-  return S_ISFIFO(info.st_mode) && ::fstatfs(fd, &where) == 0 && where.f_type != PIPEFS_MAGIC;
-}
-
 // Waits until the FIFO open on fd can be read without waiting: a writer has written to it or
-// has closed it again. A FIFO opened for reading with O_NONBLOCK polls as readable only then,
-// not while no writer has come yet.
+// has closed it again (is_named_fifo); on_wait, when given, hears of a wait longer than
+// notice_delay.
 tagStatus wait_for_writer(int fd, const std::string& name, const WriterWait& on_wait,
-                          std::chrono::milliseconds notice_delay) {
-  pollfd wanted{.fd = fd, .events = POLLIN, .revents = 0};
-  bool told = false;
-  int timeout = on_wait ? static_cast<int>(notice_delay.count()) : -1;
-  for (;;) {
-    const int ready = ::poll(&wanted, 1, timeout);
-    if (ready > 0) break;
-    if (ready == 0) {
-      told = true;
-      on_wait(true);
-      timeout = -1;
-    } else if (errno != EINTR) {
-      return status_io_errno("read", name, errno);
-    }
-  }
-  if (told) on_wait(false);
-  return status_ok();
+                          std::chrono::milliseconds notice_delay, const std::atomic<bool>* stop) {
+  WaitEnd end = wait_readable(fd, -1, stop, on_wait ? notice_delay : std::chrono::milliseconds(-1));
+  if (end != WaitEnd::timed_out) return read_status(end, name);
+  on_wait(true);
+  end = wait_readable(fd, -1, stop);
+  on_wait(false);
+  return read_status(end, name);
 }
 
 }  // namespace
@@ -361,15 +328,19 @@ const char* dataset_codec_name(DatasetCodec codec) {
 }
 
 tagStatus open_dataset_source(const std::string& name, std::unique_ptr<tagDatasetSource>& source,
-                              const WriterWait& on_wait, std::chrono::milliseconds notice_delay) {
+                              const WriterWait& on_wait, std::chrono::milliseconds notice_delay,
+                              const std::atomic<bool>* stop) {
   auto opened = std::make_unique<tagDatasetSource>();
   opened->name = name;
   tagDatasetInput& input = opened->input;
   input.name = name;
+  input.stop = stop;
   // O_NONBLOCK keeps the open of a FIFO from waiting for a writer, which is waited for below,
-  // where the wait can be told of; it is cleared then, so a writer is waited for while it writes.
+  // where the wait can be told of and stopped. The descriptor is the source's own, so it stays
+  // in that mode: a read that finds no bytes then waits in poll(), where the stop flag and the
+  // read-ahead's wake event can end it (a regular file reads as ever).
   // "-" is standard input, read through a descriptor of its own so that closing the source
-  // leaves descriptor 0 alone.
+  // leaves descriptor 0 alone; its mode is shared with other processes and is not changed.
   input.file.fd = name == "-" ? ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0)
                               : ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (input.file.fd < 0) return status_io_errno("read", name, errno);
@@ -377,17 +348,13 @@ tagStatus open_dataset_source(const std::string& name, std::unique_ptr<tagDatase
   if (::fstat(input.file.fd, &info) != 0) return status_io_errno("read", name, errno);
   if (S_ISDIR(info.st_mode)) return status_io_errno("read", name, EISDIR);
   if (name != "-" && is_named_fifo(input.file.fd, info)) {
-    if (tagStatus waited = wait_for_writer(input.file.fd, name, on_wait, notice_delay);
+    if (tagStatus waited = wait_for_writer(input.file.fd, name, on_wait, notice_delay, stop);
         !waited.ok) {
       return waited;
     }
   }
-  const int flags = ::fcntl(input.file.fd, F_GETFL);
-  if (flags < 0 ||
-      ((flags & O_NONBLOCK) != 0 && ::fcntl(input.file.fd, F_SETFL, flags & ~O_NONBLOCK) != 0)) {
-    return status_io_errno("read", name, errno);
-  }
   opened->is_stream = !S_ISREG(info.st_mode);
+  input.shared_stream = name == "-" && opened->is_stream;
   opened->total_bytes = opened->is_stream ? 0 : static_cast<std::uint64_t>(info.st_size);
   // The codec is told by the first bytes, which the plain reader or the decoder then takes from
   // the head before it reads on.
@@ -412,6 +379,7 @@ tagStatus open_dataset_source(const std::string& name, std::unique_ptr<tagDatase
 tagStatus read_dataset_block(tagDatasetSource& source, std::span<char> buffer, std::size_t& got) {
   assert(!buffer.empty());
   got = 0;
+  if (stop_asked(source.input.stop)) return status_stopped();
   if (source.at_end) return status_ok();
   tagStatus status;
   if (source.codec == DatasetCodec::plain) {

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "common/status.h"
+#include "common/waiting_read.h"
 #include "miner/input/bzip2_decoder.h"
 #include "miner/input/gzip_decoder.h"
 #include "miner/input/read_ahead.h"
@@ -84,8 +85,15 @@ struct tagDatasetInput {
   tagGzipMemberLog gzip_log;
   tagLiveCounts live;
   // An eventfd that the reader sets when it goes away while the read-ahead thread decodes a
-  // stream: every read of the file waits for bytes in poll() with it, and ends when it is set.
+  // stream: a read of the file that waits for bytes waits in poll() with it, and ends when it is
+  // set.
   tagFileHandle wake;
+  // The run's stop flag, or null: once it is true, no read starts and a read that waits for a
+  // stream's bytes ends within kStopCheckPeriod, with status_stopped().
+  const std::atomic<bool>* stop = nullptr;
+  // The file is standard input and a stream, whose mode is shared with other processes and left
+  // as it is (waiting_read.h); a stream opened by its name is read in O_NONBLOCK mode.
+  bool shared_stream = false;
   // A compressed regular file decoded ahead is read by a thread of its own (started with the
   // decoding thread; null without it), so that the kernel's copy of the reads is off the
   // decoding thread, which bounds a run; the decoder takes its blocks as they are. Only that
@@ -140,16 +148,23 @@ using WriterWait = std::function<void(bool waiting)>;
 // notice_delay. A pipe (standard input, /dev/fd/N) is read until its writer closes it. On success
 // source holds the opened dataset. The name "-" is standard input (as a stream or a file, whatever
 // it is). Fails with "cannot read '<name>': <reason>" when the name cannot be opened or names a
-// directory.
+// directory. stop, when given, is the run's stop flag, which ends the wait for a writer or for
+// the first bytes within kStopCheckPeriod (status_stopped()) and every later read of the source
+// as read_dataset_block says; it must outlive the source.
 [[nodiscard]] tagStatus open_dataset_source(
     const std::string& name, std::unique_ptr<tagDatasetSource>& source,
-    const WriterWait& on_wait = {}, std::chrono::milliseconds notice_delay = kWriterNoticeDelay);
+    const WriterWait& on_wait = {}, std::chrono::milliseconds notice_delay = kWriterNoticeDelay,
+    const std::atomic<bool>* stop = nullptr);
 
 // Fills buffer with the next bytes of the dataset, decompressed, in file order, and sets got to
 // their number. got is buffer.size() except at the end of the data: a block shorter than the
 // buffer is the last one, and every call after it gives got == 0. Fails with "cannot read
 // '<name>': <reason>" on a read error ("corrupt <codec> data", "unexpected end of <codec> data"
 // with gzip, zstd, xz or bzip2 for codec, "out of memory", or the system's text); got is 0 then.
+// With a stop flag given at the open, fails with status_stopped() once it is true: the flag is
+// looked at at every call, before every read of the file (also on the read-ahead threads), and
+// every kStopCheckPeriod while a stream keeps a read waiting, so a silent or trickling stream,
+// or a slow file, ends a call within that period or one read of the file.
 // REQUIRES: buffer is not empty.
 [[nodiscard]] tagStatus read_dataset_block(tagDatasetSource& source, std::span<char> buffer,
                                            std::size_t& got);

@@ -331,9 +331,13 @@ def mine(data, classes=None, *, class_names=None, support=0.06, slice=1000, titl
     come as LodeminerWarning, after the run.
 
     The mining runs on its own thread with the GIL released, so other Python threads go on;
-    an iterable or a file object is read on it a slice at a time, with the GIL taken for each
-    slice. A DataFrame's rows are gathered with the GIL held before the run starts (with
-    sorted=True they are read a slice at a time instead).
+    an iterable or a file object is read on the thread that called mine(), a slice (or a
+    block of 1 MiB) at a time and at most two ahead of the mining, with the GIL taken for
+    each, so Ctrl-C interrupts a read that waits (a socket's recv) as it would in the
+    caller's own code, and is raised once a read that does not wait returns. A path's FIFO without a writer, or a pipe, FIFO or terminal that is silent or
+    trickles, is waited for in a way Ctrl-C stops too. A DataFrame's rows are gathered with
+    the GIL held before the run starts (with sorted=True they are read a slice at a time
+    instead).
     """
     keywords = {"class_names": class_names, "support": support, "slice": slice,
                 "title": title, "min_lift": min_lift,

@@ -261,9 +261,15 @@ tagStatus take_argument(const std::string& name, const ARL::tagOptionSpec& optio
   return status_ok();
 }
 
+// Whether mine() in R takes option: the bindings' options but the heatmap's title, as R gives no
+// heatmap.
+bool r_takes(const ARL::tagOptionSpec& option) {
+  return (option.users & ARL::kForBindings) != 0 && option.name != "--title";
+}
+
 const ARL::tagOptionSpec* find_argument(std::string_view name) {
   for (const ARL::tagOptionSpec& option : ARL::option_table()) {
-    if ((option.users & ARL::kForBindings) != 0 && r_argument_name(option) == name) return &option;
+    if (r_takes(option) && r_argument_name(option) == name) return &option;
   }
   return nullptr;
 }
@@ -271,7 +277,7 @@ const ARL::tagOptionSpec* find_argument(std::string_view name) {
 }  // namespace
 
 std::string r_argument_name(const ARL::tagOptionSpec& option) {
-  if ((option.users & ARL::kForBindings) == 0) return {};
+  if (!r_takes(option)) return {};
   if (option.keyword == "class_column") return "class";
   return std::string(option.keyword);
 }
@@ -279,7 +285,7 @@ std::string r_argument_name(const ARL::tagOptionSpec& option) {
 SEXP r_argument_table() {
   std::vector<const ARL::tagOptionSpec*> taken;
   for (const ARL::tagOptionSpec& option : ARL::option_table()) {
-    if ((option.users & ARL::kForBindings) != 0) taken.push_back(&option);
+    if (r_takes(option)) taken.push_back(&option);
   }
   const auto rows = static_cast<R_xlen_t>(taken.size());
   Rcpp::CharacterVector names(rows);

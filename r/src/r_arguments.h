@@ -13,7 +13,8 @@
 // keyword, as in Python, except that the class column is class (as the transaction and item
 // columns are named after what they hold).
 
-// Returns the name of option's argument of mine(), or "" for an option the bindings do not take.
+// Returns the name of option's argument of mine(), or "" for an option that mine() in R does not
+// take.
 std::string r_argument_name(const ARL::tagOptionSpec& option);
 
 // Returns the options that mine() takes as arguments, in the table's order, for the package's

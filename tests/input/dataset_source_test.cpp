@@ -4,11 +4,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <lzma.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 #include <zstd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <future>
@@ -550,6 +552,146 @@ TEST(DatasetSource, ACompressedFileLeftEarlyEndsItsThreads) {
     auto closed = std::async(std::launch::async, [&] { source.reset(); });
     EXPECT_EQ(closed.wait_for(std::chrono::minutes(1)), std::future_status::ready);
     closed.wait();
+  }
+}
+
+// The bytes written to the pipe or FIFO of fd that its reader has not taken yet.
+int unread(int fd) {
+  int count = 0;
+  EXPECT_EQ(::ioctl(fd, FIONREAD, &count), 0);
+  return count;
+}
+
+// Waits until the reader has taken every byte written to fd, or ended is set. Only a broken
+// build waits long: a reader takes what it is given within milliseconds.
+void wait_taken(int fd, const std::atomic<bool>& ended) {
+  for (int k = 0; k < 60'000 && !ended && unread(fd) > 0; ++k) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+// A run's stop flag ends every wait of the reader for a stream: for a FIFO's writer, and for the
+// bytes of a pipe, FIFO or standard input that is silent or trickles a line at a time, read as it
+// is or decoded ahead. The flag is set once the reader is known to wait (the notice of the wait
+// for a writer, everything written taken), so nothing depends on timing. A wait that the flag
+// does not end would last for ever: after a minute the writer closes, the read ends with the end
+// of the data instead of the stop, and the test fails.
+TEST(DatasetSource, StopFlagEndsEveryWaitForAStream) {
+  const std::string packed = gzip_bytes(random_lines(200'000));
+  const std::string half_packed = packed.substr(0, packed.size() / 2);
+  struct Case {
+    const char* name;
+    // "fifo", "pipe" (by its /dev/fd name) or "-" (a pipe on standard input).
+    std::string_view file;
+    // Written before the source opens; none: the FIFO has no writer at all.
+    std::optional<std::string> head;
+    // A line is written each time the reader has taken the one before, until the run ends.
+    bool trickle = false;
+  };
+  const Case cases[] = {
+      {"FIFO without a writer", "fifo", std::nullopt},
+      {"silent FIFO", "fifo", "a,b\nc\n"},
+      {"silent pipe", "pipe", "a,b\nc\n"},
+      {"silent standard input", "-", "a,b\nc\n"},
+      {"gzip FIFO cut half-way", "fifo", half_packed},
+      {"gzip on standard input cut half-way", "-", half_packed},
+      {"trickling FIFO", "fifo", "a,b\nc\n", true},
+      {"trickling standard input", "-", "a,b\nc\n", true},
+      {"trickling gzip pipe", "pipe", half_packed, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tagTempDir dir;
+    std::atomic<bool> stop{false};
+    std::string name;
+    int write_fd = -1;
+    int read_fd = -1;
+    if (c.file == "fifo") {
+      name = (dir.path / "fifo").string();
+      ASSERT_EQ(::mkfifo(name.c_str(), 0600), 0);
+      // Open for reading and writing, the FIFO has a writer before the source opens.
+      if (c.head) write_fd = ::open(name.c_str(), O_RDWR | O_CLOEXEC);
+    } else {
+      int fds[2];
+      ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+      read_fd = fds[0];
+      write_fd = fds[1];
+      name = c.file == "-" ? "-" : "/dev/fd/" + std::to_string(read_fd);
+    }
+    std::unique_ptr<ARL::tagDatasetSource> source;
+    if (!c.head) {
+      std::vector<bool> notices;
+      const ARL::WriterWait on_wait = [&](bool waiting) {
+        notices.push_back(waiting);
+        if (waiting) stop = true;
+      };
+      const tagStatus opened =
+          ARL::open_dataset_source(name, source, on_wait, std::chrono::milliseconds(0), &stop);
+      EXPECT_EQ(opened.kind, StatusKind::stopped);
+      EXPECT_EQ(opened.message, kStopped);
+      EXPECT_EQ(source, nullptr);
+      EXPECT_EQ(notices, (std::vector<bool>{true, false}));
+      continue;
+    }
+    ASSERT_GE(write_fd, 0);
+    ASSERT_EQ(::write(write_fd, c.head->data(), c.head->size()),
+              static_cast<ssize_t>(c.head->size()));
+    if (c.file == "-") {
+      // The source reads a descriptor of its own, so standard input is put back once it is open.
+      const int saved_stdin = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+      ASSERT_GE(saved_stdin, 0);
+      ASSERT_EQ(::dup2(read_fd, STDIN_FILENO), STDIN_FILENO);
+      const tagStatus opened = ARL::open_dataset_source(name, source, {}, {}, &stop);
+      ASSERT_EQ(::dup2(saved_stdin, STDIN_FILENO), STDIN_FILENO);
+      ::close(saved_stdin);
+      ASSERT_TRUE(opened.ok) << opened.message;
+    } else {
+      ASSERT_TRUE(ARL::open_dataset_source(name, source, {}, {}, &stop).ok);
+    }
+    if (read_fd >= 0) ::close(read_fd);
+    std::atomic<bool> ended{false};
+    std::thread stopper([&] {
+      for (int line = 0; !ended; ++line) {
+        wait_taken(write_fd, ended);
+        if (line == 3 || !c.trickle) stop = true;
+        if (!c.trickle) return;
+        static_cast<void>(::write(write_fd, "d,e\n", 4));
+      }
+    });
+    auto read = std::async(std::launch::async, [&] {
+      std::string data;
+      return read_all(*source, std::size_t{1} << 20, data);
+    });
+    if (read.wait_for(std::chrono::minutes(1)) != std::future_status::ready) {
+      ::close(std::exchange(write_fd, -1));
+    }
+    const tagStatus status = read.get();
+    ended = true;
+    stopper.join();
+    if (write_fd >= 0) ::close(write_fd);
+    EXPECT_EQ(status.kind, StatusKind::stopped) << status.message;
+    EXPECT_EQ(status.message, kStopped);
+  }
+}
+
+// Once the stop flag is set no block is handed out and no read of a regular file starts (on the
+// read-ahead threads either), so a slow file ends a run after the read under way.
+TEST(DatasetSource, StopFlagEndsTheReadsOfAFile) {
+  tagTempDir dir;
+  for (const auto& [name, content] : {std::pair{"d.csv", random_lines(3'000'000)},
+                                      std::pair{"d.gz", gzip_bytes(random_lines(3'000'000))}}) {
+    SCOPED_TRACE(name);
+    std::atomic<bool> stop{false};
+    std::unique_ptr<ARL::tagDatasetSource> source;
+    ASSERT_TRUE(
+        ARL::open_dataset_source(dir.write(name, content).string(), source, {}, {}, &stop).ok);
+    std::string block(4096, '\0');
+    std::size_t got = 0;
+    ASSERT_TRUE(ARL::read_dataset_block(*source, block, got).ok);
+    stop = true;
+    std::string rest;
+    const tagStatus status = read_all(*source, std::size_t{1} << 20, rest);
+    EXPECT_EQ(status.kind, StatusKind::stopped) << status.message;
   }
 }
 
