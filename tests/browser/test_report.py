@@ -5,6 +5,8 @@ Every view is checked against the same run's tsv, filtered and sorted the same w
 
 import base64
 import hashlib
+import os
+import pathlib
 import re
 
 import pytest
@@ -255,3 +257,22 @@ def test_a_run_without_rules_opens_empty(driver, tmp_path):
         "No record matches (own-class records hidden; 0 records in all).")
     set_text(driver, "lm-min-lift", "2")
     wait_for_records(driver, [], "still no record")
+
+
+def test_a_report_of_real_data_sorts_and_filters_as_its_tsv(driver, tmp_path):
+    groceries = pathlib.Path(os.environ.get("LODE_SHARED_DATA_DIR", "")) / "groceries.csv"
+    if not groceries.is_file():
+        pytest.skip(f"no {groceries}: the real datasets are not there")
+    (tmp_path / "classes.csv").write_text(
+        "base:0,whole milk:1,other vegetables:2,rolls/buns:3,soda:4,yogurt:5\n")
+    report = Report(tmp_path, "groceries", "--support", "0.01", "--classes",
+                    tmp_path / "classes.csv", groceries)
+    open_report(driver, report, page_rows=1000)
+    driver.find_element(By.CSS_SELECTOR, 'th[data-column="confidence"] button').click()
+    wait_for_records(driver, records_where(report, not_own, "confidence", True),
+                     "confidence, highest first")
+    set_text(driver, "lm-filter", "milk")
+    set_text(driver, "lm-min-lift", "1.5")
+    expected = records_where(report, lambda r: not r["own"] and r["lift"] >= 1.5 and (
+        "milk" in r["class"].lower() or "milk" in r["item"].lower()), "confidence", True)
+    wait_for_records(driver, expected, "milk, lift at least 1.5, by confidence")
