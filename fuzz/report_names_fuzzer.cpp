@@ -44,7 +44,8 @@ void check_name(const std::string& name) {
   FUZZ_CHECK(text.find_first_of("<>\"'\r") == std::string::npos);
   FUZZ_CHECK(occurrences(text, "&") == occurrences(text, "&amp;") + occurrences(text, "&lt;") +
                                            occurrences(text, "&gt;") + occurrences(text, "&quot;") +
-                                           occurrences(text, "&apos;") + occurrences(text, "&#13;"));
+                                           occurrences(text, "&apos;") +
+                                           occurrences(text, "&#13;"));
 }
 
 }  // namespace
