@@ -1,6 +1,7 @@
 #include "python/mine_call.h"
 
 #include <atomic>
+#include <optional>
 #include <sstream>
 #include <string_view>
 #include <utility>
@@ -80,10 +81,9 @@ void open_source(const std::string& kind, const py::object& data, tagPySource& s
 }
 
 ARL::OutputFormat format_named(const std::string& format) {
-  if (format == "tsv") return ARL::OutputFormat::tsv;
-  if (format == "jsonl") return ARL::OutputFormat::jsonl;
-  if (format == "svg") return ARL::OutputFormat::svg;
-  if (format == "text") return ARL::OutputFormat::text;
+  if (const std::optional<ARL::OutputFormat> named = ARL::output_format_named(format)) {
+    return *named;
+  }
   throw py::value_error("unknown format " + format);
 }
 
@@ -131,7 +131,8 @@ tagPyRun mine_call(const std::string& kind, const py::object& data, const py::ob
                .on_terminal = false,
                .class_record = options.class_record,
                .title = options.title,
-               .classes = std::move(outcome.classes)};
+               .classes = std::move(outcome.classes),
+               .program = "lodeminer " LODE_VERSION " (Python)"};
   run.rules = std::move(outcome.rules);
   run.measured = std::move(outcome.measured);
   run.transactions = outcome.transactions;

@@ -39,8 +39,8 @@ tagPyRun mine_call(const std::string& kind, const pybind11::object& data,
                    const pybind11::object& classes, const pybind11::dict& keywords,
                    const std::string& name);
 
-// Returns run's rules written in format ("text", "tsv", "jsonl", "svg"), as the program writes
-// them.
+// Returns run's rules written in format ("text", "tsv", "jsonl", "svg", "html"), as the program
+// writes them.
 pybind11::bytes write_run(const tagPyRun& run, const std::string& format);
 
 // Returns the rules as the rule lines show them, cut by the run's filters: a list of

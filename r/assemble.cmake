@@ -1,9 +1,10 @@
 # Lays out the R source package in PACKAGE_DIR with what MANIFEST (r/CMakeLists.txt) sets: the
 # binding's BINDING_FILES from BINDING_DIR (r/), the project's PROJECT_FILES from SOURCE_DIR at
-# their PACKAGE_PLACES under src/ (so that "miner/run/run.h" is found from src/), the files
-# configured into GENERATED_DIR, and the example lists as inst/extdata. A file that would not
-# change keeps its time, so R's make rebuilds only what changed; as that make does not know which
-# objects include which header, a changed header removes every object. A file that the package
+# their PACKAGE_PLACES under src/ (so that "miner/run/run.h" is found from src/), the headers
+# that CMake made (MADE_FILES) at their MADE_PLACES, the files configured into GENERATED_DIR, and
+# the example lists as inst/extdata. A file that would not change keeps its time, so R's make
+# rebuilds only what changed; as that make does not know which objects include which header, a
+# changed header removes every object. A file that the package
 # no longer has (a test or source removed since) is removed, so no build or check takes it.
 # The policies of the project's CMake: among them, the folder links that configure made are not
 # followed when the package's files are listed (their objects lie in the linked folders).
@@ -28,6 +29,9 @@ foreach(file IN LISTS BINDING_FILES)
 endforeach()
 foreach(file place IN ZIP_LISTS PROJECT_FILES PACKAGE_PLACES)
   place("${SOURCE_DIR}/${file}" "${PACKAGE_DIR}/${place}")
+endforeach()
+foreach(file place IN ZIP_LISTS MADE_FILES MADE_PLACES)
+  place("${file}" "${PACKAGE_DIR}/${place}")
 endforeach()
 place("${GENERATED_DIR}/DESCRIPTION" "${PACKAGE_DIR}/DESCRIPTION")
 place("${GENERATED_DIR}/src/Makevars.in" "${PACKAGE_DIR}/src/Makevars.in")

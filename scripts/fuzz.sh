@@ -13,7 +13,8 @@ cmake --build --preset fuzz -j "${LODE_JOBS:-$(nproc)}" >/dev/null
 artifacts=build/fuzz/artifacts
 mkdir -p "$artifacts"
 # The reference target starts from the mining seeds.
-for target in list_file dataset mining mining_reference slice_cutter share_codec order_lines; do
+for target in list_file dataset mining mining_reference slice_cutter share_codec order_lines \
+    report_names; do
   seeds=fuzz/corpus/${target%_reference}
   # New inputs go to a scratch corpus so the seed corpus in the repository stays as it is.
   scratch=build/fuzz/corpus/$target

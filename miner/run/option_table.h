@@ -37,7 +37,7 @@ enum class OptionValue {
   share_or_zero,
   // A whole number of at least 1, or all.
   slice,
-  // text, tsv, jsonl or svg.
+  // text, tsv, jsonl, svg or html.
   format,
   // A measure that --top ranks by: lift, confidence, count, class_given_item, leverage or
   // conviction.
@@ -88,6 +88,9 @@ struct tagOptionSpec {
 
 // Returns every option, in the order of --help.
 std::span<const tagOptionSpec> option_table();
+
+// Returns the output format that --format names text ("tsv", "html", ...), or none.
+std::optional<OutputFormat> output_format_named(std::string_view text);
 
 // Returns the option written name (a long name, or "-" and its short name), or none.
 const tagOptionSpec* find_option(std::string_view name);
