@@ -14,6 +14,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "common/core_count.h"
+
 namespace ARL {
 
 namespace {
@@ -121,8 +123,8 @@ DecodeStep decode(tagDatasetInput& input, std::span<const char>& in, std::span<c
   return DecodeStep::corrupt;
 }
 
-// Makes the decoder of the input's codec; false when memory ran out.
-bool create_decoder(tagDatasetInput& input) {
+// Makes the decoder of the input's codec, xz's on threads threads; false when memory ran out.
+bool create_decoder(tagDatasetInput& input, std::size_t threads) {
   switch (input.codec) {
     case DatasetCodec::gzip:
       input.gzip = gzip_decoder_create();
@@ -131,7 +133,7 @@ bool create_decoder(tagDatasetInput& input) {
       input.zstd = zstd_decoder_create();
       return input.zstd != nullptr;
     case DatasetCodec::xz:
-      input.xz = xz_decoder_create();
+      input.xz = xz_decoder_create(threads);
       return input.xz != nullptr;
     case DatasetCodec::bzip2:
       input.bzip2 = bzip2_decoder_create();
@@ -203,21 +205,7 @@ tagStatus read_compressed(tagDatasetInput& input, std::span<char> buffer, std::s
     if (input.gzip_check_deferred) share_gzip_log(input);
     count_live(input, buffer.subspan(got, produced));
     got += produced;
-    const std::string word = dataset_codec_name(input.codec);
-    switch (step) {
-      case DecodeStep::more:
-        break;
-      case DecodeStep::finished:
-        return status_ok();
-      case DecodeStep::corrupt:
-        return status_io_error(StatusKind::corrupt, "read", input.name,
-                               "corrupt " + word + " data");
-      case DecodeStep::truncated:
-        return status_io_error(StatusKind::corrupt, "read", input.name,
-                               "unexpected end of " + word + " data");
-      case DecodeStep::no_memory:
-        return status_io_error(StatusKind::memory, "read", input.name, kOutOfMemory);
-    }
+    if (step != DecodeStep::more) return decode_step_status(step, input.name, input.codec);
   }
   return status_ok();
 }
@@ -292,6 +280,56 @@ tagStatus read_ahead_of(tagDatasetSource& source, std::span<char> buffer, std::s
   return status;
 }
 
+// Starts the team that decodes a regular file's gzip members or zstd frames; false, with nothing
+// changed, for any other data, on one thread, or when the system refuses a thread.
+bool start_units(tagDatasetSource& source) {
+  tagDatasetInput& input = source.input;
+  if (source.is_stream || source.decode_threads <= 1 ||
+      (source.codec != DatasetCodec::gzip && source.codec != DatasetCodec::zstd)) {
+    return false;
+  }
+  // The data starts where the descriptor was when the head was read (standard input may be a
+  // file read from its middle).
+  const off_t now = ::lseek(input.file.fd, 0, SEEK_CUR);
+  if (now < static_cast<off_t>(input.head_end)) return false;
+  auto units = std::make_unique<tagUnitDecode>();
+  units->name = source.name;
+  units->codec = source.codec;
+  units->fd = input.file.fd;
+  units->first = static_cast<std::uint64_t>(now) - input.head_end;
+  units->size = source.total_bytes;
+  units->input_piece = input.capacity;
+  try {
+    unit_decode_start(*units, source.decode_threads);
+  } catch (const std::system_error&) {
+    return false;
+  }
+  source.units = std::move(units);
+  return true;
+}
+
+// Readies the decoding at the first read: the team of a regular file's units, or else an xz
+// decoder on the threads asked for when they differ from those of the open.
+tagStatus start_decoding(tagDatasetSource& source) {
+  source.decoding_started = true;
+  if (start_units(source)) return status_ok();
+  if (source.codec == DatasetCodec::xz && source.decode_threads != source.decoder_threads) {
+    if (!create_decoder(source.input, source.decode_threads)) {
+      return status_io_error(StatusKind::memory, "read", source.name, kOutOfMemory);
+    }
+  }
+  return status_ok();
+}
+
+// Fills buffer from the team that decodes the file's units.
+tagStatus read_units(tagDatasetSource& source, std::span<char> buffer, std::size_t& got) {
+  std::uint64_t position = source.bytes_read;
+  tagStatus status = unit_decode_take(*source.units, buffer, got, position);
+  source.bytes_read = position;
+  count_live(source.input, buffer.first(got));
+  return status;
+}
+
 // Whether fd, of the kind info says, is a FIFO of the file system rather than a pipe (which lives
 // in the kernel's pipe file system and has had its writer from the start).
 bool is_named_fifo(int fd, const struct stat& info) {
@@ -344,22 +382,6 @@ DatasetCodec dataset_codec_of(std::span<const char> head) {
   return DatasetCodec::plain;
 }
 
-const char* dataset_codec_name(DatasetCodec codec) {
-  switch (codec) {
-    case DatasetCodec::gzip:
-      return "gzip";
-    case DatasetCodec::zstd:
-      return "zstd";
-    case DatasetCodec::xz:
-      return "xz";
-    case DatasetCodec::bzip2:
-      return "bzip2";
-    case DatasetCodec::plain:
-      break;
-  }
-  return "plain";
-}
-
 tagStatus open_dataset_source(const std::string& name, std::unique_ptr<tagDatasetSource>& source,
                               const WriterWait& on_wait, std::chrono::milliseconds notice_delay) {
   auto opened = std::make_unique<tagDatasetSource>();
@@ -397,7 +419,9 @@ tagStatus open_dataset_source(const std::string& name, std::unique_ptr<tagDatase
   if (opened->codec != DatasetCodec::plain) {
     input.capacity = kCompressedInputSize;
     input.buffer = std::make_unique_for_overwrite<char[]>(kCompressedInputSize);
-    if (!create_decoder(input)) {
+    opened->decode_threads = std::min(choose_thread_count(), count_cores());
+    opened->decoder_threads = opened->decode_threads;
+    if (!create_decoder(input, opened->decode_threads)) {
       return status_io_error(StatusKind::memory, "read", name, kOutOfMemory);
     }
     if (input.codec == DatasetCodec::gzip) {
@@ -417,12 +441,16 @@ tagStatus read_dataset_block(tagDatasetSource& source, std::span<char> buffer, s
   if (source.codec == DatasetCodec::plain) {
     status = read_full(source.input, buffer, got, true);
     source.bytes_read = source.input.bytes_read;
+  } else if (!source.decoding_started && !(status = start_decoding(source)).ok) {
+    // The decoder for the threads asked for could not be made.
+  } else if (source.units) {
+    status = read_units(source, buffer, got);
   } else if (source.decode_here) {
     status = decode_on_reader(source, buffer, got);
   } else {
     status = read_ahead_of(source, buffer, got);
   }
-  if (status.ok && source.input.gzip_check_deferred) {
+  if (status.ok && source.input.gzip_check_deferred && !source.units) {
     status = check_gzip(source, buffer.first(got), got < buffer.size());
   }
   if (!status.ok) {

@@ -1,0 +1,343 @@
+#include "miner/input/unit_decode.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cassert>
+#include <cerrno>
+#include <cstring>
+#include <new>
+#include <utility>
+
+#include "miner/input/gzip_decoder.h"
+#include "miner/input/unit_finder.h"
+#include "miner/input/zstd_decoder.h"
+
+namespace ARL {
+
+namespace {
+
+// The decoder of one unit: a gzip member or a zstd frame, and no more.
+struct tagOneUnit {
+  DatasetCodec codec = DatasetCodec::gzip;
+  std::unique_ptr<tagGzipDecoder, tagGzipDecoderFree> gzip;
+  std::unique_ptr<tagZstdDecoder, tagZstdDecoderFree> zstd;
+  bool deferred_check = false;
+};
+
+// Makes the decoder of one unit; false when memory ran out.
+bool make_unit_decoder(tagOneUnit& unit, DatasetCodec codec, bool defer_check) {
+  unit.codec = codec;
+  if (codec == DatasetCodec::zstd) {
+    unit.zstd = zstd_decoder_create(true);
+    return unit.zstd != nullptr;
+  }
+  unit.gzip = gzip_decoder_create();
+  if (unit.gzip == nullptr) return false;
+  gzip_decoder_stop_at_member_end(*unit.gzip);
+  unit.deferred_check = defer_check && gzip_decoder_defer_check(*unit.gzip);
+  return true;
+}
+
+DecodeStep decode_unit(tagOneUnit& unit, std::span<const char>& in, std::span<char> out,
+                       bool input_at_end, std::size_t& produced) {
+  if (unit.codec == DatasetCodec::zstd) {
+    return zstd_decode(*unit.zstd, in, out, input_at_end, produced);
+  }
+  return gzip_decode(*unit.gzip, in, out, input_at_end, produced);
+}
+
+// Whether the reader has no more use for the job's bytes. Called with the mutex held.
+bool dropped(const tagUnitDecode& decode, const tagUnitJob& job) {
+  return decode.stop || job.cancelled;
+}
+
+// Hands a filled block to the reader, once there is room for it: the reader's unit keeps up to
+// kUnitDepth blocks, the others share the budget. Returns false when the job was dropped.
+bool hand_on(tagUnitDecode& decode, const std::shared_ptr<tagUnitJob>& job, tagUnitBlock block) {
+  std::unique_lock lock(decode.mutex);
+  decode.changed.wait(lock, [&] {
+    if (dropped(decode, *job)) return true;
+    if (decode.jobs.front() == job) return job->blocks.size() < kUnitDepth;
+    return decode.held_blocks < decode.budget_blocks;
+  });
+  if (dropped(decode, *job)) {
+    decode.spare.push_back(std::move(block.data));
+    return false;
+  }
+  job->blocks.push_back(std::move(block));
+  ++decode.held_blocks;
+  lock.unlock();
+  decode.changed.notify_all();
+  return true;
+}
+
+// Marks the job done with its last step.
+void finish_job(tagUnitDecode& decode, tagUnitJob& job, DecodeStep step, std::uint64_t end,
+                tagStatus read_status) {
+  {
+    const std::lock_guard lock(decode.mutex);
+    job.done = true;
+    job.step = step;
+    job.end = end;
+    job.read_status = std::move(read_status);
+  }
+  decode.changed.notify_all();
+}
+
+// Takes a spent buffer, or makes one.
+std::unique_ptr<char[]> block_buffer(tagUnitDecode& decode) {
+  {
+    const std::lock_guard lock(decode.mutex);
+    if (!decode.spare.empty()) {
+      std::unique_ptr<char[]> data = std::move(decode.spare.back());
+      decode.spare.pop_back();
+      return data;
+    }
+  }
+  return std::make_unique_for_overwrite<char[]>(kUnitBlockSize);
+}
+
+// Decodes the unit that starts at the job's start, reading the file from there as the decoder
+// needs it, until the decoder stops or the reader drops the job.
+void run_job(tagUnitDecode& decode, const std::shared_ptr<tagUnitJob>& job) {
+  tagOneUnit unit;
+  if (!make_unit_decoder(unit, decode.codec, decode.deferred_check)) {
+    finish_job(decode, *job, DecodeStep::no_memory, job->start, status_ok());
+    return;
+  }
+  const auto input = std::make_unique_for_overwrite<char[]>(decode.input_piece);
+  std::uint64_t position = job->start;
+  std::size_t begin = 0;
+  std::size_t end = 0;
+  bool at_end = false;
+  for (;;) {
+    tagUnitBlock block;
+    block.data = block_buffer(decode);
+    DecodeStep step = DecodeStep::more;
+    while (block.size < kUnitBlockSize && step == DecodeStep::more) {
+      if (begin == end && !at_end) {
+        const ssize_t got = ::pread(decode.fd, input.get(), decode.input_piece,
+                                    static_cast<off_t>(position));
+        if (got < 0) {
+          if (errno == EINTR) continue;
+          finish_job(decode, *job, DecodeStep::more, position,
+                     status_io_errno("read", decode.name, errno));
+          return;
+        }
+        begin = 0;
+        end = static_cast<std::size_t>(got);
+        position += end;
+        at_end = got == 0 || position >= decode.size;
+      }
+      std::span<const char> in(input.get() + begin, end - begin);
+      std::size_t produced = 0;
+      step = decode_unit(unit, in, std::span(block.data.get() + block.size,
+                                             kUnitBlockSize - block.size),
+                         at_end, produced);
+      begin = end - in.size();
+      block.size += produced;
+      if (unit.deferred_check) gzip_log_append(block.log, gzip_member_log(*unit.gzip));
+    }
+    const std::uint64_t taken_up_to = position - (end - begin);
+    block.file_position = taken_up_to;
+    if (block.size > 0 || !block.log.data_ends.empty() || !block.log.trailers.empty()) {
+      if (!hand_on(decode, job, std::move(block))) return;
+    } else {
+      const std::lock_guard lock(decode.mutex);
+      decode.spare.push_back(std::move(block.data));
+    }
+    if (step != DecodeStep::more) {
+      finish_job(decode, *job, step, taken_up_to, status_ok());
+      return;
+    }
+  }
+}
+
+// The earliest job no worker has taken, or null. Called with the mutex held.
+std::shared_ptr<tagUnitJob> waiting_job(tagUnitDecode& decode) {
+  for (const std::shared_ptr<tagUnitJob>& job : decode.jobs) {
+    if (!job->started) return job;
+  }
+  return nullptr;
+}
+
+// A worker: decodes the earliest job no worker has taken; with none, searches for the start of
+// the next unit and makes a job of it, while the jobs ahead of the reader are fewer than the
+// workers (and the budget has room).
+void work(tagUnitDecode& decode, std::size_t ahead) {
+  std::unique_lock lock(decode.mutex);
+  for (;;) {
+    decode.changed.wait(lock, [&] {
+      return decode.stop || waiting_job(decode) != nullptr ||
+             (!decode.finding && !decode.nothing_more && decode.jobs.size() <= ahead &&
+              decode.held_blocks < decode.budget_blocks);
+    });
+    if (decode.stop) return;
+    if (std::shared_ptr<tagUnitJob> job = waiting_job(decode)) {
+      job->started = true;
+      lock.unlock();
+      try {
+        run_job(decode, job);
+      } catch (const std::bad_alloc&) {
+        finish_job(decode, *job, DecodeStep::no_memory, job->start, status_ok());
+      }
+      lock.lock();
+      continue;
+    }
+    decode.finding = true;
+    const std::uint64_t from = decode.jobs.back()->start;
+    const std::uint64_t generation = decode.generation;
+    lock.unlock();
+    std::uint64_t next = 0;
+    const bool found = find_next_unit(decode.codec, decode.fd, decode.size, from, next);
+    lock.lock();
+    decode.finding = false;
+    if (generation == decode.generation) {
+      if (found) {
+        auto job = std::make_shared<tagUnitJob>();
+        job->start = next;
+        decode.jobs.push_back(std::move(job));
+      } else {
+        decode.nothing_more = true;
+      }
+    }
+    decode.changed.notify_all();
+  }
+}
+
+// Drops every job and begins anew with the unit at start. Called with the mutex held.
+void begin_at(tagUnitDecode& decode, std::uint64_t start) {
+  for (const std::shared_ptr<tagUnitJob>& job : decode.jobs) {
+    job->cancelled = true;
+    decode.held_blocks -= job->blocks.size();
+    for (tagUnitBlock& block : job->blocks) decode.spare.push_back(std::move(block.data));
+    job->blocks.clear();
+  }
+  decode.jobs.clear();
+  auto job = std::make_shared<tagUnitJob>();
+  job->start = start;
+  decode.jobs.push_back(std::move(job));
+  ++decode.generation;
+  decode.nothing_more = false;
+}
+
+// Moves on from the reader's finished unit, which ended at end, to the job of the unit that
+// starts there: guesses before it are dropped, and without a guess there the jobs begin anew.
+// Called with the mutex held.
+void next_unit(tagUnitDecode& decode, std::uint64_t end) {
+  decode.jobs.pop_front();
+  while (!decode.jobs.empty() && decode.jobs.front()->start < end) {
+    tagUnitJob& job = *decode.jobs.front();
+    job.cancelled = true;
+    decode.held_blocks -= job.blocks.size();
+    for (tagUnitBlock& block : job.blocks) decode.spare.push_back(std::move(block.data));
+    decode.jobs.pop_front();
+  }
+  if (decode.jobs.empty() || decode.jobs.front()->start != end) begin_at(decode, end);
+}
+
+// Checks data, the next bytes handed out, against the gzip trailers its block's log adds.
+bool check_block(tagUnitDecode& decode, std::span<const char> data) {
+  if (!decode.deferred_check) return true;
+  for (std::uint64_t& data_end : decode.current.log.data_ends) data_end += decode.unit_base;
+  gzip_check_add_log(decode.gzip_check, decode.current.log);
+  return gzip_check_data(decode.gzip_check, data);
+}
+
+// Makes the reader's unit's next block the current one, moving on past the units that have
+// ended; sets at_end at the end of the data. Fails with the fault that ended the data.
+tagStatus next_block(tagUnitDecode& decode, std::uint64_t& file_position) {
+  std::unique_lock lock(decode.mutex);
+  if (decode.current.data) decode.spare.push_back(std::move(decode.current.data));
+  decode.current = tagUnitBlock{};
+  decode.taken = 0;
+  for (;;) {
+    decode.changed.wait(lock, [&] {
+      const tagUnitJob& front = *decode.jobs.front();
+      return !front.blocks.empty() || front.done;
+    });
+    tagUnitJob& front = *decode.jobs.front();
+    if (!front.blocks.empty()) {
+      decode.current = std::move(front.blocks.front());
+      front.blocks.pop_front();
+      --decode.held_blocks;
+      file_position = decode.current.file_position;
+      lock.unlock();
+      decode.changed.notify_all();
+      if (!check_block(decode, std::span(decode.current.data.get(), decode.current.size))) {
+        return decode_step_status(DecodeStep::corrupt, decode.name, decode.codec);
+      }
+      return status_ok();
+    }
+    if (!front.read_status.ok) return front.read_status;
+    if (front.step != DecodeStep::finished) {
+      return decode_step_status(front.step, decode.name, decode.codec);
+    }
+    file_position = front.end;
+    decode.unit_base = decode.handed_out;
+    if (front.end >= decode.size) {
+      decode.at_end = true;
+      if (decode.deferred_check && !gzip_check_complete(decode.gzip_check)) {
+        return decode_step_status(DecodeStep::corrupt, decode.name, decode.codec);
+      }
+      return status_ok();
+    }
+    next_unit(decode, front.end);
+    lock.unlock();
+    decode.changed.notify_all();
+    lock.lock();
+  }
+}
+
+}  // namespace
+
+tagUnitDecode::~tagUnitDecode() {
+  {
+    const std::lock_guard lock(mutex);
+    stop = true;
+  }
+  changed.notify_all();
+  for (std::thread& worker : workers) worker.join();
+}
+
+void unit_decode_start(tagUnitDecode& decode, std::size_t threads) {
+  assert(decode.codec == DatasetCodec::gzip || decode.codec == DatasetCodec::zstd);
+  assert(threads >= 1 && decode.input_piece >= 1);
+  // The reader checks gzip members' trailers where ISA-L leaves them: the CRC-32 of each block
+  // costs the reader little, and the workers only inflate.
+  decode.deferred_check = decode.codec == DatasetCodec::gzip;
+  decode.budget_blocks = std::max<std::size_t>(kUnitDepth, 2 * threads);
+  {
+    const std::lock_guard lock(decode.mutex);
+    begin_at(decode, decode.first);
+  }
+  // The jobs ahead of the reader: one for each worker, and one more for a worker that searches.
+  decode.workers.reserve(threads);
+  for (std::size_t i = 0; i < threads; ++i) {
+    decode.workers.emplace_back(work, std::ref(decode), threads + 1);
+  }
+}
+
+tagStatus unit_decode_take(tagUnitDecode& decode, std::span<char> buffer, std::size_t& got,
+                           std::uint64_t& file_position) {
+  got = 0;
+  while (got < buffer.size()) {
+    if (decode.taken == decode.current.size) {
+      if (decode.at_end) break;
+      if (tagStatus status = next_block(decode, file_position); !status.ok) {
+        got = 0;
+        return status;
+      }
+      continue;
+    }
+    const std::size_t count = std::min(buffer.size() - got, decode.current.size - decode.taken);
+    std::memcpy(buffer.data() + got, decode.current.data.get() + decode.taken, count);
+    got += count;
+    decode.taken += count;
+    decode.handed_out += count;
+  }
+  return status_ok();
+}
+
+}  // namespace ARL
