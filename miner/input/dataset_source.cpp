@@ -190,7 +190,8 @@ tagStatus check_gzip(tagDatasetSource& source, std::span<const char> data, bool 
   return status_ok();
 }
 
-// Fills buffer with decompressed bytes, reading the file as the decoder needs it.
+// Fills buffer with decompressed bytes, reading the file as the decoder needs it; on a failure
+// got is the bytes decoded before it.
 tagStatus read_compressed(tagDatasetInput& input, std::span<char> buffer, std::size_t& got) {
   got = 0;
   while (got < buffer.size()) {
@@ -245,7 +246,8 @@ void start_prefetch(tagDatasetInput& input) {
   }
 }
 
-// Fills buffer from the read-ahead thread, started at the first call, which decodes the data.
+// Fills buffer from the read-ahead thread, started at the first call, which decodes the data; on
+// a failure got is the bytes taken before it.
 tagStatus read_ahead_of(tagDatasetSource& source, std::span<char> buffer, std::size_t& got) {
   if (!source.read_ahead) {
     source.read_ahead = std::make_unique<tagReadAhead>();
@@ -277,14 +279,17 @@ tagStatus read_ahead_of(tagDatasetSource& source, std::span<char> buffer, std::s
   std::uint64_t position = source.bytes_read;
   tagStatus status = read_ahead_take(*source.read_ahead, buffer, got, position);
   source.bytes_read = position;
+  if (!status.ok) got = source.read_ahead->filled_before_failure;
   return status;
 }
 
 // Starts the team that decodes a regular file's gzip members or zstd frames; false, with nothing
-// changed, for any other data, on one thread, or when the system refuses a thread.
+// changed, for any other data, a small file, on one thread, or when the system refuses a
+// thread.
 bool start_units(tagDatasetSource& source) {
   tagDatasetInput& input = source.input;
   if (source.is_stream || source.decode_threads <= 1 ||
+      source.total_bytes < source.units_from_bytes ||
       (source.codec != DatasetCodec::gzip && source.codec != DatasetCodec::zstd)) {
     return false;
   }
@@ -450,8 +455,13 @@ tagStatus read_dataset_block(tagDatasetSource& source, std::span<char> buffer, s
   } else {
     status = read_ahead_of(source, buffer, got);
   }
-  if (status.ok && source.input.gzip_check_deferred && !source.units) {
-    status = check_gzip(source, buffer.first(got), got < buffer.size());
+  // On a failure got is the bytes before it: a member among them that does not match its trailer
+  // is the first fault of the data.
+  if (source.input.gzip_check_deferred && !source.units) {
+    if (tagStatus checked = check_gzip(source, buffer.first(got), status.ok && got < buffer.size());
+        !checked.ok) {
+      status = std::move(checked);
+    }
   }
   if (!status.ok) {
     got = 0;

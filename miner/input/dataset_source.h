@@ -94,6 +94,9 @@ struct tagDatasetInput {
   std::unique_ptr<tagReadAhead> prefetch;
 };
 
+// The size from which a compressed regular file is decoded by a team of threads.
+inline constexpr std::uint64_t kUnitsFromBytes = std::uint64_t{1} << 20;
+
 // An opened dataset: a regular file, or a stream (pipe, FIFO, character device) read to its end,
 // either one plain or compressed. Its counters are only changed by read_dataset_block, so the
 // thread that reads may show them as progress.
@@ -127,6 +130,9 @@ struct tagDatasetSource {
   std::size_t decode_threads = 1;
   // The threads the decoder made at the open was made for.
   std::size_t decoder_threads = 1;
+  // A regular file shorter than this is decoded on the read-ahead thread whatever the threads:
+  // a team would cost more to start than it saves. May be lowered before the first read.
+  std::uint64_t units_from_bytes = kUnitsFromBytes;
   // Set at the first read of compressed data.
   bool decoding_started = false;
   // The team that decodes a regular file's units, from the first read on; null without one.

@@ -117,8 +117,8 @@ void run_job(tagUnitDecode& decode, const std::shared_ptr<tagUnitJob>& job) {
     DecodeStep step = DecodeStep::more;
     while (block.size < kUnitBlockSize && step == DecodeStep::more) {
       if (begin == end && !at_end) {
-        const ssize_t got = ::pread(decode.fd, input.get(), decode.input_piece,
-                                    static_cast<off_t>(position));
+        const ssize_t got =
+            ::pread(decode.fd, input.get(), decode.input_piece, static_cast<off_t>(position));
         if (got < 0) {
           if (errno == EINTR) continue;
           finish_job(decode, *job, DecodeStep::more, position,
@@ -128,12 +128,14 @@ void run_job(tagUnitDecode& decode, const std::shared_ptr<tagUnitJob>& job) {
         begin = 0;
         end = static_cast<std::size_t>(got);
         position += end;
-        at_end = got == 0 || position >= decode.size;
+        // The end is told with no bytes, as the read-ahead thread tells it: a decoder may
+        // take its last bytes differently when told with them.
+        at_end = got == 0;
       }
       std::span<const char> in(input.get() + begin, end - begin);
       std::size_t produced = 0;
-      step = decode_unit(unit, in, std::span(block.data.get() + block.size,
-                                             kUnitBlockSize - block.size),
+      step = decode_unit(unit, in,
+                         std::span(block.data.get() + block.size, kUnitBlockSize - block.size),
                          at_end, produced);
       begin = end - in.size();
       block.size += produced;
@@ -180,7 +182,8 @@ void work(tagUnitDecode& decode, std::size_t ahead) {
       try {
         run_job(decode, job);
       } catch (const std::bad_alloc&) {
-        finish_job(decode, *job, DecodeStep::no_memory, job->start, status_ok());
+        // The worker's own buffers, as the read-ahead thread's, not the decoder's state.
+        finish_job(decode, *job, DecodeStep::more, job->start, status_out_of_memory());
       }
       lock.lock();
       continue;

@@ -60,8 +60,8 @@ bool zstd_frame_end(int fd, std::uint64_t size, std::uint64_t from, std::uint64_
   const unsigned content_flag = descriptor >> 6;
   const std::size_t content_size =
       content_flag == 0 && single_segment ? 1 : kContentSizeSizes[content_flag];
-  std::uint64_t at = from + 5 + (single_segment ? 0 : 1) + kDictionaryIdSizes[descriptor & 3] +
-                     content_size;
+  std::uint64_t at =
+      from + 5 + (single_segment ? 0 : 1) + kDictionaryIdSizes[descriptor & 3] + content_size;
   for (;;) {
     std::array<unsigned char, kBlockHeaderSize> block{};
     if (!read_at(fd, at, block.data(), block.size())) return false;

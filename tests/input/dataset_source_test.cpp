@@ -266,6 +266,12 @@ TEST(DatasetSource, EveryKindOfFileReadsToItsEndWithBlocksOfAnySize) {
        .content = bad_crc,
        .data = "",
        .error = "corrupt gzip data"},
+      // The first fault in the file is the one told, wherever the blocks end.
+      {.name = "gzip with a bad checksum, then a member cut short",
+       .file = "d.gz",
+       .content = bad_crc + gz_members.substr(0, gz_members.size() / 3),
+       .data = "",
+       .error = "corrupt gzip data"},
       {.name = "zstd", .file = "data.csv.zst", .content = zst, .data = text},
       {.name = "zstd large", .file = "data.csv.zst", .content = big_zst, .data = big},
       {.name = "zstd frames joined",
@@ -422,6 +428,7 @@ TEST(DatasetSource, EveryKindOfFileReadsToItsEndWithBlocksOfAnySize) {
           EXPECT_FALSE(source->is_stream);
           EXPECT_EQ(source->total_bytes, c.content.size());
           source->decode_threads = threads;
+          source->units_from_bytes = 0;
           if (input_size != 0 && source->input.capacity != 0) source->input.capacity = input_size;
           std::string data;
           const tagStatus status = read_all(*source, block_size, data);
