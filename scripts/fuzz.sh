@@ -2,7 +2,8 @@
 # Builds the libFuzzer targets (clang, address and undefined-behaviour sanitizers, assert() kept)
 # and runs each for a bounded time from the seed corpus in fuzz/corpus, as many at once as there
 # are jobs (LODE_JOBS, default every core). A minute a target finds a fault that one input in a
-# few thousand near the seeds reaches; the seeds are inputs such runs found (fuzz/corpus/README.md).
+# few thousand near the seeds reaches, the seeds holding what earlier runs found
+# (fuzz/corpus/README.md).
 # A crash stops the script, after the targets running with it end, with its input saved under
 # build/fuzz/artifacts. Usage: scripts/fuzz.sh [SECONDS_PER_TARGET] (default 60).
 set -euo pipefail

@@ -241,6 +241,58 @@ TEST_F(DatasetStreamsTest, CorruptCompressedFilesStopTheRunBeforeAnyRule) {
   }
 }
 
+// A file of many gzip members, zstd frames or xz blocks, large enough to be decoded by a team of
+// threads, gives the rules of its plain file on one decoding thread and on four, and so does a
+// single member or frame; a damaged unit in the middle stops the run with the codec's message.
+TEST_F(DatasetStreamsTest, FilesOfManyUnitsGiveThePlainFilesRulesOnAnyThreads) {
+  std::string big;
+  for (int copy = 0; copy < 60; ++copy) big += make_dataset();
+  dir_.write("big.csv", big);
+  const tagRunResult plain = run_program(LODEMINER_EXE, "big.csv\n\n", dir_.path);
+  ASSERT_EQ(plain.status, 0);
+  struct Case {
+    const char* name;
+    const char* make;
+    const char* err;
+  };
+  const Case cases[] = {
+      {"gzip members of 200 kB each", "split -b 200000 --filter='gzip -c' big.csv > u.bin", ""},
+      {"one gzip member", "gzip -c big.csv > u.bin", ""},
+      {"zstd frames as pzstd writes them", "pzstd -q -p 4 -c big.csv > u.bin", ""},
+      {"zstd frames of 200 kB each", "split -b 200000 --filter='zstd -q -c' big.csv > u.bin", ""},
+      {"xz blocks of 200 kB each", "xz -T4 --block-size=200000 -c big.csv > u.bin", ""},
+      {"gzip members, one damaged in the middle",
+       "split -b 200000 --filter='gzip -c' big.csv > u.bin && printf 'ZZZZ' | dd of=u.bin bs=1 "
+       "seek=600000 conv=notrunc 2>/dev/null",
+       "lodeminer: cannot read 'u.bin': corrupt gzip data\n"},
+      {"zstd frames, one damaged in the middle",
+       "split -b 200000 --filter='zstd -q -c' big.csv > u.bin && printf 'ZZZZ' | dd of=u.bin "
+       "bs=1 seek=600000 conv=notrunc 2>/dev/null",
+       "lodeminer: cannot read 'u.bin': corrupt zstd data\n"},
+      {"gzip members, the last cut short",
+       "split -b 200000 --filter='gzip -c' big.csv | head -c -9 > u.bin",
+       "lodeminer: cannot read 'u.bin': unexpected end of gzip data\n"},
+  };
+  for (const Case& c : cases) {
+    const tagRunResult made = shell(std::string("set -e; ") + c.make);
+    ASSERT_EQ(made.status, 0) << c.name << ": " << made.err;
+    for (const char* threads : {"OMP_NUM_THREADS=1", "OMP_NUM_THREADS=4"}) {
+      SCOPED_TRACE(std::string(c.name) + ", " + threads);
+      tagRunOptions options;
+      options.env = {threads};
+      const tagRunResult r = run_program(LODEMINER_EXE, "u.bin\n\n", dir_.path, options);
+      EXPECT_EQ(r.err, c.err);
+      if (*c.err == '\0') {
+        EXPECT_EQ(r.out, plain.out);
+        EXPECT_EQ(r.status, 0);
+      } else {
+        EXPECT_EQ(r.out, kHead);
+        EXPECT_EQ(r.status, 1);
+      }
+    }
+  }
+}
+
 // Bytes after the last member, frame or stream that do not begin as one would are corrupt data;
 // the start of one's magic there is one cut short. Each file is read on one decoding thread and
 // on a team of them: the same message.
