@@ -46,16 +46,24 @@ seconds() { run_once "$@" | cut -d' ' -f1; }
 megabytes() { run_once "$@" | awk '{ printf "%.0f", $2 / 1024 }'; }
 m() { printf '%s\n' "$@" | median; }
 
+# make OUT CMD...: writes CMD's output to OUT, unless OUT is newer than the dataset (a DIR given
+# again, as to time two builds on the same files).
+make() {
+  local out=$1
+  shift
+  [[ $out -nt $dir/$data ]] || "$@" >"$out"
+}
+
 for data in "${datasets[@]}"; do
-  zstd -q -f -o "$dir/$data.zst" "$dir/$data"
-  gzip -c "$dir/$data" >"$dir/$data.gz"
-  split -b 4M --filter='gzip -6 -c' "$dir/$data" >"$dir/$data.mgz"
-  pzstd -q -f -p "$(nproc)" -o "$dir/$data.pzst" "$dir/$data"
+  make "$dir/$data.zst" zstd -q -c "$dir/$data"
+  make "$dir/$data.gz" gzip -c "$dir/$data"
+  make "$dir/$data.mgz" split -b 4M --filter='gzip -6 -c' "$dir/$data"
+  make "$dir/$data.pzst" pzstd -q -p "$(nproc)" -c "$dir/$data"
   others=false
   if [[ $data == "${datasets[0]}" ]]; then
     others=true
-    xz -T0 -c "$dir/$data" >"$dir/$data.xz"
-    bzip2 -c "$dir/$data" >"$dir/$data.bz2"
+    make "$dir/$data.xz" xz -T0 -c "$dir/$data"
+    make "$dir/$data.bz2" bzip2 -c "$dir/$data"
   fi
   for codec in plain zst gz mgz pzst xz bz2; do
     answers "$dir/mine-$codec" "$data$([[ $codec == plain ]] || echo ".$codec")" ""

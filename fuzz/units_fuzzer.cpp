@@ -1,5 +1,5 @@
 // Reads the input as a compressed dataset twice: on the read-ahead thread alone, and by a team
-// of threads that decodes its gzip members or zstd frames each on its own, with a few compressed
+// of threads that decodes its gzip members, zstd frames or bzip2 blocks each on its own, with a few compressed
 // bytes at a time so that the pieces end everywhere. Both must give the same bytes, or fail with
 // the same message after the same bytes. A first byte picks the codec's magic to put in front,
 // so that most inputs are of a codec the team decodes.
@@ -50,13 +50,17 @@ tagReadOut read_all(const std::string& path, std::size_t threads, std::size_t pi
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   std::string bytes;
-  // 0: as it is; 1: a gzip member's first bytes; 2: a zstd frame's magic.
-  switch (data[0] % 3) {
+  // 0: as it is; 1: a gzip member's first bytes; 2: a zstd frame's magic; 3: a bzip2 stream's
+  // header.
+  switch (data[0] % 4) {
     case 1:
       bytes = std::string("\x1f\x8b\x08", 3);
       break;
     case 2:
       bytes = std::string("\x28\xb5\x2f\xfd", 4);
+      break;
+    case 3:
+      bytes = "BZh9";
       break;
     default:
       break;
@@ -66,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(fd >= 0);
   FUZZ_CHECK(::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()));
   const std::string path = "/proc/self/fd/" + std::to_string(fd);
-  const std::size_t piece = 1 + data[0] / 3 % 16;
+  const std::size_t piece = 1 + data[0] / 4 % 16;
   const tagReadOut alone = read_all(path, 1, piece);
   const tagReadOut team = read_all(path, 3, piece);
   ::close(fd);

@@ -283,14 +283,15 @@ tagStatus read_ahead_of(tagDatasetSource& source, std::span<char> buffer, std::s
   return status;
 }
 
-// Starts the team that decodes a regular file's gzip members or zstd frames; false, with nothing
-// changed, for any other data, a small file, on one thread, or when the system refuses a
-// thread.
+// Starts the team that decodes a regular file's gzip members, zstd frames or bzip2 blocks; false,
+// with nothing changed, for any other data, a small file, on one thread, or when the system refuses
+// a thread.
 bool start_units(tagDatasetSource& source) {
   tagDatasetInput& input = source.input;
   if (source.is_stream || source.decode_threads <= 1 ||
       source.total_bytes < source.units_from_bytes ||
-      (source.codec != DatasetCodec::gzip && source.codec != DatasetCodec::zstd)) {
+      (source.codec != DatasetCodec::gzip && source.codec != DatasetCodec::zstd &&
+       source.codec != DatasetCodec::bzip2)) {
     return false;
   }
   // The data starts where the descriptor was when the head was read (standard input may be a

@@ -29,10 +29,19 @@ struct tagUnitBlock {
   std::uint64_t file_position = 0;
 };
 
-// The decoding of one unit (a gzip member, a zstd frame) from its start in the file to its end,
-// or to the data's end or first fault: what follows a unit is the next one's business.
+// The decoding of one unit (a gzip member, a zstd frame, a bzip2 block or stream end) from its
+// start in the file to its end, or to the data's end or first fault: what follows a unit is the
+// next one's business.
 struct tagUnitJob {
+  // Bytes into the file; bits for bzip2's units, which need not start on a byte.
   std::uint64_t start = 0;
+  // bzip2: the unit is a stream's end, whose crc is the stream's combined CRC, or a block, whose
+  // crc its data matched. serial: the rest of the file from the stream that starts at byte
+  // start, on one bzip2 decoder, its first skip bytes of output left out.
+  bool stream_end = false;
+  std::uint32_t crc = 0;
+  bool serial = false;
+  std::uint64_t skip = 0;
   bool started = false;
   // The reader has moved past this job's start, or begun anew: the worker drops it.
   bool cancelled = false;
@@ -46,11 +55,15 @@ struct tagUnitJob {
 };
 
 // A compressed regular file decoded unit by unit on a team of threads of its own: a worker finds
-// where the next unit may start (find_next_unit) and decodes one while the others decode the
-// units after it; the reader takes the units' bytes in file order. A unit starts where the one
-// before it ended, so a guessed start that is not one is dropped and the unit at the true end is
-// decoded then; whatever the guesses, the bytes and the faults handed out are those of the
-// codec's decoder on the whole file. Memory: the decoded blocks held ahead of the reader are
+// where the next unit may start (find_next_unit, read_bzip2_unit) and decodes one while the
+// others decode the units after it; the reader takes the units' bytes in file order. A unit
+// starts where the one before it ended, so a guessed start that is not one is dropped and the
+// unit at the true end is decoded then; whatever the guesses, the bytes and the faults handed
+// out are those of the codec's decoder on the whole file. bzip2's blocks, found by their magic,
+// are each decoded as a stream of their own and checked by their CRC, and the stream's combined
+// CRC by the reader; a block that fails, or a stream whose units are not found so, is decoded
+// again from the stream's start on one decoder, whose bytes (after those handed out) and faults
+// are then the file's. Memory: the decoded blocks held ahead of the reader are
 // bounded by a budget, the unit the reader takes from by kUnitDepth blocks; each worker holds
 // one decoder and one input piece.
 struct tagUnitDecode {
@@ -86,6 +99,11 @@ struct tagUnitDecode {
   tagGzipCheck gzip_check;
   std::uint64_t unit_base = 0;
   std::uint64_t handed_out = 0;
+  // bzip2: the byte where the stream being handed out starts, the bytes handed out before it, and
+  // the combined CRC of its blocks so far.
+  std::uint64_t stream_start = 0;
+  std::uint64_t stream_base = 0;
+  std::uint32_t stream_crc = 0;
   bool at_end = false;
 
   std::vector<std::thread> workers;
@@ -103,7 +121,7 @@ constexpr std::size_t kUnitDepth = 4;
 // Starts threads workers on the file open on fd (a regular file of size bytes, codec's data from
 // offset first), each reading input_piece bytes at a time. Throws std::system_error when the
 // system refuses a thread (those started are ended by the destructor).
-// REQUIRES: codec is gzip or zstd; threads >= 1; input_piece >= 1.
+// REQUIRES: codec is gzip, zstd or bzip2; threads >= 1; input_piece >= 1.
 void unit_decode_start(tagUnitDecode& decode, std::size_t threads);
 
 // Fills buffer with the next decoded bytes and sets got (buffer.size() except at the end of the

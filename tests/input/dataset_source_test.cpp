@@ -43,11 +43,11 @@ std::string xz_bytes(std::string_view data) {
   return out;
 }
 
-std::string bzip2_bytes(std::string_view data) {
+std::string bzip2_bytes(std::string_view data, int level = 9) {
   std::string out(data.size() + data.size() / 100 + 600, '\0');
   auto size = static_cast<unsigned int>(out.size());
   EXPECT_EQ(BZ2_bzBuffToBuffCompress(out.data(), &size, const_cast<char*>(data.data()),
-                                     static_cast<unsigned int>(data.size()), 9, 0, 0),
+                                     static_cast<unsigned int>(data.size()), level, 0, 0),
             BZ_OK);
   out.resize(size);
   return out;
@@ -157,6 +157,12 @@ TEST(DatasetSource, EveryKindOfFileReadsToItsEndWithBlocksOfAnySize) {
   bad_member_crc[bad_member_crc.size() - 6] ^= 0x01;
   const std::string bad_middle_member =
       gz_members.substr(0, gz_members.size() / 2) + bad_member_crc + gz_members;
+  // bzip2 at its lowest level: blocks of 100 kB, so several in a stream.
+  const std::string bz2_blocks = bzip2_bytes(big, 1);
+  std::string bz2_bad_block = bz2_blocks;
+  bz2_bad_block[bz2_bad_block.size() / 2] ^= 0x10;
+  std::string bz2_bad_combined = bz2_blocks;
+  bz2_bad_combined[bz2_bad_combined.size() - 3] ^= 0x01;
   const FileCase cases[] = {
       {.name = "plain empty", .file = "data.csv", .content = "", .data = ""},
       {.name = "plain", .file = "data.csv", .content = text, .data = text},
@@ -388,6 +394,36 @@ TEST(DatasetSource, EveryKindOfFileReadsToItsEndWithBlocksOfAnySize) {
        .file = "d.bz2",
        .content = bz2 + big_bz2 + bz2,
        .data = text + big + text},
+      {.name = "bzip2 of many blocks", .file = "d.bz2", .content = bz2_blocks, .data = big},
+      {.name = "bzip2 streams of many blocks joined",
+       .file = "d.bz2",
+       .content = bz2_blocks + bz2 + bz2_blocks,
+       .data = big + text + big},
+      {.name = "bzip2 of many blocks, one damaged in the middle",
+       .file = "d.bz2",
+       .content = bz2_bad_block,
+       .data = "",
+       .error = "corrupt bzip2 data"},
+      {.name = "bzip2 of many blocks, a wrong combined CRC",
+       .file = "d.bz2",
+       .content = bz2_bad_combined,
+       .data = "",
+       .error = "corrupt bzip2 data"},
+      {.name = "bzip2 of many blocks, cut short in the middle",
+       .file = "d.bz2",
+       .content = bz2_blocks.substr(0, bz2_blocks.size() / 2),
+       .data = "",
+       .error = "unexpected end of bzip2 data"},
+      {.name = "bzip2 of many blocks, then bytes that start none",
+       .file = "d.bz2",
+       .content = bz2_blocks + "x",
+       .data = "",
+       .error = "corrupt bzip2 data"},
+      {.name = "bzip2 of many blocks, then a stream's magic cut short",
+       .file = "d.bz2",
+       .content = bz2_blocks + "BZh",
+       .data = "",
+       .error = "unexpected end of bzip2 data"},
       {.name = "bzip2 of nothing", .file = "d.bz2", .content = bzip2_bytes(""), .data = ""},
       {.name = "bzip2 truncated",
        .file = "d.bz2",
@@ -413,8 +449,8 @@ TEST(DatasetSource, EveryKindOfFileReadsToItsEndWithBlocksOfAnySize) {
   tagTempDir dir;
   for (const FileCase& c : cases) {
     const std::string path = dir.write(c.file, c.content).string();
-    // Decoded on the read-ahead thread alone, or by a team (gzip members, zstd frames, xz
-    // blocks): the same bytes and the same faults.
+    // Decoded on the read-ahead thread alone, or by a team (gzip members, zstd frames, bzip2
+    // blocks, xz blocks): the same bytes and the same faults.
     for (const std::size_t threads : {std::size_t{1}, std::size_t{4}}) {
       for (const std::size_t block_size : {std::size_t{1}, std::size_t{7}, std::size_t{65536}}) {
         // Compressed bytes are taken a byte at a time, a few at a time, or as the source does.
@@ -432,9 +468,10 @@ TEST(DatasetSource, EveryKindOfFileReadsToItsEndWithBlocksOfAnySize) {
           if (input_size != 0 && source->input.capacity != 0) source->input.capacity = input_size;
           std::string data;
           const tagStatus status = read_all(*source, block_size, data);
-          const bool in_units =
-              source->codec == ARL::DatasetCodec::gzip || source->codec == ARL::DatasetCodec::zstd;
-          EXPECT_EQ(source->units != nullptr, threads > 1 && in_units && !c.content.empty());
+          const bool team_codec = source->codec == ARL::DatasetCodec::gzip ||
+                                  source->codec == ARL::DatasetCodec::zstd ||
+                                  source->codec == ARL::DatasetCodec::bzip2;
+          EXPECT_EQ(source->units != nullptr, threads > 1 && team_codec && !c.content.empty());
           if (c.error) {
             EXPECT_EQ(status.message, "cannot read '" + path + "': " + *c.error);
             continue;
