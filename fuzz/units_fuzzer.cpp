@@ -1,8 +1,8 @@
 // Reads the input as a compressed dataset twice: on the read-ahead thread alone, and by a team
-// of threads that decodes its gzip members, zstd frames or bzip2 blocks each on its own, with a few compressed
-// bytes at a time so that the pieces end everywhere. Both must give the same bytes, or fail with
-// the same message after the same bytes. A first byte picks the codec's magic to put in front,
-// so that most inputs are of a codec the team decodes.
+// of threads that decodes its gzip members, zstd frames or bzip2 blocks each on its own, with a few
+// compressed bytes at a time so that the pieces end everywhere. Both must give the same bytes, or
+// fail with the same message after the same bytes. A first byte picks the codec's magic to put in
+// front, so that most inputs are of a codec the team decodes.
 
 #include <sys/mman.h>
 #include <unistd.h>

@@ -38,8 +38,8 @@ bool read_bits(int fd, std::uint64_t size, std::uint64_t at, unsigned count, std
   std::array<unsigned char, 8> bytes{};
   const std::uint64_t first = at / 8;
   const std::size_t wanted = (at % 8 + count + 7) / 8;
-  if (first + wanted > size || read_at(fd, first, bytes.data(), wanted) !=
-                                   static_cast<std::ptrdiff_t>(wanted)) {
+  if (first + wanted > size ||
+      read_at(fd, first, bytes.data(), wanted) != static_cast<std::ptrdiff_t>(wanted)) {
     return false;
   }
   std::uint64_t word = 0;
@@ -96,8 +96,8 @@ void append_bits(std::string& stream, std::uint64_t& length, std::uint64_t bits,
   for (unsigned i = count; i > 0; --i) {
     if (length % 8 == 0) stream.push_back('\0');
     if ((bits >> (i - 1) & 1) != 0) {
-      stream.back() = static_cast<char>(static_cast<unsigned char>(stream.back()) |
-                                        (0x80u >> (length % 8)));
+      stream.back() =
+          static_cast<char>(static_cast<unsigned char>(stream.back()) | (0x80u >> (length % 8)));
     }
     ++length;
   }

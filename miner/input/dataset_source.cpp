@@ -15,6 +15,7 @@
 #include <system_error>
 
 #include "common/core_count.h"
+#include "miner/input/unit_finder.h"
 
 namespace ARL {
 
@@ -284,8 +285,8 @@ tagStatus read_ahead_of(tagDatasetSource& source, std::span<char> buffer, std::s
 }
 
 // Starts the team that decodes a regular file's gzip members, zstd frames or bzip2 blocks; false,
-// with nothing changed, for any other data, a small file, on one thread, or when the system refuses
-// a thread.
+// with nothing changed, for any other data, a small file, a gzip or zstd file of one unit
+// (several_units), on one thread, or when the system refuses a thread.
 bool start_units(tagDatasetSource& source) {
   tagDatasetInput& input = source.input;
   if (source.is_stream || source.decode_threads <= 1 ||
@@ -298,11 +299,16 @@ bool start_units(tagDatasetSource& source) {
   // file read from its middle).
   const off_t now = ::lseek(input.file.fd, 0, SEEK_CUR);
   if (now < static_cast<off_t>(input.head_end)) return false;
+  const auto first = static_cast<std::uint64_t>(now) - input.head_end;
+  if (source.codec != DatasetCodec::bzip2 &&
+      !several_units(source.codec, input.file.fd, source.total_bytes, first)) {
+    return false;
+  }
   auto units = std::make_unique<tagUnitDecode>();
   units->name = source.name;
   units->codec = source.codec;
   units->fd = input.file.fd;
-  units->first = static_cast<std::uint64_t>(now) - input.head_end;
+  units->first = first;
   units->size = source.total_bytes;
   units->input_piece = input.capacity;
   try {

@@ -67,11 +67,13 @@ bool dropped(const tagUnitDecode& decode, const tagUnitJob& job) {
 // kUnitDepth blocks, the others share the budget. Returns false when the job was dropped.
 bool hand_on(tagUnitDecode& decode, const std::shared_ptr<tagUnitJob>& job, tagUnitBlock block) {
   std::unique_lock lock(decode.mutex);
-  decode.changed.wait(lock, [&] {
+  job->waiting = true;
+  job->room.wait(lock, [&] {
     if (dropped(decode, *job)) return true;
     if (decode.jobs.front() == job) return job->blocks.size() < kUnitDepth;
     return decode.held_blocks < decode.budget_blocks;
   });
+  job->waiting = false;
   if (dropped(decode, *job)) {
     decode.spare.push_back(std::move(block.data));
     return false;
@@ -79,7 +81,7 @@ bool hand_on(tagUnitDecode& decode, const std::shared_ptr<tagUnitJob>& job, tagU
   job->blocks.push_back(std::move(block));
   ++decode.held_blocks;
   lock.unlock();
-  decode.changed.notify_all();
+  decode.ready.notify_one();
   return true;
 }
 
@@ -93,7 +95,7 @@ void finish_job(tagUnitDecode& decode, tagUnitJob& job, DecodeStep step, std::ui
     job.end = end;
     job.read_status = std::move(read_status);
   }
-  decode.changed.notify_all();
+  decode.ready.notify_one();
 }
 
 // Takes a spent buffer, or makes one.
@@ -255,7 +257,7 @@ std::shared_ptr<tagUnitJob> waiting_job(tagUnitDecode& decode) {
 void work(tagUnitDecode& decode, std::size_t ahead) {
   std::unique_lock lock(decode.mutex);
   for (;;) {
-    decode.changed.wait(lock, [&] {
+    decode.idle.wait(lock, [&] {
       return decode.stop || waiting_job(decode) != nullptr ||
              (!decode.finding && !decode.nothing_more && decode.jobs.size() <= ahead &&
               decode.held_blocks < decode.budget_blocks);
@@ -290,24 +292,49 @@ void work(tagUnitDecode& decode, std::size_t ahead) {
         decode.nothing_more = true;
       }
     }
-    decode.changed.notify_all();
+    // Another worker may search for the unit after this one.
+    decode.idle.notify_one();
   }
+}
+
+// Drops the job: its blocks go back, and its worker, waiting for room, ends it. Called with the
+// mutex held.
+void drop_job(tagUnitDecode& decode, tagUnitJob& job) {
+  job.cancelled = true;
+  decode.held_blocks -= job.blocks.size();
+  for (tagUnitBlock& block : job.blocks) decode.spare.push_back(std::move(block.data));
+  job.blocks.clear();
+  job.room.notify_one();
+}
+
+// Wakes the workers that room was made for: the reader's unit's, and the first of the others
+// that waits for the budget. Called with the mutex held.
+void wake_for_room(tagUnitDecode& decode) {
+  bool budget = decode.held_blocks < decode.budget_blocks;
+  for (std::size_t i = 0; i < decode.jobs.size(); ++i) {
+    tagUnitJob& job = *decode.jobs[i];
+    if (!job.waiting) continue;
+    if (i == 0) {
+      job.room.notify_one();
+    } else if (budget) {
+      job.room.notify_one();
+      budget = false;
+    }
+  }
+  // A search waits for the budget too.
+  if (decode.held_blocks < decode.budget_blocks) decode.idle.notify_one();
 }
 
 // Drops every job and begins anew with the unit at start. Called with the mutex held.
 void begin_at(tagUnitDecode& decode, std::uint64_t start) {
-  for (const std::shared_ptr<tagUnitJob>& job : decode.jobs) {
-    job->cancelled = true;
-    decode.held_blocks -= job->blocks.size();
-    for (tagUnitBlock& block : job->blocks) decode.spare.push_back(std::move(block.data));
-    job->blocks.clear();
-  }
+  for (const std::shared_ptr<tagUnitJob>& job : decode.jobs) drop_job(decode, *job);
   decode.jobs.clear();
   auto job = std::make_shared<tagUnitJob>();
   job->start = start;
   decode.jobs.push_back(std::move(job));
   ++decode.generation;
   decode.nothing_more = false;
+  decode.idle.notify_one();
 }
 
 // Moves on from the reader's finished unit, which ended at end, to the job of the unit that
@@ -316,13 +343,12 @@ void begin_at(tagUnitDecode& decode, std::uint64_t start) {
 void next_unit(tagUnitDecode& decode, std::uint64_t end) {
   decode.jobs.pop_front();
   while (!decode.jobs.empty() && decode.jobs.front()->start < end) {
-    tagUnitJob& job = *decode.jobs.front();
-    job.cancelled = true;
-    decode.held_blocks -= job.blocks.size();
-    for (tagUnitBlock& block : job.blocks) decode.spare.push_back(std::move(block.data));
+    drop_job(decode, *decode.jobs.front());
     decode.jobs.pop_front();
   }
   if (decode.jobs.empty() || decode.jobs.front()->start != end) begin_at(decode, end);
+  // The new first job's worker waits for the reader now, not for the budget.
+  wake_for_room(decode);
 }
 
 // Drops every job and begins anew with the bzip2 stream that starts at the reader's stream start,
@@ -374,7 +400,7 @@ tagStatus next_block(tagUnitDecode& decode, std::uint64_t& file_position) {
   decode.current = tagUnitBlock{};
   decode.taken = 0;
   for (;;) {
-    decode.changed.wait(lock, [&] {
+    decode.ready.wait(lock, [&] {
       const tagUnitJob& front = *decode.jobs.front();
       return !front.blocks.empty() || front.done;
     });
@@ -384,8 +410,8 @@ tagStatus next_block(tagUnitDecode& decode, std::uint64_t& file_position) {
       front.blocks.pop_front();
       --decode.held_blocks;
       file_position = decode.current.file_position;
+      wake_for_room(decode);
       lock.unlock();
-      decode.changed.notify_all();
       if (!check_block(decode, std::span(decode.current.data.get(), decode.current.size))) {
         return decode_step_status(DecodeStep::corrupt, decode.name, decode.codec);
       }
@@ -398,9 +424,6 @@ tagStatus next_block(tagUnitDecode& decode, std::uint64_t& file_position) {
         decode.at_end = true;
         return status_ok();
       }
-      lock.unlock();
-      decode.changed.notify_all();
-      lock.lock();
       continue;
     }
     if (front.step != DecodeStep::finished) {
@@ -416,9 +439,6 @@ tagStatus next_block(tagUnitDecode& decode, std::uint64_t& file_position) {
       return status_ok();
     }
     next_unit(decode, front.end);
-    lock.unlock();
-    decode.changed.notify_all();
-    lock.lock();
   }
 }
 
@@ -428,8 +448,9 @@ tagUnitDecode::~tagUnitDecode() {
   {
     const std::lock_guard lock(mutex);
     stop = true;
+    for (const std::shared_ptr<tagUnitJob>& job : jobs) job->room.notify_all();
   }
-  changed.notify_all();
+  idle.notify_all();
   for (std::thread& worker : workers) worker.join();
 }
 

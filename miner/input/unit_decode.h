@@ -52,6 +52,10 @@ struct tagUnitJob {
   std::uint64_t end = 0;
   tagStatus read_status;
   std::deque<tagUnitBlock> blocks;
+  // The job's worker waits here for room for its next block (waiting while it does), so that
+  // the reader wakes only the worker that room was made for.
+  std::condition_variable room;
+  bool waiting = false;
 };
 
 // A compressed regular file decoded unit by unit on a team of threads of its own: a worker finds
@@ -78,7 +82,10 @@ struct tagUnitDecode {
   std::size_t budget_blocks = 0;
 
   std::mutex mutex;
-  std::condition_variable changed;
+  // The reader waits on ready for a block or a job's end; a worker without a job waits on idle for
+  // one to take or a search to make (a worker with one waits on its job's room).
+  std::condition_variable ready;
+  std::condition_variable idle;
   // The jobs in file order: the first is the unit the reader takes bytes from.
   std::deque<std::shared_ptr<tagUnitJob>> jobs;
   // The next guess is searched for after the start of the last job; only one worker searches at

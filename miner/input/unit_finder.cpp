@@ -145,4 +145,11 @@ bool find_next_unit(DatasetCodec codec, int fd, std::uint64_t size, std::uint64_
   return found && next > from && next < size;
 }
 
+bool several_units(DatasetCodec codec, int fd, std::uint64_t size, std::uint64_t first) {
+  std::uint64_t next = 0;
+  if (codec == DatasetCodec::zstd) return find_next_unit(codec, fd, size, first, next);
+  if (bgzip_member_end(fd, size, first, next)) return true;
+  return next_member_header(fd, std::min(size, first + kUnitLookAhead), first, next);
+}
+
 }  // namespace ARL

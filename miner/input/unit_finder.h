@@ -22,6 +22,15 @@ namespace ARL {
 bool find_next_unit(DatasetCodec codec, int fd, std::uint64_t size, std::uint64_t from,
                     std::uint64_t& next);
 
+// Whether the gzip or zstd data from offset first of the file open on fd (size bytes) holds more
+// than one unit, as far as is cheap to see: the first zstd frame, walked, ends before the file
+// does; a gzip member is written by bgzip, or something that looks like a member's header lies
+// within the first kUnitLookAhead bytes. A single unit is decoded as well on one thread, and a
+// file whose second unit starts later is read as one unit.
+// REQUIRES: codec is gzip or zstd.
+inline constexpr std::uint64_t kUnitLookAhead = std::uint64_t{4} << 20;
+bool several_units(DatasetCodec codec, int fd, std::uint64_t size, std::uint64_t first);
+
 }  // namespace ARL
 
 #endif  // LODE_MINER_INPUT_UNIT_FINDER_H_

@@ -123,6 +123,8 @@ struct FileCase {
   // The data read, or the reason of the error.
   std::string data;
   std::optional<std::string> error = std::nullopt;
+  // gzip or zstd whose first unit is followed by another (a team decodes it on threads).
+  bool units = false;
 };
 
 TEST(DatasetSource, EveryKindOfFileReadsToItsEndWithBlocksOfAnySize) {
@@ -188,12 +190,18 @@ TEST(DatasetSource, EveryKindOfFileReadsToItsEndWithBlocksOfAnySize) {
       {.name = "gzip members joined",
        .file = "d.gz",
        .content = gz + big_gz + gz,
-       .data = text + big + text},
-      {.name = "gzip of many members", .file = "d.gz", .content = gz_members, .data = big},
+       .data = text + big + text,
+       .units = true},
+      {.name = "gzip of many members",
+       .file = "d.gz",
+       .content = gz_members,
+       .data = big,
+       .units = true},
       {.name = "gzip of bgzip's members",
        .file = "d.gz",
        .content = bgzip_members + bgzip_member(""),
-       .data = big},
+       .data = big,
+       .units = true},
       {.name = "gzip members holding what looks like a header",
        .file = "d.gz",
        .content = looks_like_members,
@@ -202,27 +210,32 @@ TEST(DatasetSource, EveryKindOfFileReadsToItsEndWithBlocksOfAnySize) {
              std::string data;
              for (int i = 0; i < 40; ++i) data += fake_header + text;
              return data;
-           }()},
+           }(),
+       .units = true},
       {.name = "gzip members, one in the middle with a bad checksum",
        .file = "d.gz",
        .content = bad_middle_member,
        .data = "",
-       .error = "corrupt gzip data"},
+       .error = "corrupt gzip data",
+       .units = true},
       {.name = "gzip members, the last one truncated",
        .file = "d.gz",
        .content = gz_members.substr(0, gz_members.size() - 5),
        .data = "",
-       .error = "unexpected end of gzip data"},
+       .error = "unexpected end of gzip data",
+       .units = true},
       {.name = "gzip members, then bytes that start none",
        .file = "d.gz",
        .content = gz_members + "x",
        .data = "",
-       .error = "corrupt gzip data"},
+       .error = "corrupt gzip data",
+       .units = true},
       {.name = "gzip members, then a member's magic cut short",
        .file = "d.gz",
        .content = gz_members + "\x1f\x8b",
        .data = "",
-       .error = "unexpected end of gzip data"},
+       .error = "unexpected end of gzip data",
+       .units = true},
       {.name = "gzip of nothing", .file = "d.gz", .content = gzip_bytes(""), .data = ""},
       {.name = "gzip file of no bytes", .file = "d.gz", .content = "", .data = ""},
       {.name = "gzip truncated",
@@ -256,7 +269,8 @@ TEST(DatasetSource, EveryKindOfFileReadsToItsEndWithBlocksOfAnySize) {
       {.name = "gzip members joined, then padding",
        .file = "d.gz",
        .content = gz + gz + std::string(512, '\0'),
-       .data = text + text},
+       .data = text + text,
+       .units = true},
       {.name = "gzip padding, then garbage",
        .file = "d.gz",
        .content = gz + std::string(511, '\0') + "garbage\n",
@@ -266,7 +280,8 @@ TEST(DatasetSource, EveryKindOfFileReadsToItsEndWithBlocksOfAnySize) {
        .file = "d.gz",
        .content = gz + std::string(4096, '\0') + gz,
        .data = "",
-       .error = "corrupt gzip data"},
+       .error = "corrupt gzip data",
+       .units = true},
       {.name = "gzip with a bad checksum",
        .file = "d.gz",
        .content = bad_crc,
@@ -277,27 +292,32 @@ TEST(DatasetSource, EveryKindOfFileReadsToItsEndWithBlocksOfAnySize) {
        .file = "d.gz",
        .content = bad_crc + gz_members.substr(0, gz_members.size() / 3),
        .data = "",
-       .error = "corrupt gzip data"},
+       .error = "corrupt gzip data",
+       .units = true},
       {.name = "zstd", .file = "data.csv.zst", .content = zst, .data = text},
       {.name = "zstd large", .file = "data.csv.zst", .content = big_zst, .data = big},
       {.name = "zstd frames joined",
        .file = "d.zst",
        .content = zst + zstd_skippable("note") + big_zst,
-       .data = text + big},
+       .data = text + big,
+       .units = true},
       {.name = "zstd of many frames",
        .file = "d.zst",
        .content = zst_frames + zstd_skippable("end"),
-       .data = big},
+       .data = big,
+       .units = true},
       {.name = "zstd frames, the last one truncated",
        .file = "d.zst",
        .content = zst_frames.substr(0, zst_frames.size() - 5),
        .data = "",
-       .error = "unexpected end of zstd data"},
+       .error = "unexpected end of zstd data",
+       .units = true},
       {.name = "zstd frames, then bytes that start none",
        .file = "d.zst",
        .content = zst_frames + "x",
        .data = "",
-       .error = "corrupt zstd data"},
+       .error = "corrupt zstd data",
+       .units = true},
       {.name = "zstd frames, one damaged in the middle",
        .file = "d.zst",
        .content =
@@ -307,7 +327,8 @@ TEST(DatasetSource, EveryKindOfFileReadsToItsEndWithBlocksOfAnySize) {
              return damaged;
            }(),
        .data = "",
-       .error = "corrupt zstd data"},
+       .error = "corrupt zstd data",
+       .units = true},
       {.name = "zstd of nothing", .file = "d.zst", .content = zstd_bytes(""), .data = ""},
       {.name = "zstd file of no bytes", .file = "d.zst", .content = "", .data = ""},
       {.name = "zstd truncated",
@@ -319,13 +340,15 @@ TEST(DatasetSource, EveryKindOfFileReadsToItsEndWithBlocksOfAnySize) {
        .file = "d.zst",
        .content = zst + "garbage\n",
        .data = "",
-       .error = "corrupt zstd data"},
+       .error = "corrupt zstd data",
+       .units = true},
       {.name = "zstd name, text inside", .file = "d.zst", .content = text, .data = text},
       {.name = "zstd under a plain name", .file = "data.csv", .content = zst, .data = text},
       {.name = "zstd starting with a skippable frame",
        .file = "data",
        .content = zstd_skippable("") + zst,
-       .data = text},
+       .data = text,
+       .units = true},
       {.name = "xz", .file = "data.csv.xz", .content = xz, .data = text},
       {.name = "xz large", .file = "data.csv.xz", .content = big_xz, .data = big},
       {.name = "xz under a plain name", .file = "data.csv", .content = xz, .data = text},
@@ -468,10 +491,12 @@ TEST(DatasetSource, EveryKindOfFileReadsToItsEndWithBlocksOfAnySize) {
           if (input_size != 0 && source->input.capacity != 0) source->input.capacity = input_size;
           std::string data;
           const tagStatus status = read_all(*source, block_size, data);
-          const bool team_codec = source->codec == ARL::DatasetCodec::gzip ||
-                                  source->codec == ARL::DatasetCodec::zstd ||
-                                  source->codec == ARL::DatasetCodec::bzip2;
-          EXPECT_EQ(source->units != nullptr, threads > 1 && team_codec && !c.content.empty());
+          // A team reads bzip2, and gzip or zstd of several units.
+          const bool team = source->codec == ARL::DatasetCodec::bzip2 ||
+                            ((source->codec == ARL::DatasetCodec::gzip ||
+                              source->codec == ARL::DatasetCodec::zstd) &&
+                             c.units);
+          EXPECT_EQ(source->units != nullptr, threads > 1 && team);
           if (c.error) {
             EXPECT_EQ(status.message, "cannot read '" + path + "': " + *c.error);
             continue;
