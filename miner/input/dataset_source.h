@@ -98,8 +98,9 @@ struct tagDatasetInput {
 inline constexpr std::uint64_t kUnitsFromBytes = std::uint64_t{1} << 20;
 
 // An opened dataset: a regular file, or a stream (pipe, FIFO, character device) read to its end,
-// either one plain or compressed. Its counters are only changed by read_dataset_block, so the
-// thread that reads may show them as progress.
+// either one plain or compressed. Its counters are only changed by read_dataset_block, and may be
+// read from any thread as progress (the thread that shows a block's progress need not be the one
+// that read it).
 struct tagDatasetSource {
   std::string name;
   DatasetCodec codec = DatasetCodec::plain;
@@ -108,9 +109,9 @@ struct tagDatasetSource {
   // The size of the file in bytes (compressed bytes for a compressed file); 0 for a stream.
   std::uint64_t total_bytes = 0;
   // Bytes taken from the file so far (compressed bytes for a compressed file).
-  std::uint64_t bytes_read = 0;
+  std::atomic<std::uint64_t> bytes_read{0};
   // Bytes of data handed out so far (after decompression).
-  std::uint64_t bytes_delivered = 0;
+  std::atomic<std::uint64_t> bytes_delivered{0};
   // Set once the end of the data has been handed out; every later read gives 0 bytes.
   bool at_end = false;
   tagDatasetInput input;
