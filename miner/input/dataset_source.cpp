@@ -284,6 +284,13 @@ tagStatus read_ahead_of(tagDatasetSource& source, std::span<char> buffer, std::s
   return status;
 }
 
+// The threads that decode compressed data unless told: the run's default threads, no more than
+// half the cores (at least two), as the run's mining threads take the cores too and decoding
+// that outruns them only takes theirs.
+std::size_t default_decode_threads() {
+  return std::min(choose_thread_count(), std::max<std::size_t>(2, count_cores() / 2));
+}
+
 // Starts the team that decodes a regular file's gzip members, zstd frames or bzip2 blocks; false,
 // with nothing changed, for any other data, a small file, a gzip or zstd file of one unit
 // (several_units), on one thread, or when the system refuses a thread.
@@ -431,7 +438,7 @@ tagStatus open_dataset_source(const std::string& name, std::unique_ptr<tagDatase
   if (opened->codec != DatasetCodec::plain) {
     input.capacity = kCompressedInputSize;
     input.buffer = std::make_unique_for_overwrite<char[]>(kCompressedInputSize);
-    opened->decode_threads = std::min(choose_thread_count(), count_cores());
+    opened->decode_threads = default_decode_threads();
     opened->decoder_threads = opened->decode_threads;
     if (!create_decoder(input, opened->decode_threads)) {
       return status_io_error(StatusKind::memory, "read", name, kOutOfMemory);

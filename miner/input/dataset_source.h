@@ -127,7 +127,7 @@ struct tagDatasetSource {
   // The threads that decode compressed data: a regular file's gzip members or zstd frames on a
   // team of their own (units), an xz stream's blocks by liblzma's threads; 1 decodes on the
   // read-ahead thread alone. Set at the open from the run's default thread count (no more than
-  // the cores); may be changed before the first read.
+  // half the cores, at least two); may be changed before the first read.
   std::size_t decode_threads = 1;
   // The threads the decoder made at the open was made for.
   std::size_t decoder_threads = 1;
