@@ -27,8 +27,9 @@ constexpr std::array<unsigned char, 6> kStreamMagic = {0xfd, 0x37, 0x7a, 0x58, 0
 
 // The most memory liblzma's threaded decoder may take for its threads' blocks before it decodes
 // on fewer threads (and then on one, in bounded memory): a block of xz -T0 at its default level
-// takes about 33 MiB to decode.
-constexpr std::uint64_t kThreadedMemory = std::uint64_t{128} << 20;
+// takes about 33 MiB to decode, so this is room for two or three at once, and a run's peak stays
+// near 150 MB.
+constexpr std::uint64_t kThreadedMemory = std::uint64_t{96} << 20;
 
 // The most threads liblzma's threaded decoder takes.
 constexpr std::size_t kMostThreads = 16384;
