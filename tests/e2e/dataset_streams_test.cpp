@@ -241,9 +241,9 @@ TEST_F(DatasetStreamsTest, CorruptCompressedFilesStopTheRunBeforeAnyRule) {
   }
 }
 
-// A file of many gzip members, zstd frames or xz blocks, large enough to be decoded by a team of
-// threads, gives the rules of its plain file on one decoding thread and on four, and so does a
-// single member or frame; a damaged unit in the middle stops the run with the codec's message.
+// A file of many gzip members, zstd frames, bzip2 or xz blocks, large enough to be decoded by a
+// team of threads, gives the rules of its plain file on one decoding thread and on four, and so
+// does a single member or frame; a damaged or missing unit stops the run with the codec's message.
 TEST_F(DatasetStreamsTest, FilesOfManyUnitsGiveThePlainFilesRulesOnAnyThreads) {
   std::string big;
   for (int copy = 0; copy < 60; ++copy) big += make_dataset();
@@ -269,6 +269,17 @@ TEST_F(DatasetStreamsTest, FilesOfManyUnitsGiveThePlainFilesRulesOnAnyThreads) {
        "split -b 200000 --filter='zstd -q -c' big.csv > u.bin && printf 'ZZZZ' | dd of=u.bin "
        "bs=1 seek=600000 conv=notrunc 2>/dev/null",
        "lodeminer: cannot read 'u.bin': corrupt zstd data\n"},
+      {"xz blocks, one damaged in the middle",
+       "xz -T4 --block-size=200000 -c big.csv > u.bin && printf 'ZZZZ' | dd of=u.bin bs=1 "
+       "seek=300000 conv=notrunc 2>/dev/null",
+       "lodeminer: cannot read 'u.bin': corrupt xz data\n"},
+      {"xz blocks, cut short", "xz -T4 --block-size=200000 -c big.csv | head -c 400000 > u.bin",
+       "lodeminer: cannot read 'u.bin': unexpected end of xz data\n"},
+      {"bzip2 blocks, one damaged in the middle",
+       "bzip2 -1 -c big.csv > u.bin && printf 'ZZZZ' | dd of=u.bin bs=1 seek=600000 "
+       "conv=notrunc 2>/dev/null",
+       "lodeminer: cannot read 'u.bin': corrupt bzip2 data\n"},
+      {"bzip2 blocks", "bzip2 -1 -c big.csv > u.bin", ""},
       {"gzip members, the last cut short",
        "split -b 200000 --filter='gzip -c' big.csv | head -c -9 > u.bin",
        "lodeminer: cannot read 'u.bin': unexpected end of gzip data\n"},
