@@ -11,6 +11,9 @@
 #include <string_view>
 #include <system_error>
 
+#include "common/core_count.h"
+#include "miner/input/unit_finder.h"
+
 namespace ARL {
 
 namespace {
@@ -105,8 +108,8 @@ DecodeStep decode(tagDatasetInput& input, std::span<const char>& in, std::span<c
   return DecodeStep::corrupt;
 }
 
-// Makes the decoder of the input's codec; false when memory ran out.
-bool create_decoder(tagDatasetInput& input) {
+// Makes the decoder of the input's codec, xz's on threads threads; false when memory ran out.
+bool create_decoder(tagDatasetInput& input, std::size_t threads) {
   switch (input.codec) {
     case DatasetCodec::gzip:
       input.gzip = gzip_decoder_create();
@@ -115,7 +118,7 @@ bool create_decoder(tagDatasetInput& input) {
       input.zstd = zstd_decoder_create();
       return input.zstd != nullptr;
     case DatasetCodec::xz:
-      input.xz = xz_decoder_create();
+      input.xz = xz_decoder_create(threads);
       return input.xz != nullptr;
     case DatasetCodec::bzip2:
       input.bzip2 = bzip2_decoder_create();
@@ -172,7 +175,8 @@ tagStatus check_gzip(tagDatasetSource& source, std::span<const char> data, bool 
   return status_ok();
 }
 
-// Fills buffer with decompressed bytes, reading the file as the decoder needs it.
+// Fills buffer with decompressed bytes, reading the file as the decoder needs it; on a failure
+// got is the bytes decoded before it.
 tagStatus read_compressed(tagDatasetInput& input, std::span<char> buffer, std::size_t& got) {
   got = 0;
   while (got < buffer.size()) {
@@ -187,21 +191,7 @@ tagStatus read_compressed(tagDatasetInput& input, std::span<char> buffer, std::s
     if (input.gzip_check_deferred) share_gzip_log(input);
     count_live(input, buffer.subspan(got, produced));
     got += produced;
-    const std::string word = dataset_codec_name(input.codec);
-    switch (step) {
-      case DecodeStep::more:
-        break;
-      case DecodeStep::finished:
-        return status_ok();
-      case DecodeStep::corrupt:
-        return status_io_error(StatusKind::corrupt, "read", input.name,
-                               "corrupt " + word + " data");
-      case DecodeStep::truncated:
-        return status_io_error(StatusKind::corrupt, "read", input.name,
-                               "unexpected end of " + word + " data");
-      case DecodeStep::no_memory:
-        return status_io_error(StatusKind::memory, "read", input.name, kOutOfMemory);
-    }
+    if (step != DecodeStep::more) return decode_step_status(step, input.name, input.codec);
   }
   return status_ok();
 }
@@ -241,7 +231,8 @@ void start_prefetch(tagDatasetInput& input) {
   }
 }
 
-// Fills buffer from the read-ahead thread, started at the first call, which decodes the data.
+// Fills buffer from the read-ahead thread, started at the first call, which decodes the data; on
+// a failure got is the bytes taken before it.
 tagStatus read_ahead_of(tagDatasetSource& source, std::span<char> buffer, std::size_t& got) {
   if (!source.read_ahead) {
     source.read_ahead = std::make_unique<tagReadAhead>();
@@ -273,6 +264,72 @@ tagStatus read_ahead_of(tagDatasetSource& source, std::span<char> buffer, std::s
   std::uint64_t position = source.bytes_read;
   tagStatus status = read_ahead_take(*source.read_ahead, buffer, got, position);
   source.bytes_read = position;
+  if (!status.ok) got = source.read_ahead->filled_before_failure;
+  return status;
+}
+
+// The threads that decode compressed data unless told: the run's default threads, no more than
+// half the cores (at least two), as the run's mining threads take the cores too and decoding
+// that outruns them only takes theirs.
+std::size_t default_decode_threads() {
+  return std::min(choose_thread_count(), std::max<std::size_t>(2, count_cores() / 2));
+}
+
+// Starts the team that decodes a regular file's gzip members, zstd frames or bzip2 blocks; false,
+// with nothing changed, for any other data, a small file, a gzip or zstd file of one unit
+// (several_units), on one thread, or when the system refuses a thread.
+bool start_units(tagDatasetSource& source) {
+  tagDatasetInput& input = source.input;
+  if (source.is_stream || source.decode_threads <= 1 ||
+      source.total_bytes < source.units_from_bytes ||
+      (source.codec != DatasetCodec::gzip && source.codec != DatasetCodec::zstd &&
+       source.codec != DatasetCodec::bzip2)) {
+    return false;
+  }
+  // The data starts where the descriptor was when the head was read (standard input may be a
+  // file read from its middle).
+  const off_t now = ::lseek(input.file.fd, 0, SEEK_CUR);
+  if (now < static_cast<off_t>(input.head_end)) return false;
+  const auto first = static_cast<std::uint64_t>(now) - input.head_end;
+  if (source.codec != DatasetCodec::bzip2 &&
+      !several_units(source.codec, input.file.fd, source.total_bytes, first)) {
+    return false;
+  }
+  auto units = std::make_unique<tagUnitDecode>();
+  units->name = source.name;
+  units->codec = source.codec;
+  units->fd = input.file.fd;
+  units->first = first;
+  units->size = source.total_bytes;
+  units->input_piece = input.capacity;
+  try {
+    unit_decode_start(*units, source.decode_threads);
+  } catch (const std::system_error&) {
+    return false;
+  }
+  source.units = std::move(units);
+  return true;
+}
+
+// Readies the decoding at the first read: the team of a regular file's units, or else an xz
+// decoder on the threads asked for when they differ from those of the open.
+tagStatus start_decoding(tagDatasetSource& source) {
+  source.decoding_started = true;
+  if (start_units(source)) return status_ok();
+  if (source.codec == DatasetCodec::xz && source.decode_threads != source.decoder_threads) {
+    if (!create_decoder(source.input, source.decode_threads)) {
+      return status_io_error(StatusKind::memory, "read", source.name, kOutOfMemory);
+    }
+  }
+  return status_ok();
+}
+
+// Fills buffer from the team that decodes the file's units.
+tagStatus read_units(tagDatasetSource& source, std::span<char> buffer, std::size_t& got) {
+  std::uint64_t position = source.bytes_read;
+  tagStatus status = unit_decode_take(*source.units, buffer, got, position);
+  source.bytes_read = position;
+  count_live(source.input, buffer.first(got));
   return status;
 }
 
@@ -309,22 +366,6 @@ DatasetCodec dataset_codec_of(std::span<const char> head) {
     return DatasetCodec::bzip2;
   }
   return DatasetCodec::plain;
-}
-
-const char* dataset_codec_name(DatasetCodec codec) {
-  switch (codec) {
-    case DatasetCodec::gzip:
-      return "gzip";
-    case DatasetCodec::zstd:
-      return "zstd";
-    case DatasetCodec::xz:
-      return "xz";
-    case DatasetCodec::bzip2:
-      return "bzip2";
-    case DatasetCodec::plain:
-      break;
-  }
-  return "plain";
 }
 
 tagStatus open_dataset_source(const std::string& name, std::unique_ptr<tagDatasetSource>& source,
@@ -364,7 +405,9 @@ tagStatus open_dataset_source(const std::string& name, std::unique_ptr<tagDatase
   if (opened->codec != DatasetCodec::plain) {
     input.capacity = kCompressedInputSize;
     input.buffer = std::make_unique_for_overwrite<char[]>(kCompressedInputSize);
-    if (!create_decoder(input)) {
+    opened->decode_threads = default_decode_threads();
+    opened->decoder_threads = opened->decode_threads;
+    if (!create_decoder(input, opened->decode_threads)) {
       return status_io_error(StatusKind::memory, "read", name, kOutOfMemory);
     }
     if (input.codec == DatasetCodec::gzip) {
@@ -385,13 +428,22 @@ tagStatus read_dataset_block(tagDatasetSource& source, std::span<char> buffer, s
   if (source.codec == DatasetCodec::plain) {
     status = read_full(source.input, buffer, got, true);
     source.bytes_read = source.input.bytes_read;
+  } else if (!source.decoding_started && !(status = start_decoding(source)).ok) {
+    // The decoder for the threads asked for could not be made.
+  } else if (source.units) {
+    status = read_units(source, buffer, got);
   } else if (source.decode_here) {
     status = decode_on_reader(source, buffer, got);
   } else {
     status = read_ahead_of(source, buffer, got);
   }
-  if (status.ok && source.input.gzip_check_deferred) {
-    status = check_gzip(source, buffer.first(got), got < buffer.size());
+  // On a failure got is the bytes before it: a member among them that does not match its trailer
+  // is the first fault of the data.
+  if (source.input.gzip_check_deferred && !source.units) {
+    if (tagStatus checked = check_gzip(source, buffer.first(got), status.ok && got < buffer.size());
+        !checked.ok) {
+      status = std::move(checked);
+    }
   }
   if (!status.ok) {
     got = 0;

@@ -15,16 +15,14 @@
 #include "common/status.h"
 #include "common/waiting_read.h"
 #include "miner/input/bzip2_decoder.h"
+#include "miner/input/dataset_codec.h"
 #include "miner/input/gzip_decoder.h"
 #include "miner/input/read_ahead.h"
+#include "miner/input/unit_decode.h"
 #include "miner/input/xz_decoder.h"
 #include "miner/input/zstd_decoder.h"
 
 namespace ARL {
-
-// How the bytes of a dataset are stored: as they are, or compressed, as the first bytes say
-// (dataset_codec_of). The name never decides.
-enum class DatasetCodec { plain, gzip, zstd, xz, bzip2 };
 
 // The most first bytes that dataset_codec_of looks at (the xz magic's length).
 inline constexpr std::size_t kCodecMagicSize = 6;
@@ -104,9 +102,13 @@ struct tagDatasetInput {
   std::unique_ptr<tagReadAhead> prefetch;
 };
 
+// The size from which a compressed regular file is decoded by a team of threads.
+inline constexpr std::uint64_t kUnitsFromBytes = std::uint64_t{1} << 20;
+
 // An opened dataset: a regular file, or a stream (pipe, FIFO, character device) read to its end,
-// either one plain or compressed. Its counters are only changed by read_dataset_block, so the
-// thread that reads may show them as progress.
+// either one plain or compressed. Its counters are only changed by read_dataset_block, and may be
+// read from any thread as progress (the thread that shows a block's progress need not be the one
+// that read it).
 struct tagDatasetSource {
   std::string name;
   DatasetCodec codec = DatasetCodec::plain;
@@ -115,9 +117,9 @@ struct tagDatasetSource {
   // The size of the file in bytes (compressed bytes for a compressed file); 0 for a stream.
   std::uint64_t total_bytes = 0;
   // Bytes taken from the file so far (compressed bytes for a compressed file).
-  std::uint64_t bytes_read = 0;
+  std::atomic<std::uint64_t> bytes_read{0};
   // Bytes of data handed out so far (after decompression).
-  std::uint64_t bytes_delivered = 0;
+  std::atomic<std::uint64_t> bytes_delivered{0};
   // Set once the end of the data has been handed out; every later read gives 0 bytes.
   bool at_end = false;
   tagDatasetInput input;
@@ -130,6 +132,21 @@ struct tagDatasetSource {
   bool decode_here = false;
   // The reader's check of gzip data against its trailers, when the decoder leaves it.
   tagGzipCheck gzip_check;
+  // The threads that decode compressed data: a regular file's gzip members or zstd frames on a
+  // team of their own (units), an xz stream's blocks by liblzma's threads; 1 decodes on the
+  // read-ahead thread alone. Set at the open from the run's default thread count (no more than
+  // half the cores, at least two); may be changed before the first read.
+  std::size_t decode_threads = 1;
+  // The threads the decoder made at the open was made for.
+  std::size_t decoder_threads = 1;
+  // A regular file shorter than this is decoded on the read-ahead thread whatever the threads:
+  // a team would cost more to start than it saves. May be lowered before the first read.
+  std::uint64_t units_from_bytes = kUnitsFromBytes;
+  // Set at the first read of compressed data.
+  bool decoding_started = false;
+  // The team that decodes a regular file's units, from the first read on; null without one.
+  // Declared last, so that its threads end before anything they read goes away.
+  std::unique_ptr<tagUnitDecode> units;
 };
 
 // How long opening a FIFO waits for its writer before it tells its caller so.
@@ -173,9 +190,6 @@ using WriterWait = std::function<void(bool waiting)>;
 // skippable frame 5X 2a 4d 18, xz fd 37 7a 58 5a 00, bzip2 "BZh" and a digit 1 to 9; plain for
 // anything else, a head shorter than every magic among them.
 DatasetCodec dataset_codec_of(std::span<const char> head);
-
-// Returns the codec's name in messages: "gzip", "zstd", "xz", "bzip2" ("plain" for plain).
-const char* dataset_codec_name(DatasetCodec codec);
 
 }  // namespace ARL
 

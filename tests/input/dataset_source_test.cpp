@@ -45,11 +45,11 @@ std::string xz_bytes(std::string_view data) {
   return out;
 }
 
-std::string bzip2_bytes(std::string_view data) {
+std::string bzip2_bytes(std::string_view data, int level = 9) {
   std::string out(data.size() + data.size() / 100 + 600, '\0');
   auto size = static_cast<unsigned int>(out.size());
   EXPECT_EQ(BZ2_bzBuffToBuffCompress(out.data(), &size, const_cast<char*>(data.data()),
-                                     static_cast<unsigned int>(data.size()), 9, 0, 0),
+                                     static_cast<unsigned int>(data.size()), level, 0, 0),
             BZ_OK);
   out.resize(size);
   return out;
@@ -61,6 +61,30 @@ std::string zstd_skippable(std::string_view payload) {
   const auto size = static_cast<std::uint32_t>(payload.size());
   for (int shift = 0; shift < 32; shift += 8) frame += static_cast<char>((size >> shift) & 0xff);
   return frame.append(payload);
+}
+
+// data cut into pieces of piece bytes, each compressed by compress as a unit of its own (a gzip
+// member, a zstd frame), the units joined.
+template <typename Compress>
+std::string in_units(std::string_view data, std::size_t piece, Compress compress) {
+  std::string joined;
+  for (std::size_t at = 0; at < data.size(); at += piece)
+    joined += compress(data.substr(at, piece));
+  return joined;
+}
+
+// One gzip member of data as bgzip writes it: an extra field whose BC subfield holds the
+// member's length less one.
+std::string bgzip_member(std::string_view data) {
+  std::string extra = std::string("BC\x02\x00\x00\x00", 6);
+  gz_header header{};
+  header.extra = reinterpret_cast<Bytef*>(extra.data());
+  header.extra_len = static_cast<uInt>(extra.size());
+  std::string member = gzip_bytes(data, 6, &header);
+  const std::size_t size_less_one = member.size() - 1;
+  member[16] = static_cast<char>(size_less_one & 0xff);
+  member[17] = static_cast<char>(size_less_one >> 8);
+  return member;
 }
 
 // Lines of seeded random items, so that compressed data spans many reads too.
@@ -101,6 +125,8 @@ struct FileCase {
   // The data read, or the reason of the error.
   std::string data;
   std::optional<std::string> error = std::nullopt;
+  // gzip or zstd whose first unit is followed by another (a team decodes it on threads).
+  bool units = false;
 };
 
 TEST(DatasetSource, EveryKindOfFileReadsToItsEndWithBlocksOfAnySize) {
@@ -121,6 +147,26 @@ TEST(DatasetSource, EveryKindOfFileReadsToItsEndWithBlocksOfAnySize) {
   bad_xz[bad_xz.size() - 40] ^= 0x01;
   std::string bad_bz2 = bz2;
   bad_bz2[bad_bz2.size() / 2] ^= 0x10;
+  // Many units, each read on its own when there are threads to decode them; among them members
+  // whose stored data holds what looks like a member's header, a guess that is not a member.
+  const auto gzip_unit = [](std::string_view piece) { return gzip_bytes(piece); };
+  const auto zstd_unit = [](std::string_view piece) { return zstd_bytes(piece); };
+  const std::string gz_members = in_units(big, 20'000, gzip_unit);
+  const std::string bgzip_members = in_units(big, 30'000, bgzip_member);
+  const std::string zst_frames = in_units(big, 20'000, zstd_unit);
+  const std::string fake_header("x\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03y\n", 13);
+  std::string looks_like_members;
+  for (int i = 0; i < 40; ++i) looks_like_members += gzip_bytes(fake_header + text, 0);
+  std::string bad_member_crc = gzip_bytes(big.substr(0, 20'000));
+  bad_member_crc[bad_member_crc.size() - 6] ^= 0x01;
+  const std::string bad_middle_member =
+      gz_members.substr(0, gz_members.size() / 2) + bad_member_crc + gz_members;
+  // bzip2 at its lowest level: blocks of 100 kB, so several in a stream.
+  const std::string bz2_blocks = bzip2_bytes(big, 1);
+  std::string bz2_bad_block = bz2_blocks;
+  bz2_bad_block[bz2_bad_block.size() / 2] ^= 0x10;
+  std::string bz2_bad_combined = bz2_blocks;
+  bz2_bad_combined[bz2_bad_combined.size() - 3] ^= 0x01;
   const FileCase cases[] = {
       {.name = "plain empty", .file = "data.csv", .content = "", .data = ""},
       {.name = "plain", .file = "data.csv", .content = text, .data = text},
@@ -146,7 +192,52 @@ TEST(DatasetSource, EveryKindOfFileReadsToItsEndWithBlocksOfAnySize) {
       {.name = "gzip members joined",
        .file = "d.gz",
        .content = gz + big_gz + gz,
-       .data = text + big + text},
+       .data = text + big + text,
+       .units = true},
+      {.name = "gzip of many members",
+       .file = "d.gz",
+       .content = gz_members,
+       .data = big,
+       .units = true},
+      {.name = "gzip of bgzip's members",
+       .file = "d.gz",
+       .content = bgzip_members + bgzip_member(""),
+       .data = big,
+       .units = true},
+      {.name = "gzip members holding what looks like a header",
+       .file = "d.gz",
+       .content = looks_like_members,
+       .data =
+           [&] {
+             std::string data;
+             for (int i = 0; i < 40; ++i) data += fake_header + text;
+             return data;
+           }(),
+       .units = true},
+      {.name = "gzip members, one in the middle with a bad checksum",
+       .file = "d.gz",
+       .content = bad_middle_member,
+       .data = "",
+       .error = "corrupt gzip data",
+       .units = true},
+      {.name = "gzip members, the last one truncated",
+       .file = "d.gz",
+       .content = gz_members.substr(0, gz_members.size() - 5),
+       .data = "",
+       .error = "unexpected end of gzip data",
+       .units = true},
+      {.name = "gzip members, then bytes that start none",
+       .file = "d.gz",
+       .content = gz_members + "x",
+       .data = "",
+       .error = "corrupt gzip data",
+       .units = true},
+      {.name = "gzip members, then a member's magic cut short",
+       .file = "d.gz",
+       .content = gz_members + "\x1f\x8b",
+       .data = "",
+       .error = "unexpected end of gzip data",
+       .units = true},
       {.name = "gzip of nothing", .file = "d.gz", .content = gzip_bytes(""), .data = ""},
       {.name = "gzip file of no bytes", .file = "d.gz", .content = "", .data = ""},
       {.name = "gzip truncated",
@@ -180,7 +271,8 @@ TEST(DatasetSource, EveryKindOfFileReadsToItsEndWithBlocksOfAnySize) {
       {.name = "gzip members joined, then padding",
        .file = "d.gz",
        .content = gz + gz + std::string(512, '\0'),
-       .data = text + text},
+       .data = text + text,
+       .units = true},
       {.name = "gzip padding, then garbage",
        .file = "d.gz",
        .content = gz + std::string(511, '\0') + "garbage\n",
@@ -190,18 +282,55 @@ TEST(DatasetSource, EveryKindOfFileReadsToItsEndWithBlocksOfAnySize) {
        .file = "d.gz",
        .content = gz + std::string(4096, '\0') + gz,
        .data = "",
-       .error = "corrupt gzip data"},
+       .error = "corrupt gzip data",
+       .units = true},
       {.name = "gzip with a bad checksum",
        .file = "d.gz",
        .content = bad_crc,
        .data = "",
        .error = "corrupt gzip data"},
+      // The first fault in the file is the one told, wherever the blocks end.
+      {.name = "gzip with a bad checksum, then a member cut short",
+       .file = "d.gz",
+       .content = bad_crc + gz_members.substr(0, gz_members.size() / 3),
+       .data = "",
+       .error = "corrupt gzip data",
+       .units = true},
       {.name = "zstd", .file = "data.csv.zst", .content = zst, .data = text},
       {.name = "zstd large", .file = "data.csv.zst", .content = big_zst, .data = big},
       {.name = "zstd frames joined",
        .file = "d.zst",
        .content = zst + zstd_skippable("note") + big_zst,
-       .data = text + big},
+       .data = text + big,
+       .units = true},
+      {.name = "zstd of many frames",
+       .file = "d.zst",
+       .content = zst_frames + zstd_skippable("end"),
+       .data = big,
+       .units = true},
+      {.name = "zstd frames, the last one truncated",
+       .file = "d.zst",
+       .content = zst_frames.substr(0, zst_frames.size() - 5),
+       .data = "",
+       .error = "unexpected end of zstd data",
+       .units = true},
+      {.name = "zstd frames, then bytes that start none",
+       .file = "d.zst",
+       .content = zst_frames + "x",
+       .data = "",
+       .error = "corrupt zstd data",
+       .units = true},
+      {.name = "zstd frames, one damaged in the middle",
+       .file = "d.zst",
+       .content =
+           [&] {
+             std::string damaged = zst_frames;
+             damaged[damaged.size() / 2] ^= 0x55;
+             return damaged;
+           }(),
+       .data = "",
+       .error = "corrupt zstd data",
+       .units = true},
       {.name = "zstd of nothing", .file = "d.zst", .content = zstd_bytes(""), .data = ""},
       {.name = "zstd file of no bytes", .file = "d.zst", .content = "", .data = ""},
       {.name = "zstd truncated",
@@ -213,13 +342,15 @@ TEST(DatasetSource, EveryKindOfFileReadsToItsEndWithBlocksOfAnySize) {
        .file = "d.zst",
        .content = zst + "garbage\n",
        .data = "",
-       .error = "corrupt zstd data"},
+       .error = "corrupt zstd data",
+       .units = true},
       {.name = "zstd name, text inside", .file = "d.zst", .content = text, .data = text},
       {.name = "zstd under a plain name", .file = "data.csv", .content = zst, .data = text},
       {.name = "zstd starting with a skippable frame",
        .file = "data",
        .content = zstd_skippable("") + zst,
-       .data = text},
+       .data = text,
+       .units = true},
       {.name = "xz", .file = "data.csv.xz", .content = xz, .data = text},
       {.name = "xz large", .file = "data.csv.xz", .content = big_xz, .data = big},
       {.name = "xz under a plain name", .file = "data.csv", .content = xz, .data = text},
@@ -244,13 +375,32 @@ TEST(DatasetSource, EveryKindOfFileReadsToItsEndWithBlocksOfAnySize) {
        .content = xz.substr(0, xz.size() - 3),
        .data = "",
        .error = "unexpected end of xz data"},
-      // Bytes after a stream are read as the next stream's header, as xz reads them: fewer than
-      // a header's twelve make a cut-short header.
+      // Bytes after a stream that do not begin with its magic start no stream; the magic alone
+      // is a stream cut short.
       {.name = "xz with a few bytes after it",
        .file = "d.xz",
        .content = xz + "garbage\n",
        .data = "",
+       .error = "corrupt xz data"},
+      {.name = "xz with one byte after it",
+       .file = "d.xz",
+       .content = xz + "x",
+       .data = "",
+       .error = "corrupt xz data"},
+      {.name = "xz with a stream's magic after it",
+       .file = "d.xz",
+       .content = xz + xz.substr(0, 6),
+       .data = "",
        .error = "unexpected end of xz data"},
+      {.name = "xz padded with four zero bytes",
+       .file = "d.xz",
+       .content = xz + std::string(4, '\0'),
+       .data = text},
+      {.name = "xz padded with three zero bytes",
+       .file = "d.xz",
+       .content = xz + std::string(3, '\0'),
+       .data = "",
+       .error = "corrupt xz data"},
       {.name = "xz with garbage after it",
        .file = "d.xz",
        .content = xz + "garbage after the stream\n",
@@ -269,6 +419,36 @@ TEST(DatasetSource, EveryKindOfFileReadsToItsEndWithBlocksOfAnySize) {
        .file = "d.bz2",
        .content = bz2 + big_bz2 + bz2,
        .data = text + big + text},
+      {.name = "bzip2 of many blocks", .file = "d.bz2", .content = bz2_blocks, .data = big},
+      {.name = "bzip2 streams of many blocks joined",
+       .file = "d.bz2",
+       .content = bz2_blocks + bz2 + bz2_blocks,
+       .data = big + text + big},
+      {.name = "bzip2 of many blocks, one damaged in the middle",
+       .file = "d.bz2",
+       .content = bz2_bad_block,
+       .data = "",
+       .error = "corrupt bzip2 data"},
+      {.name = "bzip2 of many blocks, a wrong combined CRC",
+       .file = "d.bz2",
+       .content = bz2_bad_combined,
+       .data = "",
+       .error = "corrupt bzip2 data"},
+      {.name = "bzip2 of many blocks, cut short in the middle",
+       .file = "d.bz2",
+       .content = bz2_blocks.substr(0, bz2_blocks.size() / 2),
+       .data = "",
+       .error = "unexpected end of bzip2 data"},
+      {.name = "bzip2 of many blocks, then bytes that start none",
+       .file = "d.bz2",
+       .content = bz2_blocks + "x",
+       .data = "",
+       .error = "corrupt bzip2 data"},
+      {.name = "bzip2 of many blocks, then a stream's magic cut short",
+       .file = "d.bz2",
+       .content = bz2_blocks + "BZh",
+       .data = "",
+       .error = "unexpected end of bzip2 data"},
       {.name = "bzip2 of nothing", .file = "d.bz2", .content = bzip2_bytes(""), .data = ""},
       {.name = "bzip2 truncated",
        .file = "d.bz2",
@@ -294,27 +474,40 @@ TEST(DatasetSource, EveryKindOfFileReadsToItsEndWithBlocksOfAnySize) {
   tagTempDir dir;
   for (const FileCase& c : cases) {
     const std::string path = dir.write(c.file, c.content).string();
-    for (const std::size_t block_size : {std::size_t{1}, std::size_t{7}, std::size_t{65536}}) {
-      // Compressed bytes are taken a byte at a time, a few at a time, or as the source does.
-      for (const std::size_t input_size : {std::size_t{1}, std::size_t{13}, std::size_t{0}}) {
-        if (block_size == 1 && c.content.size() > 100'000) continue;
-        SCOPED_TRACE(std::string(c.name) + ", blocks of " + std::to_string(block_size) +
-                     ", input of " + std::to_string(input_size));
-        std::unique_ptr<ARL::tagDatasetSource> source;
-        ASSERT_TRUE(ARL::open_dataset_source(path, source).ok);
-        EXPECT_FALSE(source->is_stream);
-        EXPECT_EQ(source->total_bytes, c.content.size());
-        if (input_size != 0 && source->input.capacity != 0) source->input.capacity = input_size;
-        std::string data;
-        const tagStatus status = read_all(*source, block_size, data);
-        if (c.error) {
-          EXPECT_EQ(status.message, "cannot read '" + path + "': " + *c.error);
-          continue;
+    // Decoded on the read-ahead thread alone, or by a team (gzip members, zstd frames, bzip2
+    // blocks, xz blocks): the same bytes and the same faults.
+    for (const std::size_t threads : {std::size_t{1}, std::size_t{4}}) {
+      for (const std::size_t block_size : {std::size_t{1}, std::size_t{7}, std::size_t{65536}}) {
+        // Compressed bytes are taken a byte at a time, a few at a time, or as the source does.
+        for (const std::size_t input_size : {std::size_t{1}, std::size_t{13}, std::size_t{0}}) {
+          if (block_size == 1 && c.content.size() > 100'000) continue;
+          SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(threads) +
+                       " threads, blocks of " + std::to_string(block_size) + ", input of " +
+                       std::to_string(input_size));
+          std::unique_ptr<ARL::tagDatasetSource> source;
+          ASSERT_TRUE(ARL::open_dataset_source(path, source).ok);
+          EXPECT_FALSE(source->is_stream);
+          EXPECT_EQ(source->total_bytes, c.content.size());
+          source->decode_threads = threads;
+          source->units_from_bytes = 0;
+          if (input_size != 0 && source->input.capacity != 0) source->input.capacity = input_size;
+          std::string data;
+          const tagStatus status = read_all(*source, block_size, data);
+          // A team reads bzip2, and gzip or zstd of several units.
+          const bool team = source->codec == ARL::DatasetCodec::bzip2 ||
+                            ((source->codec == ARL::DatasetCodec::gzip ||
+                              source->codec == ARL::DatasetCodec::zstd) &&
+                             c.units);
+          EXPECT_EQ(source->units != nullptr, threads > 1 && team);
+          if (c.error) {
+            EXPECT_EQ(status.message, "cannot read '" + path + "': " + *c.error);
+            continue;
+          }
+          ASSERT_TRUE(status.ok) << status.message;
+          EXPECT_EQ(data, c.data);
+          EXPECT_EQ(source->bytes_read, c.content.size());
+          EXPECT_EQ(source->bytes_delivered, c.data.size());
         }
-        ASSERT_TRUE(status.ok) << status.message;
-        EXPECT_EQ(data, c.data);
-        EXPECT_EQ(source->bytes_read, c.content.size());
-        EXPECT_EQ(source->bytes_delivered, c.data.size());
       }
     }
   }
