@@ -270,9 +270,13 @@ tagStatus read_ahead_of(tagDatasetSource& source, std::span<char> buffer, std::s
 
 // The threads that decode compressed data unless told: the run's default threads, no more than
 // half the cores (at least two), as the run's mining threads take the cores too and decoding
-// that outruns them only takes theirs.
-std::size_t default_decode_threads() {
-  return std::min(choose_thread_count(), std::max<std::size_t>(2, count_cores() / 2));
+// that outruns them only takes theirs. bzip2 decodes at a tenth of the mining's pace or less, so
+// the mining threads wait for it whatever it is given (asleep, taking no core): it takes them
+// all.
+std::size_t default_decode_threads(DatasetCodec codec) {
+  const std::size_t threads = choose_thread_count();
+  if (codec == DatasetCodec::bzip2) return threads;
+  return std::min(threads, std::max<std::size_t>(2, count_cores() / 2));
 }
 
 // Starts the team that decodes a regular file's gzip members, zstd frames or bzip2 blocks; false,
@@ -405,7 +409,7 @@ tagStatus open_dataset_source(const std::string& name, std::unique_ptr<tagDatase
   if (opened->codec != DatasetCodec::plain) {
     input.capacity = kCompressedInputSize;
     input.buffer = std::make_unique_for_overwrite<char[]>(kCompressedInputSize);
-    opened->decode_threads = default_decode_threads();
+    opened->decode_threads = default_decode_threads(opened->codec);
     opened->decoder_threads = opened->decode_threads;
     if (!create_decoder(input, opened->decode_threads)) {
       return status_io_error(StatusKind::memory, "read", name, kOutOfMemory);
