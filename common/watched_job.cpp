@@ -5,6 +5,8 @@
 #include <mutex>
 #include <thread>
 
+#include "common/signal_mask.h"
+
 tagStatus run_watched(const std::function<tagStatus()>& job, std::chrono::milliseconds period,
                       const std::function<void()>& watch) {
   tagStatus status;
@@ -12,16 +14,20 @@ tagStatus run_watched(const std::function<tagStatus()>& job, std::chrono::millis
   std::mutex mutex;
   std::condition_variable ended;
   bool done = false;
-  std::thread worker([&] {
-    try {
-      status = job();
-    } catch (...) {
-      thrown = std::current_exception();
-    }
-    const std::lock_guard lock(mutex);
-    done = true;
-    ended.notify_all();
-  });
+  // The job's threads leave the process's signals to the calling thread, which watches for them.
+  std::thread worker = [&] {
+    const tagProcessSignalsBlocked blocked;
+    return std::thread([&] {
+      try {
+        status = job();
+      } catch (...) {
+        thrown = std::current_exception();
+      }
+      const std::lock_guard lock(mutex);
+      done = true;
+      ended.notify_all();
+    });
+  }();
   std::exception_ptr watch_thrown;
   for (;;) {
     {

@@ -4,6 +4,8 @@
 #include "common/watched_job.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
 
 #include <atomic>
 #include <chrono>
@@ -81,6 +83,32 @@ TEST(RunWatched, RethrowsWhatTheWatchThrewOnceTheJobHasEnded) {
   }
   // Once it has thrown, the watch is not called again.
   EXPECT_EQ(watches.load(), 1);
+}
+
+// Whether sig is blocked on the calling thread.
+bool blocked_here(int sig) {
+  sigset_t mask;
+  ::pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+  return ::sigismember(&mask, sig) == 1;
+}
+
+TEST(RunWatched, TheProcessSignalsReachTheWatchingThreadOnly) {
+  ASSERT_FALSE(blocked_here(SIGINT));
+  bool job_blocks = false;
+  bool its_thread_blocks = false;
+  bool job_keeps_faults = false;
+  static_cast<void>(run_watched(
+      [&] {
+        job_blocks = blocked_here(SIGINT) && blocked_here(SIGTERM) && blocked_here(SIGHUP);
+        job_keeps_faults = !blocked_here(SIGSEGV) && !blocked_here(SIGPIPE);
+        std::thread([&] { its_thread_blocks = blocked_here(SIGINT); }).join();
+        return status_ok();
+      },
+      kPeriod, [&] { EXPECT_FALSE(blocked_here(SIGINT)); }));
+  EXPECT_TRUE(job_blocks);
+  EXPECT_TRUE(its_thread_blocks);
+  EXPECT_TRUE(job_keeps_faults);
+  EXPECT_FALSE(blocked_here(SIGINT));
 }
 
 }  // namespace
