@@ -7,7 +7,8 @@
 tagProcessSignalsBlocked::tagProcessSignalsBlocked() {
   sigset_t held;
   ::sigfillset(&held);
-  for (const int own : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT, SIGPIPE, SIGPROF}) {
+  for (const int own :
+       {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT, SIGPIPE, SIGPROF}) {
     ::sigdelset(&held, own);
   }
   // The C library's own signals (thread cancellation, set*id) cannot be blocked and are left out
