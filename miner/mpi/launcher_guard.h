@@ -27,7 +27,8 @@ struct tagLauncherGuard {
 // Starts the guard of the launcher with process id launcher (mpi_launcher_parent), which gives
 // the launcher grace seconds to end after this process ended without a word (0: as long as it
 // takes). Returns a guard without a socket when launcher is 0 or the guard cannot be started.
-// REQUIRES: this process runs no other thread (the guard is forked from it).
+// The guard is forked from this process and makes only the system calls that a child of a
+// process with threads may make, so other threads may run meanwhile.
 tagLauncherGuard mpi_start_launcher_guard(pid_t launcher, double grace);
 
 // Tells the guard to end the launcher now. Nothing happens without a guard.

@@ -456,9 +456,10 @@ int main(int argc, char** argv) {
 
     ARL::mpi_prefer_cheap_start();
     const double deadline = ARL::mpi_step_deadline(job.options.timeout);
-    // Forked while this process has no other thread.
-    if (speaks)
+    // Rank 0 alone ends the job through mpirun, when mpirun is its parent.
+    if (speaks) {
       job.peers.launcher = ARL::mpi_start_launcher_guard(ARL::mpi_launcher_parent(), deadline);
+    }
     const int provided = ARL::start_mpi(argc, argv, job, rank, deadline);
     job.peers.program = ARL::kProgram;
     job.peers.timeout = job.options.timeout;
