@@ -37,8 +37,10 @@ TEST(StepDeadline, HigherRanksGiveUpLaterAndNoDeadlineStaysNone) {
 TEST(StepDeadline, AStepThatReturnsInTimeIsLeftAlone) {
   int steps = 0;
   bool late = false;
-  ARL::mpi_run_with_deadline(3600, [&] { ++steps; }, [&] { late = true; });
-  ARL::mpi_run_with_deadline(0, [&] { ++steps; }, [&] { late = true; });
+  ARL::mpi_run_with_deadline(
+      3600, [&] { ++steps; }, [&] { late = true; });
+  ARL::mpi_run_with_deadline(
+      0, [&] { ++steps; }, [&] { late = true; });
   EXPECT_EQ(steps, 2);
   EXPECT_FALSE(late);
 }
