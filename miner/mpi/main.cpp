@@ -335,9 +335,12 @@ tagStatus fold_and_print(const tagJob& job, const std::vector<std::string>& mess
 }
 
 // Returns, on rank 0, the outcome to report; the other ranks' outcome only says whether the run
-// got through. The run is four message steps: rank 0's start to every rank, every rank's line
-// count to every rank, every rank's shares and measures to rank 0, and rank 0's word that the
-// run is over, after which every rank may end.
+// got through. The run is five message steps: rank 0's start to every rank, every rank's line
+// count to every rank, every rank's shares and measures to rank 0, rank 0's word that the run is
+// over, after which every rank may end, and every rank's word to rank 0 that it ends MPI now.
+// Rank 0 ends MPI only when every rank is at its end, so that a rank lost after the rules is
+// named, and rank 0 does not wait in MPI's end for it (mpirun, ending a job whose rank 0 waits
+// there for a stopped rank, crashes now and then).
 tagStatus run(tagJob& job) {
   tagJobStart start;
   tagStatus mine;
@@ -361,6 +364,7 @@ tagStatus run(tagJob& job) {
     });
   }
   static_cast<void>(mpi_send_from_first(job.peers, {}));
+  static_cast<void>(mpi_send_to_first(job.peers, {}));
   return status;
 }
 

@@ -35,6 +35,13 @@ constexpr double kEndWordSeconds = 0.5;
 // nothing comes, so a waiting rank takes well under a percent of a core.
 constexpr std::chrono::microseconds kFirstPause{50};
 constexpr std::chrono::microseconds kLongestPause{4000};
+// A wait that has not run for this long was not running: its process was stopped (SIGSTOP and
+// SIGCONT: Ctrl-Z and fg through mpirun, or mpirun ending the job) or starved.
+constexpr double kStalledSeconds = 0.5;
+// How long a wait that was not running pauses before it calls MPI again. mpirun continues a
+// stopped rank as it ends the job and kills it a second later; a rank that went on meanwhile
+// would enter MPI's end while mpirun takes the job down, which crashes mpirun now and then.
+constexpr std::chrono::milliseconds kPauseAfterStall{2000};
 // How often a rank that waits on something else than MPI (mpi_keep_alive_during) looks whether
 // it is time to tell the others that it is alive.
 constexpr std::chrono::milliseconds kKeeperPause{100};
@@ -118,13 +125,45 @@ void tell_the_end(const tagPeers& peers) {
   std::_Exit(1);
 }
 
-// Gives up when a rank of waited, which a wait that began at start needs, has been silent for
-// the deadline since then.
-void give_up_on_silence(const tagPeers& peers, double start, const std::vector<int>& waited) {
-  if (peers.timeout <= 0) return;
+// Since when a wait counts the silence of the ranks it needs: from its start, and afresh after
+// the wait slept kStalledSeconds longer than it meant to, since the others were not silent to a
+// rank that was not listening (a job stopped and continued as a whole, a stopped rank that
+// mpirun continues as it ends the job).
+struct tagSilenceClock {
+  double since = 0;
+  // When the wait last went to sleep.
+  double slept = 0;
+};
+
+tagSilenceClock start_silence_clock() {
   const double now = MPI_Wtime();
+  return {.since = now, .slept = now};
+}
+
+// Looks at now, a time read before the wait looks for messages, against the wait's last sleep;
+// after a stall, pauses (kPauseAfterStall) and moves now past the pause.
+void tick(tagSilenceClock& clock, double& now) {
+  if (now - clock.slept > kStalledSeconds) {
+    std::this_thread::sleep_for(kPauseAfterStall);
+    now = MPI_Wtime();
+    clock.since = now;
+  }
+}
+
+// Sleeps for pause, the wait's pause between its looks for messages.
+void sleep_between_looks(tagSilenceClock& clock, std::chrono::microseconds pause) {
+  clock.slept = MPI_Wtime();
+  std::this_thread::sleep_for(pause);
+}
+
+// Gives up when a rank of waited had been silent for the deadline at now, counted as clock
+// says. now is read before the wait last looked for messages, so that a rank given up on had its
+// last chance to be heard after now, even when this process was stopped in between.
+void give_up_on_silence(const tagPeers& peers, const tagSilenceClock& clock, double now,
+                        const std::vector<int>& waited) {
+  if (peers.timeout <= 0) return;
   for (const int rank : waited) {
-    const double heard = std::max(peers.heard[static_cast<std::size_t>(rank)], start);
+    const double heard = std::max(peers.heard[static_cast<std::size_t>(rank)], clock.since);
     if (now - heard > peers.timeout + mpi_rank_grace(peers.rank)) give_up(peers, rank);
   }
 }
@@ -134,9 +173,11 @@ void give_up_on_silence(const tagPeers& peers, double start, const std::vector<i
 void wait_step(tagPeers& peers, int tag, std::vector<MPI_Request>& sends,
                const std::vector<int>& send_to, std::vector<int> from,
                std::vector<std::string>& got) {
-  const double start = MPI_Wtime();
+  tagSilenceClock clock = start_silence_clock();
   auto pause = kFirstPause;
   for (;;) {
+    double now = MPI_Wtime();
+    tick(clock, now);
     bool progress = false;
     for (std::size_t i = 0; i < from.size();) {
       int found = 0;
@@ -168,9 +209,9 @@ void wait_step(tagPeers& peers, int tag, std::vector<MPI_Request>& sends,
     for (std::size_t i = 0; i < sends.size(); ++i) {
       if (sends[i] != MPI_REQUEST_NULL) waited.push_back(send_to[i]);
     }
-    give_up_on_silence(peers, start, waited);
+    give_up_on_silence(peers, clock, now, waited);
     pause = progress ? kFirstPause : std::min(pause * 2, kLongestPause);
-    std::this_thread::sleep_for(pause);
+    sleep_between_looks(clock, pause);
   }
 }
 
@@ -233,18 +274,20 @@ ReadAt mpi_alive_reader(ReadAt read_at, tagPeers& peers) {
 }
 
 void mpi_wait_for_hosts(tagPeers& peers) {
-  const double start = MPI_Wtime();
+  tagSilenceClock clock = start_silence_clock();
   auto pause = kFirstPause;
   for (;;) {
+    double now = MPI_Wtime();
+    tick(clock, now);
     mpi_keep_alive(peers);
     std::vector<int> unnamed;
     for (int r = 0; r < peers.ranks; ++r) {
       if (!peers.named[static_cast<std::size_t>(r)]) unnamed.push_back(r);
     }
     if (unnamed.empty()) return;
-    give_up_on_silence(peers, start, unnamed);
+    give_up_on_silence(peers, clock, now, unnamed);
     pause = std::min(pause * 2, kLongestPause);
-    std::this_thread::sleep_for(pause);
+    sleep_between_looks(clock, pause);
   }
 }
 

@@ -168,8 +168,8 @@ fault_args=(--format tsv)
 #   printed  after the rules are out, while rank 0 waits for Enter
 # EXPECT is what the job ends with:
 #   a line   exit status 1, nothing on standard output, this line as lodeminer-mpi's only one
-#   rules    exit status 1 after lodeminer's rules, complete, and lodeminer-mpi's line that MPI
-#            did not end, the only one besides the warnings
+#   "rules LINE"  exit status 1 after lodeminer's rules, complete, and LINE as lodeminer-mpi's
+#            only one besides the warnings
 #   ""       Open MPI ends the job: any status but 0, nothing on standard output
 # The job must end within the deadline plus 10 s (MPI's own start and end have a deadline of 5 s
 # at least) and leave no process on h1 and h2 and no rank on h3; with TCP's short retries, also
@@ -226,10 +226,11 @@ fault() {
       [[ $status -ne 0 ]] || fail "$label: exit status 0"
       [[ ! -s $work/mpi.out ]] || fail "$label: standard output: $(head -c 300 "$work/mpi.out")"
       ;;
-    rules)
+    "rules "*)
       [[ $status -eq 1 ]] || fail "$label: exit status $status"
       cmp -s "$work/rules.out" "$work/mpi.out" || fail "$label: the rules differ from lodeminer's"
-      [[ $lines == "$unended" ]] || fail "$label: lodeminer-mpi's messages: $(tail -c 1000 "$work/mpi.err")"
+      [[ $lines == "${expect#rules }" ]] ||
+        fail "$label: lodeminer-mpi's messages: $(tail -c 1000 "$work/mpi.err")"
       ;;
     *)
       [[ $status -eq 1 ]] || fail "$label: exit status $status"
@@ -263,10 +264,10 @@ for retries in short default; do
   [[ $retries == default ]] && hosts_tcp_retries default
   fault "a stopped rank ($retries retries)" prompt "$silent" "$stop_rank"
   fault "a cut link ($retries retries)" prompt "$silent" "$cut"
-  fault "a cut link after the rules ($retries retries)" printed rules "$cut"
+  fault "a cut link after the rules ($retries retries)" printed "rules $silent" "$cut"
   fault "a daemon stopped at the start ($retries retries)" start "$unstarted" "$stop_daemon"
-  fault "a daemon stopped at the prompt ($retries retries)" prompt rules "$stop_daemon"
-  fault "a daemon stopped after the rules ($retries retries)" printed rules "$stop_daemon"
+  fault "a daemon stopped at the prompt ($retries retries)" prompt "rules $unended" "$stop_daemon"
+  fault "a daemon stopped after the rules ($retries retries)" printed "rules $unended" "$stop_daemon"
   fault "a killed rank ($retries retries)" prompt "" 'kill -KILL $(hosts_pids h3 lodeminer-mpi)' 2
   fault "a killed daemon ($retries retries)" prompt "" 'kill -KILL $(hosts_pids h3 orted)' 2
 done
