@@ -21,6 +21,9 @@ median() {
   sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
+# field N: the Nth number of each line on standard input, their median.
+field() { cut -d' ' -f"$1" | median; }
+
 # measure DIR INPUT CMD...: runs CMD $runs times as run_once does; prints "median-seconds
 # median-kilobytes".
 measure() {

@@ -33,9 +33,6 @@ fi
 rows=10000000
 [[ -f $dir/orders.csv ]] || (cd "$dir" && "${python[@]}" csv t1m.csv orders.csv "$rows")
 
-# field N: the Nth number of each line on standard input, their median.
-field() { cut -d' ' -f"$1" | median; }
-
 program=() measured=() process=() call=() generator=() iterate=() csv=() frame=()
 for _ in $(seq "$runs"); do
   program+=("$(run_once "$dir" /dev/null "$miner" --quiet t1m.csv)")

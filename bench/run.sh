@@ -16,6 +16,7 @@
 #       <= 1.3, .zst <= 1.2)
 #   O1  time of lodeminer / wc -l on 10,000,000 lines, and the reading stage's speed
 #       (bench/cut.sh; target <= 3)
+#   W1  the processor time of a stalled input (bench/stall.sh; target < 0.1 s in 3 s)
 #   O2, O4, O5  one thread against wc -l, the peak RSS at 10,000,000 lines, lodeminer-mpi on four
 #       cores against one thread (bench/slice_cost.sh; run when lodeminer-mpi was built)
 # and the time and RSS ratios on the real datasets of ../shared/data that are present (S6).
@@ -123,6 +124,8 @@ bench/slice_memory.sh "$runs" "$miner"
 
 # O1: 10,000,000 lines against wc -l, and the reading stage's own speed.
 bench/cut.sh "$runs" "$miner" "$(dirname "$miner")/../bench/slice_reader" "$forge"
+# W1: what 3 s of a stalled input cost.
+bench/stall.sh "$runs" "$miner" "$forge"
 # O2, O4 and O5: a slice's mining against wc -l, its memory, and lodeminer-mpi on four cores.
 if [[ -x $root/build/release/miner/mpi/lodeminer-mpi ]]; then
   bench/slice_cost.sh "$runs" "$miner" "$root/build/release/miner/mpi/lodeminer-mpi"

@@ -47,4 +47,15 @@ if(TARGET _lodeminer)
       "${CPACK_DEBIAN_PACKAGE_DEPENDS}, python3 (>= ${Python3_VERSION_MAJOR}.${Python3_VERSION_MINOR}), python3 (<< ${Python3_VERSION_MAJOR}.${Python3_VERSION_MINOR_NEXT})")
   set(CPACK_DEBIAN_PYTHON_PACKAGE_RECOMMENDS "python3-pandas")
 endif()
+# The R package, when it was built: r-other-lodeminer (Debian's name for an R package that is not
+# on CRAN), for the R it was built with.
+if(TARGET lodeminer_r)
+  list(APPEND CPACK_COMPONENTS_ALL r)
+  set(CPACK_DEBIAN_R_PACKAGE_NAME r-other-lodeminer)
+  set(CPACK_DEBIAN_R_PACKAGE_SECTION gnu-r)
+  set(CPACK_COMPONENT_R_DESCRIPTION
+      "lodeminer from R: the same rules mined from files, data frames of order lines or lists of baskets into data frames, with lodeforge's datasets.")
+  set(CPACK_DEBIAN_R_PACKAGE_DEPENDS
+      "${CPACK_DEBIAN_PACKAGE_DEPENDS}, r-base-core (>= ${LODE_R_VERSION}), r-api-4.0, r-cran-rcpp")
+endif()
 include(CPack)

@@ -5,6 +5,9 @@
 
 namespace {
 
+// The first code point above the C1 controls, from which a sequence is shown as it is.
+constexpr std::uint32_t kFirstPrintable = 0xa0;
+
 void append_octal(std::string& out, unsigned char byte) {
   out.push_back('\\');
   out.push_back(static_cast<char>('0' + ((byte >> 6) & 7)));
@@ -12,9 +15,9 @@ void append_octal(std::string& out, unsigned char byte) {
   out.push_back(static_cast<char>('0' + (byte & 7)));
 }
 
-// Returns the length of the valid UTF-8 sequence of a code point of U+00A0 or above that starts
-// at name[i], or 0 when the bytes there are not one.
-std::size_t printable_sequence(std::string_view name, std::size_t i) {
+// Returns the length of the valid UTF-8 sequence of a code point of least or above that starts
+// at name[i] (a lead byte of two bytes or more), or 0 when the bytes there are not one.
+std::size_t utf8_sequence(std::string_view name, std::size_t i, std::uint32_t least) {
   const auto at = [&](std::size_t k) { return static_cast<unsigned char>(name[k]); };
   const unsigned char lead = at(i);
   std::size_t length = 0;
@@ -39,7 +42,7 @@ std::size_t printable_sequence(std::string_view name, std::size_t i) {
   }
   const bool overlong = (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
   const bool surrogate = code >= 0xd800 && code <= 0xdfff;
-  if (overlong || surrogate || code > 0x10ffff || code < 0xa0) return 0;
+  if (overlong || surrogate || code > 0x10ffff || code < least) return 0;
   return length;
 }
 
@@ -58,7 +61,7 @@ std::string display_front(std::string_view name, std::size_t limit, std::size_t&
       out += "\\\\";
     } else if (byte >= 0x20 && byte < 0x7f) {
       out.push_back(name[i]);
-    } else if (length = printable_sequence(name, i); length != 0) {
+    } else if (length = utf8_sequence(name, i, kFirstPrintable); length != 0) {
       out.append(name.substr(i, length));
     } else {
       length = 1;
@@ -96,4 +99,17 @@ std::string quoted_name(std::string_view name) {
   out += std::to_string(name.size());
   out += " bytes)";
   return out;
+}
+
+bool is_utf8(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    const std::size_t length = utf8_sequence(text, i, 0x80);
+    if (length == 0) return false;
+    i += length;
+  }
+  return true;
 }

@@ -22,4 +22,8 @@ constexpr std::size_t kQuotedNameCut = 200;
 // with N the size of the whole name: 'aaaa'...(52428800 bytes).
 std::string quoted_name(std::string_view name);
 
+// Returns whether text is valid UTF-8: no overlong form, surrogate, code point above U+10FFFF or
+// sequence cut short.
+bool is_utf8(std::string_view text);
+
 #endif  // LODE_COMMON_DISPLAY_NAME_H_

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <memory>
 
+#include "common/waiting_read.h"
+
 namespace {
 
 constexpr std::size_t kChunkSize = std::size_t{1} << 20;
@@ -21,12 +23,14 @@ struct tagFdCloser {
 
 tagStatus read_file_chunks(const std::string& path,
                            const std::function<bool(std::string_view chunk)>& on_chunk,
-                           bool streams) {
-  // O_NONBLOCK keeps the open of a FIFO from waiting for a writer; the file type is checked
-  // before anything is read, so the flag never affects a read.
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+                           bool streams, const std::atomic<bool>* stop) {
+  // O_NONBLOCK keeps the open of a FIFO from waiting for a writer, which is waited for below
+  // where stop can end the wait. The descriptor is this reader's own, so it stays in that mode:
+  // a stream's read that finds no bytes waits in poll() (read_waiting); a regular file reads as
+  // ever.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return status_io_errno("read", path, errno);
-  tagFdCloser closer{fd};
+  const tagFdCloser closer{fd};
   struct stat info {};
   if (::fstat(fd, &info) != 0) return status_io_errno("read", path, errno);
   if (S_ISDIR(info.st_mode)) return status_io_errno("read", path, EISDIR);
@@ -34,30 +38,22 @@ tagStatus read_file_chunks(const std::string& path,
   if (!S_ISREG(info.st_mode) && !(streams && stream)) {
     return status_io_error("read", path, "not a regular file");
   }
-  if (streams && S_ISFIFO(info.st_mode)) {
-    // Opened again without O_NONBLOCK: a FIFO's open then waits for its writer, and its reads
-    // for the writer's bytes, instead of reading as empty before the writer has come.
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return status_io_errno("read", path, errno);
-    ::close(closer.fd);
-    closer.fd = fd;
-  } else if (stream) {
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-      return status_io_errno("read", path, errno);
+  if (is_named_fifo(fd, info)) {
+    // Until a writer has come, a read would give the end of the data at once.
+    if (tagStatus waited = read_status(wait_readable(fd, -1, stop), path); !waited.ok) {
+      return waited;
     }
   }
   const auto buffer = std::make_unique_for_overwrite<char[]>(kChunkSize);
+  const tagReadWait wait{.wake = -1, .stop = stop, .shared_stream = false};
   for (;;) {
-    const ssize_t got = ::read(fd, buffer.get(), kChunkSize);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return status_io_errno("read", path, errno);
+    std::size_t got = 0;
+    if (const WaitEnd end = read_waiting(fd, wait, buffer.get(), kChunkSize, got);
+        end != WaitEnd::ready) {
+      return read_status(end, path);
     }
     if (got == 0) return status_ok();
-    if (!on_chunk(std::string_view(buffer.get(), static_cast<std::size_t>(got)))) {
-      return status_ok();
-    }
+    if (!on_chunk(std::string_view(buffer.get(), got))) return status_ok();
   }
 }
 

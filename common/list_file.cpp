@@ -64,7 +64,8 @@ std::vector<tagListFileToken> parse_list_line(std::string_view line) {
   return result;
 }
 
-tagStatus read_first_line(const std::string& path, std::string& line, bool streams) {
+tagStatus read_first_line(const std::string& path, std::string& line, bool streams,
+                          const std::atomic<bool>* stop) {
   line.clear();
   bool complete = false;
   tagStatus status = read_file_chunks(
@@ -75,7 +76,7 @@ tagStatus read_first_line(const std::string& path, std::string& line, bool strea
         complete = end != std::string_view::npos;
         return !complete;
       },
-      streams);
+      streams, stop);
   if (!status.ok) return status;
   if (complete && !line.empty() && line.back() == '\r') line.pop_back();
   // Editors that save "UTF-8 with BOM" put one before the first name, which is no part of it.

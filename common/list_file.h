@@ -1,6 +1,7 @@
 #ifndef LODE_COMMON_LIST_FILE_H_
 #define LODE_COMMON_LIST_FILE_H_
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -50,8 +51,9 @@ std::vector<tagListFileToken> parse_list_line(std::string_view line);
 // (a carriage return just before it is dropped too) or the whole file when it has none, without
 // a UTF-8 byte order mark that starts the file. Fails with "cannot read '<path>': <reason>" when
 // the file cannot be read (see read_file_chunks, whose streams says whether a pipe, FIFO or
-// device is read too).
+// device is read too, and whose stop flag ends its waits).
 [[nodiscard]] tagStatus read_first_line(const std::string& path, std::string& line,
-                                        bool streams = false);
+                                        bool streams = false,
+                                        const std::atomic<bool>* stop = nullptr);
 
 #endif  // LODE_COMMON_LIST_FILE_H_

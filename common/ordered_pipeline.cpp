@@ -4,27 +4,11 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
-#include <thread>
 #include <utility>
 #include <vector>
 
+#include "common/brief_wait.h"
 #include "common/thread_team.h"
-
-namespace {
-
-// Locks mutex, trying for a moment before sleeping on it: a member that waits for the take
-// stage, held only briefly each time, then gets it as soon as it is free instead of when the
-// system wakes it up, which on a loaded machine can be much later.
-void lock_soon(std::mutex& mutex) {
-  constexpr int kTries = 200;
-  for (int k = 0; k < kTries; ++k) {
-    if (mutex.try_lock()) return;
-    std::this_thread::yield();
-  }
-  mutex.lock();
-}
-
-}  // namespace
 
 std::size_t run_in_order(std::size_t wanted, std::size_t slots, const tagOrderedStages& stages) {
   assert(wanted >= 1 && slots >= 1);
@@ -84,6 +68,8 @@ std::size_t run_in_order(std::size_t wanted, std::size_t slots, const tagOrdered
         std::uint64_t number = 0;
         bool took = false;
         {
+          // The take is held only briefly each time: a member gets it as soon as it is free
+          // instead of when the system wakes it up.
           lock_soon(take_mutex);
           const std::lock_guard lock(take_mutex, std::adopt_lock);
           try {

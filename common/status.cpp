@@ -17,6 +17,8 @@ tagStatus status_out_of_memory() {
   return status_error(StatusKind::memory, std::string(kOutOfMemory));
 }
 
+tagStatus status_stopped() { return status_error(StatusKind::stopped, std::string(kStopped)); }
+
 tagStatus status_io_error(std::string_view verb, std::string_view name, std::string_view reason) {
   return status_io_error(StatusKind::io, verb, name, reason);
 }

@@ -33,6 +33,9 @@ struct [[nodiscard]] tagStatus {
 // The message of a step that ran out of memory, as the programs print it.
 inline constexpr std::string_view kOutOfMemory = "out of memory";
 
+// The message of a run that its stop flag ended.
+inline constexpr std::string_view kStopped = "the run was stopped";
+
 // Returns a successful status.
 [[nodiscard]] tagStatus status_ok();
 
@@ -41,6 +44,9 @@ inline constexpr std::string_view kOutOfMemory = "out of memory";
 
 // Returns the failure of kind memory with message kOutOfMemory.
 [[nodiscard]] tagStatus status_out_of_memory();
+
+// Returns the failure of kind stopped with message kStopped.
+[[nodiscard]] tagStatus status_stopped();
 
 // Returns "cannot <verb> '<name>': <reason>", the name escaped for a terminal (display_name.h),
 // of kind io. verb is "read" or "write".

@@ -110,7 +110,9 @@ std::string hidden_name(const tagOutputFile& file, std::mt19937_64& random) {
 void keep_owner(int fd, const struct stat* replaced) {
   if (replaced == nullptr) return;
   if (::fchown(fd, replaced->st_uid, replaced->st_gid) == 0) return;
-  static_cast<void>(::fchown(fd, static_cast<uid_t>(-1), replaced->st_gid));
+  // Refused too, the file keeps the process's own group. A cast to void would not quiet the
+  // unused-result warning that glibc's fortified headers ask GCC for.
+  [[maybe_unused]] const int group_kept = ::fchown(fd, static_cast<uid_t>(-1), replaced->st_gid);
 }
 
 // Creates the temporary file beside file.target with the given permission bits, and the owner of

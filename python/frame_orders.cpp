@@ -33,8 +33,11 @@ std::uint64_t row_number(const tagFrameColumns& columns, std::size_t row) {
 std::string_view name_bytes(PyObject* value, std::string& scratch, const tagFrameColumns& columns,
                             std::size_t row, const std::string& column, const char* what) {
   if (PyUnicode_Check(value)) return py_name_bytes(value, scratch);
+  // Ids held as numbers are common in exports: the message says how to make names of them.
+  const bool number = PyNumber_Check(value) != 0 && PyBytes_Check(value) == 0;
   throw py::type_error("column " + column + ", row " + std::to_string(row_number(columns, row)) +
-                       ": " + what + " must be a str, not " + Py_TYPE(value)->tp_name);
+                       ": " + what + " must be a str, not " + Py_TYPE(value)->tp_name +
+                       (number ? " (the column's astype(str) makes names of its numbers)" : ""));
 }
 
 // One row's key, item and class value, read from the columns; the views hold until the next
@@ -104,12 +107,12 @@ void frame_gather(const tagFrameColumns& columns, ARL::tagOrderGroups& groups) {
 }
 
 ARL::TransactionReader frame_stream_reader(const tagFrameColumns& columns,
-                                           ARL::tagOrderStream& stream, tagPyFailure& failure) {
-  stream.frame_rows = true;
-  return [&columns, &stream, &failure, reader = std::make_shared<tagRowReader>(columns),
+                                           ARL::tagOrderStream& stream, tagPyReading& reading) {
+  stream.frame_sorted = "sorted=True";
+  return [&columns, &stream, &reading, reader = std::make_shared<tagRowReader>(columns),
           row = std::size_t{0}](std::size_t max_transactions, ARL::tagSplitItems& batch) mutable {
     tagStatus added = status_ok();
-    tagStatus ran = with_python(failure, [&] {
+    tagStatus ran = with_python(reading, [&] {
       while (row < columns.rows && ARL::order_stream_ready(stream) < max_transactions) {
         reader->read(row);
         added = ARL::order_stream_row(stream, reader->key, reader->item, reader->class_value,

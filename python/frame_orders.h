@@ -46,10 +46,10 @@ tagFrameColumns frame_columns(const pybind11::dict& frame);
 void frame_gather(const tagFrameColumns& columns, ARL::tagOrderGroups& groups);
 
 // Returns a reader of columns whose transactions' rows are adjacent: rows are read from the
-// lists as the run asks for transactions, with the GIL taken for each batch, through stream. A
-// key that comes back after its rows ended fails the run with the program's message in a frame's
-// words: "row N: ... with sorted=True", the row counted from 1 in the frame as given.
+// lists as the run asks for transactions, each batch on the thread of mine() (with_python), through
+// stream. A key that comes back after its rows ended fails the run with the program's message in a
+// frame's words: "row N: ... with sorted=True", the row counted from 1 in the frame as given.
 ARL::TransactionReader frame_stream_reader(const tagFrameColumns& columns,
-                                           ARL::tagOrderStream& stream, tagPyFailure& failure);
+                                           ARL::tagOrderStream& stream, tagPyReading& reading);
 
 #endif  // LODE_PYTHON_FRAME_ORDERS_H_

@@ -1,6 +1,7 @@
 #include "python/mine_call.h"
 
 #include <atomic>
+#include <optional>
 #include <sstream>
 #include <string_view>
 #include <utility>
@@ -55,7 +56,7 @@ struct tagPySource {
 // Sets source up for data of kind (mine_call says which); a frame's rows that need not be
 // adjacent are gathered here, with the GIL held.
 void open_source(const std::string& kind, const py::object& data, tagPySource& source,
-                 tagPyFailure& failure) {
+                 tagPyReading& reading) {
   if (kind == "path") {
     source.run.path = data.cast<std::string>();
     raise_if_unreadable(source.run.path);
@@ -65,13 +66,13 @@ void open_source(const std::string& kind, const py::object& data, tagPySource& s
     refuse_compressed(bytes.substr(0, ARL::kCodecMagicSize));
     source.run.read_block = bytes_block_reader(bytes);
   } else if (kind == "file") {
-    source.run.read_block = file_block_reader(data.ptr(), failure);
+    source.run.read_block = file_block_reader(data.ptr(), reading);
   } else if (kind == "iterable") {
-    source.run.read_batch = iterable_reader(data.ptr(), failure);
+    source.run.read_batch = iterable_reader(data.ptr(), reading);
   } else {
     source.columns = frame_columns(data.cast<py::dict>());
     if (source.columns.in_order) {
-      source.run.read_batch = frame_stream_reader(source.columns, source.order_stream, failure);
+      source.run.read_batch = frame_stream_reader(source.columns, source.order_stream, reading);
     } else {
       frame_gather(source.columns, source.groups);
       source.run.read_batch = ARL::order_group_reader(source.groups);
@@ -80,10 +81,9 @@ void open_source(const std::string& kind, const py::object& data, tagPySource& s
 }
 
 ARL::OutputFormat format_named(const std::string& format) {
-  if (format == "tsv") return ARL::OutputFormat::tsv;
-  if (format == "jsonl") return ARL::OutputFormat::jsonl;
-  if (format == "svg") return ARL::OutputFormat::svg;
-  if (format == "text") return ARL::OutputFormat::text;
+  if (const std::optional<ARL::OutputFormat> named = ARL::output_format_named(format)) {
+    return *named;
+  }
   throw py::value_error("unknown format " + format);
 }
 
@@ -103,14 +103,15 @@ tagPyRun mine_call(const std::string& kind, const py::object& data, const py::ob
   request.settings.stop = &stop;
   // A basket file that looks like order lines points to the keyword that reads them.
   request.settings.item_option = std::string(ARL::find_option("--item-column")->keyword) + "=";
-  tagPyFailure failure;
+  tagPyReading reading;
   tagPySource source;
-  open_source(kind, data, source, failure);
+  open_source(kind, data, source, reading);
   request.source = source.run;
   request.source.order = options.order;
   ARL::tagRunOutcome outcome;
-  const tagStatus status = run_interruptible([&] { return ARL::run_mine(request, outcome); }, stop);
-  if (failure.error) throw std::move(*failure.error);
+  const tagStatus status =
+      run_interruptible([&] { return ARL::run_mine(request, outcome); }, stop, reading.caller);
+  if (reading.error) throw std::move(*reading.error);
   if (!status.ok) {
     // Memory that ran out, or --slice all beyond the memory the process can have, said before the
     // mining starts.
@@ -130,7 +131,8 @@ tagPyRun mine_call(const std::string& kind, const py::object& data, const py::ob
                .on_terminal = false,
                .class_record = options.class_record,
                .title = options.title,
-               .classes = std::move(outcome.classes)};
+               .classes = std::move(outcome.classes),
+               .program = "lodeminer " LODE_VERSION " (Python)"};
   run.rules = std::move(outcome.rules);
   run.measured = std::move(outcome.measured);
   run.transactions = outcome.transactions;

@@ -31,14 +31,16 @@ struct tagPyRun {
 // basket file), "file" (a binary file
 // object), "iterable" (an iterator of transactions, each an iterable of str), "frame" (a dict of
 // the frame's columns, frame_orders.h). The run goes on a thread of its own (run_interruptible),
-// the measures counted in the same pass. Raises what py_errors.h says for files, what take_keywords
-// raises for a bad keyword argument, and what a Python reader raised. REQUIRES: the GIL is held.
+// the measures counted in the same pass; its readers' calls into Python are made on the calling
+// thread, and Ctrl-C stops the run's own waits through its stop flag. Raises what py_errors.h
+// says for files, what take_keywords raises for a bad keyword argument, and what a Python reader
+// raised. REQUIRES: the GIL is held.
 tagPyRun mine_call(const std::string& kind, const pybind11::object& data,
                    const pybind11::object& classes, const pybind11::dict& keywords,
                    const std::string& name);
 
-// Returns run's rules written in format ("text", "tsv", "jsonl", "svg"), as the program writes
-// them.
+// Returns run's rules written in format ("text", "tsv", "jsonl", "svg", "html"), as the program
+// writes them.
 pybind11::bytes write_run(const tagPyRun& run, const std::string& format);
 
 // Returns the rules as the rule lines show them, cut by the run's filters: a list of

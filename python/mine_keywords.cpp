@@ -11,45 +11,6 @@ namespace py = pybind11;
 
 namespace {
 
-// The names of the value kinds, as the package shows them.
-std::string_view kind_name(ARL::OptionValue value) {
-  switch (value) {
-    case ARL::OptionValue::flag:
-      return "flag";
-    case ARL::OptionValue::file:
-      return "file";
-    case ARL::OptionValue::names:
-      return "names";
-    case ARL::OptionValue::share:
-      return "share";
-    case ARL::OptionValue::share_or_zero:
-      return "share_or_zero";
-    case ARL::OptionValue::slice:
-      return "slice";
-    case ARL::OptionValue::format:
-      return "format";
-    case ARL::OptionValue::rank:
-      return "rank";
-    case ARL::OptionValue::number:
-      return "number";
-    case ARL::OptionValue::count:
-      return "count";
-    case ARL::OptionValue::positive:
-      return "positive";
-    case ARL::OptionValue::delimiter:
-      return "delimiter";
-    case ARL::OptionValue::column:
-      return "column";
-    case ARL::OptionValue::columns:
-      return "columns";
-    case ARL::OptionValue::seconds:
-      return "seconds";
-    case ARL::OptionValue::text:
-      return "text";
-  }
-  return {};
-}
-
 // The Python types a value of kind may have, as the TypeError names them.
 std::string_view wanted_types(ARL::OptionValue value) {
   switch (value) {
@@ -208,11 +169,12 @@ py::list keyword_table() {
   py::list table;
   for (const ARL::tagOptionSpec& option : ARL::option_table()) {
     if ((option.users & ARL::kForBindings) == 0) continue;
-    table.append(py::make_tuple(
-        std::string(option.keyword), std::string(option.name), std::string(kind_name(option.value)),
-        option.default_text.empty() ? py::object(py::none())
+    table.append(py::make_tuple(std::string(option.keyword), std::string(option.name),
+                                std::string(ARL::option_value_name(option.value)),
+                                option.default_text.empty()
+                                    ? py::object(py::none())
                                     : py::object(py::str(std::string(option.default_text))),
-        option.keyword_inverts));
+                                option.keyword_inverts));
   }
   return table;
 }

@@ -23,7 +23,7 @@ LAYERS = [
     ["miner/cli"],
     ["miner/inmemory", "miner/mpi", "miner"],
     ["generator"],
-    ["python"],
+    ["python", "r"],
     ["tests", "fuzz", "bench"],
 ]
 LEVEL = {folder: level for level, folders in enumerate(LAYERS) for folder in folders}
@@ -37,8 +37,17 @@ def folder_of(path: str) -> str:
     return parent
 
 
+def resolve(path: str, name: str):
+    """The file that path's include of name means: rooted at the repository, or (as the R
+    package's own files include one another) beside path; None for a system header."""
+    if (ROOT / name).is_file():
+        return name
+    beside = (pathlib.PurePosixPath(path).parent / name).as_posix()
+    return beside if (ROOT / beside).is_file() else None
+
+
 def sources():
-    for folder in ["common", "miner", "generator", "python", "tests", "fuzz", "bench"]:
+    for folder in ["common", "miner", "generator", "python", "r", "tests", "fuzz", "bench"]:
         for path in sorted((ROOT / folder).rglob("*")):
             if path.suffix in (".h", ".cpp") and "build" not in path.parts:
                 yield path.relative_to(ROOT).as_posix()
@@ -48,7 +57,8 @@ def main() -> int:
     graph = {}
     for path in sources():
         text = (ROOT / path).read_text(encoding="utf-8")
-        graph[path] = [name for name in INCLUDE.findall(text) if (ROOT / name).is_file()]
+        found = (resolve(path, name) for name in INCLUDE.findall(text))
+        graph[path] = [name for name in found if name is not None]
 
     upward = []
     folder_edges = set()
@@ -60,7 +70,7 @@ def main() -> int:
                 upward.append(f"{path} includes {name}")
             if source == "generator" and target.startswith("miner"):
                 upward.append(f"{path} includes {name}: the generator links nothing of the miner")
-            if source == "python" and target == "miner/cli":
+            if source in ("python", "r") and target == "miner/cli":
                 upward.append(f"{path} includes {name}: the bindings go through miner/run, "
                               "never the command line")
 

@@ -23,6 +23,11 @@ packages+=(r-base-core python3-pandas)
 # The Python module: its headers and pybind11 for the build, pytest for its tests; venv and build
 # for the test of the package as pip installs it.
 packages+=(python3-dev pybind11-dev python3-pytest python3-venv python3-build)
+# The R package: R's headers and Rcpp for the build, testthat for its tests and processx for the
+# one that interrupts a child R.
+packages+=(r-base-dev r-cran-rcpp r-cran-testthat r-cran-processx)
+# The HTML report's tests in a real browser: headless Chromium driven through Selenium.
+packages+=(chromium chromium-driver python3-selenium)
 if [[ $# -gt 0 ]]; then packages+=("$@"); fi
 
 missing=()

@@ -20,6 +20,14 @@ tagStatus dialogue_ask_dataset(std::ostream& out, std::string& name) {
   const bool named = read_word(std::cin, name);
   if (&out == &std::cout && !out) return program_output_failure();
   if (!named) return status_error(StatusKind::usage, "no dataset file name given");
+  // The answers come from standard input, which the dialogue has begun to read: the rest of it
+  // is no longer whole, so it cannot be the dataset.
+  if (name == "-") {
+    return status_error(StatusKind::usage,
+                        "standard input holds the dialogue's answers, so '-' cannot name the "
+                        "dataset: enter a file name, or give the dataset on standard input with "
+                        "lodeminer -");
+  }
   return status_ok();
 }
 

@@ -23,8 +23,8 @@ std::ostream& dialogue_stream(OutputFormat format);
 
 // Prints the banner and the prompt and reads the dataset's name into name. Fails with
 // program_output_failure() when out is standard output and does not take the prompt (it will not
-// take the rules either), and with "no dataset file name given" when standard input holds no
-// word.
+// take the rules either), with "no dataset file name given" when standard input holds no word,
+// and with a refusal when the name is "-", since standard input holds the answers.
 [[nodiscard]] tagStatus dialogue_ask_dataset(std::ostream& out, std::string& name);
 
 // Prints the counts of the class list and the dataset that stand before the rules.

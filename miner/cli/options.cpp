@@ -129,7 +129,8 @@ tagStatus miner_write_outcome(std::string_view program, const ARL::tagMinerOptio
                              .on_terminal = ::isatty(STDOUT_FILENO) == 1,
                              .class_record = options.class_record,
                              .title = options.title,
-                             .classes = outcome.classes};
+                             .classes = outcome.classes,
+                             .program = std::string(program) + " " LODE_VERSION};
   static_cast<void>(
       write_rules_as(std::cout, options.format, terms, outcome.rules, outcome.measured));
   if (dialogue) dialogue_close(talk);

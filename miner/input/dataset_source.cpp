@@ -1,11 +1,8 @@
 #include "miner/input/dataset_source.h"
 
 #include <fcntl.h>
-#include <linux/magic.h>
-#include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/stat.h>
-#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +10,9 @@
 #include <cerrno>
 #include <string_view>
 #include <system_error>
+
+#include "common/core_count.h"
+#include "miner/input/unit_finder.h"
 
 namespace ARL {
 
@@ -27,28 +27,15 @@ bool starts_with(std::span<const char> head, std::string_view magic) {
 }
 
 // Reads up to buffer.size() bytes from the file's descriptor, at least one unless the file has
-// ended.
+// ended. A stream's wait for bytes ends when the reader goes away (the wake event) or the run is
+// stopped.
 tagStatus read_file(tagDatasetInput& input, std::span<char> buffer, std::size_t& got) {
-  got = 0;
-  for (;;) {
-    if (input.wake.fd >= 0) {
-      // A stream decoded ahead: wait for its bytes, or for the reader to go away.
-      pollfd wanted[2] = {{.fd = input.file.fd, .events = POLLIN, .revents = 0},
-                          {.fd = input.wake.fd, .events = POLLIN, .revents = 0}};
-      if (::poll(wanted, 2, -1) < 0) {
-        if (errno == EINTR) continue;
-        return status_io_errno("read", input.name, errno);
-      }
-      if (wanted[1].revents != 0) return status_io_error("read", input.name, "reader gone");
-    }
-    const ssize_t count = ::read(input.file.fd, buffer.data(), buffer.size());
-    if (count >= 0) {
-      got = static_cast<std::size_t>(count);
-      input.bytes_read += got;
-      return status_ok();
-    }
-    if (errno != EINTR) return status_io_errno("read", input.name, errno);
-  }
+  const tagReadWait wait{
+      .wake = input.wake.fd, .stop = input.stop, .shared_stream = input.shared_stream};
+  const WaitEnd end = read_waiting(input.file.fd, wait, buffer.data(), buffer.size(), got);
+  if (end != WaitEnd::ready) return read_status(end, input.name);
+  input.bytes_read += got;
+  return status_ok();
 }
 
 // Reads up to buffer.size() bytes of the file, at least one unless the file has ended: first
@@ -121,8 +108,8 @@ DecodeStep decode(tagDatasetInput& input, std::span<const char>& in, std::span<c
   return DecodeStep::corrupt;
 }
 
-// Makes the decoder of the input's codec; false when memory ran out.
-bool create_decoder(tagDatasetInput& input) {
+// Makes the decoder of the input's codec, xz's on threads threads; false when memory ran out.
+bool create_decoder(tagDatasetInput& input, std::size_t threads) {
   switch (input.codec) {
     case DatasetCodec::gzip:
       input.gzip = gzip_decoder_create();
@@ -131,7 +118,7 @@ bool create_decoder(tagDatasetInput& input) {
       input.zstd = zstd_decoder_create();
       return input.zstd != nullptr;
     case DatasetCodec::xz:
-      input.xz = xz_decoder_create();
+      input.xz = xz_decoder_create(threads);
       return input.xz != nullptr;
     case DatasetCodec::bzip2:
       input.bzip2 = bzip2_decoder_create();
@@ -188,7 +175,8 @@ tagStatus check_gzip(tagDatasetSource& source, std::span<const char> data, bool 
   return status_ok();
 }
 
-// Fills buffer with decompressed bytes, reading the file as the decoder needs it.
+// Fills buffer with decompressed bytes, reading the file as the decoder needs it; on a failure
+// got is the bytes decoded before it.
 tagStatus read_compressed(tagDatasetInput& input, std::span<char> buffer, std::size_t& got) {
   got = 0;
   while (got < buffer.size()) {
@@ -203,21 +191,7 @@ tagStatus read_compressed(tagDatasetInput& input, std::span<char> buffer, std::s
     if (input.gzip_check_deferred) share_gzip_log(input);
     count_live(input, buffer.subspan(got, produced));
     got += produced;
-    const std::string word = dataset_codec_name(input.codec);
-    switch (step) {
-      case DecodeStep::more:
-        break;
-      case DecodeStep::finished:
-        return status_ok();
-      case DecodeStep::corrupt:
-        return status_io_error(StatusKind::corrupt, "read", input.name,
-                               "corrupt " + word + " data");
-      case DecodeStep::truncated:
-        return status_io_error(StatusKind::corrupt, "read", input.name,
-                               "unexpected end of " + word + " data");
-      case DecodeStep::no_memory:
-        return status_io_error(StatusKind::memory, "read", input.name, kOutOfMemory);
-    }
+    if (step != DecodeStep::more) return decode_step_status(step, input.name, input.codec);
   }
   return status_ok();
 }
@@ -233,7 +207,7 @@ tagStatus decode_on_reader(tagDatasetSource& source, std::span<char> buffer, std
 tagStatus fall_back_to_reader(tagDatasetSource& source, std::span<char> buffer, std::size_t& got) {
   source.read_ahead.reset();
   source.decode_here = true;
-  // The reader's own reads wait for the stream in read(), not for the event.
+  // The reader's own reads wait for the stream without the event.
   if (source.input.wake.fd >= 0) {
     ::close(source.input.wake.fd);
     source.input.wake.fd = -1;
@@ -257,7 +231,8 @@ void start_prefetch(tagDatasetInput& input) {
   }
 }
 
-// Fills buffer from the read-ahead thread, started at the first call, which decodes the data.
+// Fills buffer from the read-ahead thread, started at the first call, which decodes the data; on
+// a failure got is the bytes taken before it.
 tagStatus read_ahead_of(tagDatasetSource& source, std::span<char> buffer, std::size_t& got) {
   if (!source.read_ahead) {
     source.read_ahead = std::make_unique<tagReadAhead>();
@@ -289,37 +264,86 @@ tagStatus read_ahead_of(tagDatasetSource& source, std::span<char> buffer, std::s
   std::uint64_t position = source.bytes_read;
   tagStatus status = read_ahead_take(*source.read_ahead, buffer, got, position);
   source.bytes_read = position;
+  if (!status.ok) got = source.read_ahead->filled_before_failure;
   return status;
 }
 
-// Whether fd, of the kind info says, is a FIFO of the file system rather than a pipe (which lives
-// in the kernel's pipe file system and has had its writer from the start).
-bool is_named_fifo(int fd, const struct stat& info) {
-  struct statfs where {};
-  return S_ISFIFO(info.st_mode) && ::fstatfs(fd, &where) == 0 && where.f_type != PIPEFS_MAGIC;
+// The threads that decode compressed data unless told: the run's default threads, no more than
+// half the cores (at least two), as the run's mining threads take the cores too and decoding
+// that outruns them only takes theirs.
+std::size_t default_decode_threads() {
+  return std::min(choose_thread_count(), std::max<std::size_t>(2, count_cores() / 2));
+}
+
+// Starts the team that decodes a regular file's gzip members, zstd frames or bzip2 blocks; false,
+// with nothing changed, for any other data, a small file, a gzip or zstd file of one unit
+// (several_units), on one thread, or when the system refuses a thread.
+bool start_units(tagDatasetSource& source) {
+  tagDatasetInput& input = source.input;
+  if (source.is_stream || source.decode_threads <= 1 ||
+      source.total_bytes < source.units_from_bytes ||
+      (source.codec != DatasetCodec::gzip && source.codec != DatasetCodec::zstd &&
+       source.codec != DatasetCodec::bzip2)) {
+    return false;
+  }
+  // The data starts where the descriptor was when the head was read (standard input may be a
+  // file read from its middle).
+  const off_t now = ::lseek(input.file.fd, 0, SEEK_CUR);
+  if (now < static_cast<off_t>(input.head_end)) return false;
+  const auto first = static_cast<std::uint64_t>(now) - input.head_end;
+  if (source.codec != DatasetCodec::bzip2 &&
+      !several_units(source.codec, input.file.fd, source.total_bytes, first)) {
+    return false;
+  }
+  auto units = std::make_unique<tagUnitDecode>();
+  units->name = source.name;
+  units->codec = source.codec;
+  units->fd = input.file.fd;
+  units->first = first;
+  units->size = source.total_bytes;
+  units->input_piece = input.capacity;
+  try {
+    unit_decode_start(*units, source.decode_threads);
+  } catch (const std::system_error&) {
+    return false;
+  }
+  source.units = std::move(units);
+  return true;
+}
+
+// Readies the decoding at the first read: the team of a regular file's units, or else an xz
+// decoder on the threads asked for when they differ from those of the open.
+tagStatus start_decoding(tagDatasetSource& source) {
+  source.decoding_started = true;
+  if (start_units(source)) return status_ok();
+  if (source.codec == DatasetCodec::xz && source.decode_threads != source.decoder_threads) {
+    if (!create_decoder(source.input, source.decode_threads)) {
+      return status_io_error(StatusKind::memory, "read", source.name, kOutOfMemory);
+    }
+  }
+  return status_ok();
+}
+
+// Fills buffer from the team that decodes the file's units.
+tagStatus read_units(tagDatasetSource& source, std::span<char> buffer, std::size_t& got) {
+  std::uint64_t position = source.bytes_read;
+  tagStatus status = unit_decode_take(*source.units, buffer, got, position);
+  source.bytes_read = position;
+  count_live(source.input, buffer.first(got));
+  return status;
 }
 
 // Waits until the FIFO open on fd can be read without waiting: a writer has written to it or
-// has closed it again. A FIFO opened for reading with O_NONBLOCK polls as readable only then,
-// not while no writer has come yet.
+// has closed it again (is_named_fifo); on_wait, when given, hears of a wait longer than
+// notice_delay.
 tagStatus wait_for_writer(int fd, const std::string& name, const WriterWait& on_wait,
-                          std::chrono::milliseconds notice_delay) {
-  pollfd wanted{.fd = fd, .events = POLLIN, .revents = 0};
-  bool told = false;
-  int timeout = on_wait ? static_cast<int>(notice_delay.count()) : -1;
-  for (;;) {
-    const int ready = ::poll(&wanted, 1, timeout);
-    if (ready > 0) break;
-    if (ready == 0) {
-      told = true;
-      on_wait(true);
-      timeout = -1;
-    } else if (errno != EINTR) {
-      return status_io_errno("read", name, errno);
-    }
-  }
-  if (told) on_wait(false);
-  return status_ok();
+                          std::chrono::milliseconds notice_delay, const std::atomic<bool>* stop) {
+  WaitEnd end = wait_readable(fd, -1, stop, on_wait ? notice_delay : std::chrono::milliseconds(-1));
+  if (end != WaitEnd::timed_out) return read_status(end, name);
+  on_wait(true);
+  end = wait_readable(fd, -1, stop);
+  on_wait(false);
+  return read_status(end, name);
 }
 
 }  // namespace
@@ -344,32 +368,20 @@ DatasetCodec dataset_codec_of(std::span<const char> head) {
   return DatasetCodec::plain;
 }
 
-const char* dataset_codec_name(DatasetCodec codec) {
-  switch (codec) {
-    case DatasetCodec::gzip:
-      return "gzip";
-    case DatasetCodec::zstd:
-      return "zstd";
-    case DatasetCodec::xz:
-      return "xz";
-    case DatasetCodec::bzip2:
-      return "bzip2";
-    case DatasetCodec::plain:
-      break;
-  }
-  return "plain";
-}
-
 tagStatus open_dataset_source(const std::string& name, std::unique_ptr<tagDatasetSource>& source,
-                              const WriterWait& on_wait, std::chrono::milliseconds notice_delay) {
+                              const WriterWait& on_wait, std::chrono::milliseconds notice_delay,
+                              const std::atomic<bool>* stop) {
   auto opened = std::make_unique<tagDatasetSource>();
   opened->name = name;
   tagDatasetInput& input = opened->input;
   input.name = name;
+  input.stop = stop;
   // O_NONBLOCK keeps the open of a FIFO from waiting for a writer, which is waited for below,
-  // where the wait can be told of; it is cleared then, so a writer is waited for while it writes.
+  // where the wait can be told of and stopped. The descriptor is the source's own, so it stays
+  // in that mode: a read that finds no bytes then waits in poll(), where the stop flag and the
+  // read-ahead's wake event can end it (a regular file reads as ever).
   // "-" is standard input, read through a descriptor of its own so that closing the source
-  // leaves descriptor 0 alone.
+  // leaves descriptor 0 alone; its mode is shared with other processes and is not changed.
   input.file.fd = name == "-" ? ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0)
                               : ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (input.file.fd < 0) return status_io_errno("read", name, errno);
@@ -377,17 +389,13 @@ tagStatus open_dataset_source(const std::string& name, std::unique_ptr<tagDatase
   if (::fstat(input.file.fd, &info) != 0) return status_io_errno("read", name, errno);
   if (S_ISDIR(info.st_mode)) return status_io_errno("read", name, EISDIR);
   if (name != "-" && is_named_fifo(input.file.fd, info)) {
-    if (tagStatus waited = wait_for_writer(input.file.fd, name, on_wait, notice_delay);
+    if (tagStatus waited = wait_for_writer(input.file.fd, name, on_wait, notice_delay, stop);
         !waited.ok) {
       return waited;
     }
   }
-  const int flags = ::fcntl(input.file.fd, F_GETFL);
-  if (flags < 0 ||
-      ((flags & O_NONBLOCK) != 0 && ::fcntl(input.file.fd, F_SETFL, flags & ~O_NONBLOCK) != 0)) {
-    return status_io_errno("read", name, errno);
-  }
   opened->is_stream = !S_ISREG(info.st_mode);
+  input.shared_stream = name == "-" && opened->is_stream;
   opened->total_bytes = opened->is_stream ? 0 : static_cast<std::uint64_t>(info.st_size);
   // The codec is told by the first bytes, which the plain reader or the decoder then takes from
   // the head before it reads on.
@@ -397,7 +405,9 @@ tagStatus open_dataset_source(const std::string& name, std::unique_ptr<tagDatase
   if (opened->codec != DatasetCodec::plain) {
     input.capacity = kCompressedInputSize;
     input.buffer = std::make_unique_for_overwrite<char[]>(kCompressedInputSize);
-    if (!create_decoder(input)) {
+    opened->decode_threads = default_decode_threads();
+    opened->decoder_threads = opened->decode_threads;
+    if (!create_decoder(input, opened->decode_threads)) {
       return status_io_error(StatusKind::memory, "read", name, kOutOfMemory);
     }
     if (input.codec == DatasetCodec::gzip) {
@@ -412,18 +422,28 @@ tagStatus open_dataset_source(const std::string& name, std::unique_ptr<tagDatase
 tagStatus read_dataset_block(tagDatasetSource& source, std::span<char> buffer, std::size_t& got) {
   assert(!buffer.empty());
   got = 0;
+  if (stop_asked(source.input.stop)) return status_stopped();
   if (source.at_end) return status_ok();
   tagStatus status;
   if (source.codec == DatasetCodec::plain) {
     status = read_full(source.input, buffer, got, true);
     source.bytes_read = source.input.bytes_read;
+  } else if (!source.decoding_started && !(status = start_decoding(source)).ok) {
+    // The decoder for the threads asked for could not be made.
+  } else if (source.units) {
+    status = read_units(source, buffer, got);
   } else if (source.decode_here) {
     status = decode_on_reader(source, buffer, got);
   } else {
     status = read_ahead_of(source, buffer, got);
   }
-  if (status.ok && source.input.gzip_check_deferred) {
-    status = check_gzip(source, buffer.first(got), got < buffer.size());
+  // On a failure got is the bytes before it: a member among them that does not match its trailer
+  // is the first fault of the data.
+  if (source.input.gzip_check_deferred && !source.units) {
+    if (tagStatus checked = check_gzip(source, buffer.first(got), status.ok && got < buffer.size());
+        !checked.ok) {
+      status = std::move(checked);
+    }
   }
   if (!status.ok) {
     got = 0;

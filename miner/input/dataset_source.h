@@ -13,17 +13,16 @@
 #include <string>
 
 #include "common/status.h"
+#include "common/waiting_read.h"
 #include "miner/input/bzip2_decoder.h"
+#include "miner/input/dataset_codec.h"
 #include "miner/input/gzip_decoder.h"
 #include "miner/input/read_ahead.h"
+#include "miner/input/unit_decode.h"
 #include "miner/input/xz_decoder.h"
 #include "miner/input/zstd_decoder.h"
 
 namespace ARL {
-
-// How the bytes of a dataset are stored: as they are, or compressed, as the first bytes say
-// (dataset_codec_of). The name never decides.
-enum class DatasetCodec { plain, gzip, zstd, xz, bzip2 };
 
 // The most first bytes that dataset_codec_of looks at (the xz magic's length).
 inline constexpr std::size_t kCodecMagicSize = 6;
@@ -84,8 +83,15 @@ struct tagDatasetInput {
   tagGzipMemberLog gzip_log;
   tagLiveCounts live;
   // An eventfd that the reader sets when it goes away while the read-ahead thread decodes a
-  // stream: every read of the file waits for bytes in poll() with it, and ends when it is set.
+  // stream: a read of the file that waits for bytes waits in poll() with it, and ends when it is
+  // set.
   tagFileHandle wake;
+  // The run's stop flag, or null: once it is true, no read starts and a read that waits for a
+  // stream's bytes ends within kStopCheckPeriod, with status_stopped().
+  const std::atomic<bool>* stop = nullptr;
+  // The file is standard input and a stream, whose mode is shared with other processes and left
+  // as it is (waiting_read.h); a stream opened by its name is read in O_NONBLOCK mode.
+  bool shared_stream = false;
   // A compressed regular file decoded ahead is read by a thread of its own (started with the
   // decoding thread; null without it), so that the kernel's copy of the reads is off the
   // decoding thread, which bounds a run; the decoder takes its blocks as they are. Only that
@@ -96,9 +102,13 @@ struct tagDatasetInput {
   std::unique_ptr<tagReadAhead> prefetch;
 };
 
+// The size from which a compressed regular file is decoded by a team of threads.
+inline constexpr std::uint64_t kUnitsFromBytes = std::uint64_t{1} << 20;
+
 // An opened dataset: a regular file, or a stream (pipe, FIFO, character device) read to its end,
-// either one plain or compressed. Its counters are only changed by read_dataset_block, so the
-// thread that reads may show them as progress.
+// either one plain or compressed. Its counters are only changed by read_dataset_block, and may be
+// read from any thread as progress (the thread that shows a block's progress need not be the one
+// that read it).
 struct tagDatasetSource {
   std::string name;
   DatasetCodec codec = DatasetCodec::plain;
@@ -107,9 +117,9 @@ struct tagDatasetSource {
   // The size of the file in bytes (compressed bytes for a compressed file); 0 for a stream.
   std::uint64_t total_bytes = 0;
   // Bytes taken from the file so far (compressed bytes for a compressed file).
-  std::uint64_t bytes_read = 0;
+  std::atomic<std::uint64_t> bytes_read{0};
   // Bytes of data handed out so far (after decompression).
-  std::uint64_t bytes_delivered = 0;
+  std::atomic<std::uint64_t> bytes_delivered{0};
   // Set once the end of the data has been handed out; every later read gives 0 bytes.
   bool at_end = false;
   tagDatasetInput input;
@@ -122,6 +132,21 @@ struct tagDatasetSource {
   bool decode_here = false;
   // The reader's check of gzip data against its trailers, when the decoder leaves it.
   tagGzipCheck gzip_check;
+  // The threads that decode compressed data: a regular file's gzip members or zstd frames on a
+  // team of their own (units), an xz stream's blocks by liblzma's threads; 1 decodes on the
+  // read-ahead thread alone. Set at the open from the run's default thread count (no more than
+  // half the cores, at least two); may be changed before the first read.
+  std::size_t decode_threads = 1;
+  // The threads the decoder made at the open was made for.
+  std::size_t decoder_threads = 1;
+  // A regular file shorter than this is decoded on the read-ahead thread whatever the threads:
+  // a team would cost more to start than it saves. May be lowered before the first read.
+  std::uint64_t units_from_bytes = kUnitsFromBytes;
+  // Set at the first read of compressed data.
+  bool decoding_started = false;
+  // The team that decodes a regular file's units, from the first read on; null without one.
+  // Declared last, so that its threads end before anything they read goes away.
+  std::unique_ptr<tagUnitDecode> units;
 };
 
 // How long opening a FIFO waits for its writer before it tells its caller so.
@@ -140,16 +165,23 @@ using WriterWait = std::function<void(bool waiting)>;
 // notice_delay. A pipe (standard input, /dev/fd/N) is read until its writer closes it. On success
 // source holds the opened dataset. The name "-" is standard input (as a stream or a file, whatever
 // it is). Fails with "cannot read '<name>': <reason>" when the name cannot be opened or names a
-// directory.
+// directory. stop, when given, is the run's stop flag, which ends the wait for a writer or for
+// the first bytes within kStopCheckPeriod (status_stopped()) and every later read of the source
+// as read_dataset_block says; it must outlive the source.
 [[nodiscard]] tagStatus open_dataset_source(
     const std::string& name, std::unique_ptr<tagDatasetSource>& source,
-    const WriterWait& on_wait = {}, std::chrono::milliseconds notice_delay = kWriterNoticeDelay);
+    const WriterWait& on_wait = {}, std::chrono::milliseconds notice_delay = kWriterNoticeDelay,
+    const std::atomic<bool>* stop = nullptr);
 
 // Fills buffer with the next bytes of the dataset, decompressed, in file order, and sets got to
 // their number. got is buffer.size() except at the end of the data: a block shorter than the
 // buffer is the last one, and every call after it gives got == 0. Fails with "cannot read
 // '<name>': <reason>" on a read error ("corrupt <codec> data", "unexpected end of <codec> data"
 // with gzip, zstd, xz or bzip2 for codec, "out of memory", or the system's text); got is 0 then.
+// With a stop flag given at the open, fails with status_stopped() once it is true: the flag is
+// looked at at every call, before every read of the file (also on the read-ahead threads), and
+// every kStopCheckPeriod while a stream keeps a read waiting, so a silent or trickling stream,
+// or a slow file, ends a call within that period or one read of the file.
 // REQUIRES: buffer is not empty.
 [[nodiscard]] tagStatus read_dataset_block(tagDatasetSource& source, std::span<char> buffer,
                                            std::size_t& got);
@@ -158,9 +190,6 @@ using WriterWait = std::function<void(bool waiting)>;
 // skippable frame 5X 2a 4d 18, xz fd 37 7a 58 5a 00, bzip2 "BZh" and a digit 1 to 9; plain for
 // anything else, a head shorter than every magic among them.
 DatasetCodec dataset_codec_of(std::span<const char> head);
-
-// Returns the codec's name in messages: "gzip", "zstd", "xz", "bzip2" ("plain" for plain).
-const char* dataset_codec_name(DatasetCodec codec);
 
 }  // namespace ARL
 

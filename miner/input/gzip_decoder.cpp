@@ -37,11 +37,19 @@ struct tagGzipDecoder {
   tagGzipMemberLog log;
   // Set from the first byte of a member until its trailer has been checked.
   bool in_member = false;
+  // Bytes of the current member taken from the input so far, by either inflater.
+  std::size_t member_in = 0;
   // Set once a zero byte came where a member could start: only zero bytes may follow.
   bool in_padding = false;
+  // gzip_decode finishes at the end of the first member (gzip_decoder_stop_at_member_end).
+  bool one_member = false;
 };
 
 namespace {
+
+// The first bytes of every member: the magic and the method (deflate). Bytes after a member that
+// do not begin with them start no member, and are corrupt data, not a member cut short.
+constexpr std::array<unsigned char, 3> kMemberStart = {0x1f, 0x8b, 0x08};
 
 // What one call of an inflater did with a member.
 enum class InflateStep { going, member_end, corrupt, no_memory };
@@ -193,6 +201,17 @@ void start_member(tagGzipDecoder& decoder) {
   }
 #endif
   decoder.in_member = true;
+  decoder.member_in = 0;
+}
+
+// Compares the bytes of in that fall among the member's first bytes with kMemberStart; false at
+// the first that differs.
+bool member_start_matches(const tagGzipDecoder& decoder, std::span<const char> in) {
+  for (std::size_t at = decoder.member_in;
+       at < kMemberStart.size() && at - decoder.member_in < in.size(); ++at) {
+    if (static_cast<unsigned char>(in[at - decoder.member_in]) != kMemberStart[at]) return false;
+  }
+  return true;
 }
 
 InflateStep inflate_some(tagGzipDecoder& decoder, std::span<const char>& in, std::span<char>& out) {
@@ -221,6 +240,8 @@ bool gzip_decoder_defer_check([[maybe_unused]] tagGzipDecoder& decoder) {
 #endif
   return false;
 }
+
+void gzip_decoder_stop_at_member_end(tagGzipDecoder& decoder) { decoder.one_member = true; }
 
 tagGzipMemberLog& gzip_member_log(tagGzipDecoder& decoder) { return decoder.log; }
 
@@ -267,11 +288,15 @@ DecodeStep gzip_decode(tagGzipDecoder& decoder, std::span<const char>& in, std::
         if (in.empty()) return input_at_end ? DecodeStep::finished : DecodeStep::more;
         start_member(decoder);
       }
+      if (!member_start_matches(decoder, in)) return DecodeStep::corrupt;
       const std::size_t in_before = in.size();
       const std::size_t out_before = out.size();
-      switch (inflate_some(decoder, in, out)) {
+      const InflateStep inflated = inflate_some(decoder, in, out);
+      decoder.member_in += in_before - in.size();
+      switch (inflated) {
         case InflateStep::member_end:
           decoder.in_member = false;
+          if (decoder.one_member) return DecodeStep::finished;
           continue;
         case InflateStep::going:
           break;

@@ -41,6 +41,12 @@ std::unique_ptr<tagGzipDecoder, tagGzipDecoderFree> gzip_decoder_create(
 // REQUIRES: nothing has been decoded yet.
 bool gzip_decoder_defer_check(tagGzipDecoder& decoder);
 
+// Makes decoder read one member and no more: gzip_decode says finished once the member's trailer
+// is read (or checked), with the bytes after it left in its input, for the caller to decode
+// anew; zero bytes of padding read as they would after the last member.
+// REQUIRES: nothing has been decoded yet.
+void gzip_decoder_stop_at_member_end(tagGzipDecoder& decoder);
+
 // What decoder learnt of its members since this log was last emptied; only filled while the
 // check is deferred.
 tagGzipMemberLog& gzip_member_log(tagGzipDecoder& decoder);
@@ -48,8 +54,9 @@ tagGzipMemberLog& gzip_member_log(tagGzipDecoder& decoder);
 // Decodes from the front of in into the front of out: in loses the bytes taken, produced is the
 // number of bytes written to out. input_at_end says that no bytes follow in. Members follow each
 // other; zero bytes after the last member are padding and skipped; anything else after a member
-// that does not start another one, or any non-zero byte after the padding, is corrupt. So is a
-// member whose data does not match its trailer, unless the check is deferred.
+// that does not start another one (with 1f 8b 08, the magic and the method), or any non-zero byte
+// after the padding, is corrupt, while a member's start cut short is truncated. So is a member
+// whose data does not match its trailer, unless the check is deferred.
 // REQUIRES: out is not empty.
 DecodeStep gzip_decode(tagGzipDecoder& decoder, std::span<const char>& in, std::span<char> out,
                        bool input_at_end, std::size_t& produced);

@@ -202,9 +202,10 @@ void progress_update_for(tagProgress& progress, std::uint64_t transactions,
 
 tagStatus open_dataset_with_progress(const std::string& name, bool enabled,
                                      std::unique_ptr<tagDatasetSource>& source,
-                                     tagProgress& progress, std::chrono::milliseconds delay) {
+                                     tagProgress& progress, std::chrono::milliseconds delay,
+                                     const std::atomic<bool>* stop) {
   const WriterWait on_wait = [&](bool waiting) { progress_show_wait(enabled, name, waiting); };
-  if (tagStatus opened = open_dataset_source(name, source, on_wait, delay); !opened.ok) {
+  if (tagStatus opened = open_dataset_source(name, source, on_wait, delay, stop); !opened.ok) {
     return opened;
   }
   progress = progress_start_for(enabled, *source, delay);

@@ -1,6 +1,7 @@
 #ifndef LODE_MINER_INPUT_PROGRESS_H_
 #define LODE_MINER_INPUT_PROGRESS_H_
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -101,12 +102,14 @@ tagProgress progress_start_for(bool enabled, tagDatasetSource& source,
 void progress_update_for(tagProgress& progress, std::uint64_t transactions,
                          const tagDatasetSource& source);
 
-// Opens the dataset called name as open_dataset_source does, its wait for a FIFO's writer shown
-// when enabled (progress_show_wait) after delay, and starts its progress line
-// (progress_start_for) with that delay.
-[[nodiscard]] tagStatus open_dataset_with_progress(
-    const std::string& name, bool enabled, std::unique_ptr<tagDatasetSource>& source,
-    tagProgress& progress, std::chrono::milliseconds delay = kProgressDelay);
+// Opens the dataset called name as open_dataset_source does (with the stop flag stop, when
+// given), its wait for a FIFO's writer shown when enabled (progress_show_wait) after delay, and
+// starts its progress line (progress_start_for) with that delay.
+[[nodiscard]] tagStatus open_dataset_with_progress(const std::string& name, bool enabled,
+                                                   std::unique_ptr<tagDatasetSource>& source,
+                                                   tagProgress& progress,
+                                                   std::chrono::milliseconds delay = kProgressDelay,
+                                                   const std::atomic<bool>* stop = nullptr);
 
 }  // namespace ARL
 

@@ -32,11 +32,10 @@ void produce_blocks(tagReadAhead& read_ahead) {
     const bool last = !status.ok || block.size < kReadAheadBlockSize;
     {
       const std::lock_guard lock(read_ahead.mutex);
-      if (status.ok) {
-        read_ahead.ready.push_back(std::move(block));
-      } else {
-        read_ahead.status = std::move(status);
-      }
+      // The bytes made before a failure are handed out before it, so that the reader can check
+      // them as far as they go.
+      if (status.ok || block.size > 0) read_ahead.ready.push_back(std::move(block));
+      if (!status.ok) read_ahead.status = std::move(status);
       read_ahead.done = last;
     }
     read_ahead.changed.notify_all();
@@ -124,6 +123,7 @@ tagStatus read_ahead_take(tagReadAhead& read_ahead, std::span<char> buffer, std:
       bool at_end = false;
       tagStatus status = next_block(read_ahead, position, at_end);
       if (!status.ok) {
+        read_ahead.filled_before_failure = got;
         got = 0;
         return status;
       }

@@ -50,6 +50,8 @@ struct tagReadAhead {
   tagFilledBlock current;
   std::size_t taken = 0;
   bool current_is_last = false;
+  // The bytes a failing read_ahead_take had filled its buffer with before the failure.
+  std::size_t filled_before_failure = 0;
   std::thread thread;
 
   tagReadAhead() = default;
@@ -69,7 +71,8 @@ void read_ahead_start(tagReadAhead& read_ahead, BlockProducer produce);
 // Fills buffer with the next bytes that the producer made, waiting for them as needed, and sets
 // got (buffer.size() except at the end of the data) and position (the producer's count after the
 // last block taken from). Fails with the producer's status once the bytes before its failure are
-// taken; got is 0 then. Called from one reading thread.
+// taken (a block cut short by the failure included); got is 0 then, and filled_before_failure the
+// bytes of buffer filled before it. Called from one reading thread.
 // REQUIRES: read_ahead has been started; buffer is not empty.
 [[nodiscard]] tagStatus read_ahead_take(tagReadAhead& read_ahead, std::span<char> buffer,
                                         std::size_t& got, std::uint64_t& position);

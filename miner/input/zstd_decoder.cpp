@@ -11,6 +11,8 @@ struct tagZstdDecoder {
   ZSTD_DStream* stream = nullptr;
   // True before the first frame and after each completed one: the data may end here.
   bool between_frames = true;
+  // zstd_decode finishes at the end of the first frame.
+  bool one_frame = false;
 };
 
 void tagZstdDecoderFree::operator()(tagZstdDecoder* decoder) const {
@@ -18,8 +20,9 @@ void tagZstdDecoderFree::operator()(tagZstdDecoder* decoder) const {
   delete decoder;
 }
 
-std::unique_ptr<tagZstdDecoder, tagZstdDecoderFree> zstd_decoder_create() {
+std::unique_ptr<tagZstdDecoder, tagZstdDecoderFree> zstd_decoder_create(bool one_frame) {
   std::unique_ptr<tagZstdDecoder, tagZstdDecoderFree> decoder(new tagZstdDecoder);
+  decoder->one_frame = one_frame;
   decoder->stream = ZSTD_createDStream();
   if (decoder->stream == nullptr) return nullptr;
   return decoder;
@@ -44,6 +47,10 @@ DecodeStep zstd_decode(tagZstdDecoder& decoder, std::span<const char>& in, std::
       break;
     }
     decoder.between_frames = result == 0;
+    if (decoder.between_frames && decoder.one_frame) {
+      step = DecodeStep::finished;
+      break;
+    }
     // Room left in the output means the decoder has flushed all it can from this input.
     if (!decoder.between_frames && source.pos == source.size && target.pos < target.size) {
       if (input_at_end) step = DecodeStep::truncated;

@@ -17,8 +17,10 @@ struct tagZstdDecoderFree {
   void operator()(tagZstdDecoder* decoder) const;
 };
 
-// Returns a decoder at the start of the data, or null when memory ran out.
-std::unique_ptr<tagZstdDecoder, tagZstdDecoderFree> zstd_decoder_create();
+// Returns a decoder at the start of the data, or null when memory ran out. With one_frame it
+// reads one frame (a skippable one counts) and no more: zstd_decode says finished at its end,
+// with the bytes after it left in its input, for the caller to decode anew.
+std::unique_ptr<tagZstdDecoder, tagZstdDecoderFree> zstd_decoder_create(bool one_frame = false);
 
 // Decodes from the front of in into the front of out: in loses the bytes taken, produced is the
 // number of bytes written to out. input_at_end says that no bytes follow in. Frames (skippable

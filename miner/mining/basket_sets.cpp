@@ -6,6 +6,8 @@
 namespace ARL {
 
 std::size_t fp_drop_repeated_items(tagItemIds& ids) {
+  // Interning found out already in most cases, as it passes every item anyway.
+  if (ids.repeat_free) return 0;
   // seen[id] is one more than the last transaction that held id: a stamp per item instead of a
   // set per transaction, so that each item is looked at once and nothing is cleared in between.
   std::vector<std::size_t> seen(ids.names.size(), 0);
@@ -26,6 +28,7 @@ std::size_t fp_drop_repeated_items(tagItemIds& ids) {
   const std::size_t dropped = ids.items.size() - kept;
   ids.starts[transactions] = kept;
   ids.items.resize(kept);
+  ids.repeat_free = true;
   return dropped;
 }
 

@@ -10,8 +10,9 @@ namespace ARL {
 
 // Drops from every transaction of ids each item that it already holds earlier, keeping the first
 // occurrence of each item where it stands, so the items' order is otherwise unchanged; returns
-// the number of items dropped. ids.names stays as it is (every name still occurs). Transactions
-// without a repeated item keep their items as they were.
+// the number of items dropped, and sets ids.repeat_free. ids.names stays as it is (every name
+// still occurs). Transactions without a repeated item keep their items as they were; when
+// ids.repeat_free is set already, nothing is read.
 // Called from several threads at once, on distinct ids.
 std::size_t fp_drop_repeated_items(tagItemIds& ids);
 

@@ -11,6 +11,23 @@ struct tagTrieKeyHash {
   std::size_t operator()(std::uint64_t key) const { return key; }
 };
 
+// Links every node to the next node of its item, in one pass from the last node down: a store in
+// order per node, where linking each node as it is made would store into the earlier node of its
+// item, far back in the arrays.
+void link_same_items(tagIdTree& tree, std::size_t items) {
+  const auto nodes = static_cast<std::uint32_t>(tree.item.size());
+  tree.next.resize(nodes);
+  std::vector<std::uint32_t> later(items, kNoId);  // the lowest node above n of each item
+  for (std::uint32_t n = nodes; n-- > 1;) {
+    const std::uint32_t x = tree.item[n];
+    tree.next[n] = later[x];
+    later[x] = n;
+  }
+  // The root carries the id of "null", or kNoId when no transaction holds it.
+  const std::uint32_t root_item = tree.item[0];
+  tree.next[0] = root_item == kNoId ? kNoId : later[root_item];
+}
+
 }  // namespace
 
 // Builds the tree that the construction by prefix records (fp_init_tree, fp_find_prefix and the
@@ -34,25 +51,17 @@ tagIdTree fp_build_id_tree(const tagItemIds& ids) {
   tagIdTree tree;
   const std::size_t capacity = ids.items.size() + 1;
   // Sized for the most nodes the transactions can make, uninitialised, and cut to the nodes made
-  // at the end, so that making a node is a few stores. next has one slot more, written for the
-  // first node of each item, which no node links to.
+  // at the end, so that making a node is a few stores.
   tree.count.resize(capacity);
   tree.item.resize(capacity);
   tree.parent.resize(capacity);
-  tree.next.resize(capacity + 1);
   tree.count[0] = 0;
   tree.item[0] = ids.null_id;
   tree.parent[0] = kNoId;
-  tree.next[0] = kNoId;
   std::uint32_t made = 1;
   std::uint64_t* const count = tree.count.data();
   std::uint32_t* const item = tree.item.data();
   std::uint32_t* const parent = tree.parent.data();
-  std::uint32_t* const next = tree.next.data();
-  // The last node made of each item; nodes are made in index order, so each links from there.
-  const auto unlinked = static_cast<std::uint32_t>(capacity);
-  std::vector<std::uint32_t> last(ids.names.size(), unlinked);
-  if (ids.null_id != kNoId) last[ids.null_id] = 0;
 
   // Mostly the first new node of each transaction goes into the map (see above), so it starts with
   // room for one entry per transaction and grows when branching needs more.
@@ -98,16 +107,13 @@ tagIdTree fp_build_id_tree(const tagItemIds& ids) {
       count[node] = 1;
       item[node] = x;
       if (node != first) parent[node] = node - 1;
-      next[last[x]] = node;
-      next[node] = kNoId;
-      last[x] = node;
     }
   }
 
   tree.count.resize(made);
   tree.item.resize(made);
   tree.parent.resize(made);
-  tree.next.resize(made);
+  link_same_items(tree, ids.names.size());
   return tree;
 }
 

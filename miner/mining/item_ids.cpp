@@ -168,9 +168,9 @@ struct tagFirstIds {
   }
 };
 
-// Renumbers the ids of ids, given in any order of their names, so that they ascend in item
-// order, and sets null_id.
-void renumber_in_item_order(tagItemIds& ids) {
+// Puts the names of ids, given in any order, into item order and sets null_id; returns, per id
+// of the given order, the id of its name in the new one. The items are left to the caller.
+std::vector<std::uint32_t> sort_names(tagItemIds& ids) {
   // Sorted by their first 8 bytes as a big-endian number, then by length, which is the item order
   // for names of up to 8 bytes; longer names with equal first bytes compare in full.
   struct tagSortKey {
@@ -201,8 +201,36 @@ void renumber_in_item_order(tagItemIds& ids) {
     sorted[i] = ids.names[by_name[i]];
   }
   ids.names = std::move(sorted);
-  for (std::uint32_t& x : ids.items) x = renumber[x];
   ids.null_id = find_id(ids, ARL::kRootItem);
+  return renumber;
+}
+
+// Renumbers the ids of ids, given in any order of their names, so that they ascend in item
+// order, and sets null_id.
+void renumber_in_item_order(tagItemIds& ids) {
+  const std::vector<std::uint32_t> renumber = sort_names(ids);
+  for (std::uint32_t& x : ids.items) x = renumber[x];
+}
+
+// renumber_in_item_order for a slice just interned, telling in the same pass whether a
+// transaction holds an item twice: seen[id] is one more than the last transaction that held id, a
+// stamp per item that is never cleared in between.
+void renumber_and_check_sets(tagItemIds& ids) {
+  const std::vector<std::uint32_t> renumber = sort_names(ids);
+  std::vector<std::uint32_t> seen(renumber.size(), 0);
+  std::uint32_t* const items = ids.items.data();
+  const std::size_t* const starts = ids.starts.data();
+  std::uint32_t repeat = 0;
+  for (std::size_t j = 0; j < ids.transaction_count(); ++j) {
+    const auto stamp = static_cast<std::uint32_t>(j + 1);
+    for (std::size_t k = starts[j]; k < starts[j + 1]; ++k) {
+      const std::uint32_t x = renumber[items[k]];
+      items[k] = x;
+      repeat |= seen[x] == stamp ? 1u : 0u;
+      seen[x] = stamp;
+    }
+  }
+  ids.repeat_free = repeat == 0;
 }
 
 }  // namespace
@@ -235,7 +263,7 @@ tagItemIds intern_items(const tagSliceItems& transactions) {
   } empty_after{first_ids};
   first_ids.intern(transactions.items, ids.items.data(), ids.names);
 
-  renumber_in_item_order(ids);
+  renumber_and_check_sets(ids);
   return ids;
 }
 

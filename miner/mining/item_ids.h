@@ -54,6 +54,9 @@ struct tagItemIds {
   std::vector<std::size_t> starts;
   // The id of the item spelled "null" (the root's item), or kNoId when no transaction holds it.
   std::uint32_t null_id = kNoId;
+  // True when it is known that no transaction holds an item twice (intern_items finds out as it
+  // renumbers, fp_drop_repeated_items makes it so); false when a transaction may.
+  bool repeat_free = false;
 
   std::size_t transaction_count() const { return starts.size() - 1; }
   std::span<std::uint32_t> transaction(std::size_t j) {
@@ -64,8 +67,9 @@ struct tagItemIds {
   }
 };
 
-// Returns the transactions with their items interned. The result's names are the views of
-// transactions (the bytes they point into must outlive the result and stay unchanged).
+// Returns the transactions with their items interned, repeat_free set when no transaction repeats
+// an item. The result's names are the views of transactions (the bytes they point into must
+// outlive the result and stay unchanged).
 // Called from several threads at once, on distinct or shared read-only transactions.
 tagItemIds intern_items(const tagSliceItems& transactions);
 

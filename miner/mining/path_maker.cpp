@@ -8,6 +8,7 @@
 
 #include "common/thread_team.h"
 #include "miner/mining/class_index.h"
+#include "miner/mining/popcount_clones.h"
 #include "miner/mining/support.h"
 
 namespace ARL {
@@ -71,6 +72,16 @@ tagSupportIndex index_supports(const tagItemIds& ids) {
     }
   }
   return index;
+}
+
+// Returns what fp_count_ids returns for the transactions that index was made of: per item, the
+// transactions that hold it and the further occurrences of its repeats.
+std::vector<std::uint64_t> count_occurrences(const tagSupportIndex& index) {
+  std::vector<std::uint64_t> counts(index.holding.begin(), index.holding.end());
+  for (std::size_t x = 0; x < counts.size(); ++x) {
+    for (const tagRepeat& r : index.repeats[x]) counts[x] += r.times - 1;
+  }
+  return counts;
 }
 
 // The walk from start towards the root: each item once, in visiting order. At a node whose next
@@ -244,25 +255,19 @@ void prune_path_baseline(std::vector<std::uint32_t>& path, const std::vector<cha
   prune_path_inline(path, is_class, index, bound, scratch);
 }
 
-#if defined(__x86_64__) && !defined(__POPCNT__)
+#if defined(LODE_POPCOUNT_CLONES)
 [[gnu::target("popcnt")]] void prune_path_popcnt(std::vector<std::uint32_t>& path,
                                                  const std::vector<char>& is_class,
                                                  const tagSupportIndex& index, double bound,
                                                  tagPathScratch& scratch) {
   prune_path_inline(path, is_class, index, bound, scratch);
 }
-
-bool has_popcnt() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("popcnt") != 0;
-}
 #endif
 
 void prune_path(std::vector<std::uint32_t>& path, const std::vector<char>& is_class,
                 const tagSupportIndex& index, double bound, tagPathScratch& scratch) {
-#if defined(__x86_64__) && !defined(__POPCNT__)
-  static const bool popcnt = has_popcnt();
-  if (popcnt) {
+#if defined(LODE_POPCOUNT_CLONES)
+  if (has_popcount_instruction()) {
     prune_path_popcnt(path, is_class, index, bound, scratch);
     return;
   }
@@ -304,11 +309,13 @@ tagPathMaker fp_make_path_maker(tagItemIds ids, const tagClassIndex& classes,
   std::vector<std::uint32_t> class_ids;
   class_ids.reserve(found.size());
   for (const auto& [position, id] : found) class_ids.push_back(id);
-  tagIdOrder order = fp_order_ids(fp_count_ids(ids), class_ids);
+  // The support index does not depend on the order of a transaction's items, and its counts are
+  // the supports: made first, it spares a pass over the items to count them.
+  maker.index = index_supports(ids);
+  tagIdOrder order = fp_order_ids(count_occurrences(maker.index), class_ids);
   fp_order_stream(ids, order.rank);
   maker.records = std::move(order.supports);
   maker.tree = fp_build_id_tree(ids);
-  maker.index = index_supports(ids);
   maker.transactions = ids.transaction_count();
   maker.bound = support_ratio * static_cast<double>(maker.transactions);
   maker.null_id = ids.null_id;

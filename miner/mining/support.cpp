@@ -7,6 +7,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include "miner/mining/popcount_clones.h"
+
 namespace ARL {
 
 namespace {
@@ -132,30 +134,45 @@ void reorder_by_records(ItemList& t, const SupportList& supports) {
 }
 
 // A sort by rank for transactions without repeats when the ranks are few: one bit per rank, set
-// for each item and read back in ascending order, in place of comparing the items. With every id
-// ranked and no repeat, sorting by rank is what the swap walk leaves (see reorder_by_rank).
+// for each item, in place of comparing the items. With every id ranked and no repeat, sorting by
+// rank is what the swap walk leaves (see reorder_by_rank).
 struct tagRankMarks {
   std::vector<std::uint64_t> words;
+  std::vector<std::uint32_t> before;  // per word, the bits set in the words below it
+  std::vector<std::uint32_t> ranks;   // the ranks of a transaction's items, in its order
+  std::vector<std::uint32_t> items;   // a copy of the transaction, placed from
+  std::vector<std::uint64_t> rows;    // sort_by_counting's marks, four rows of words
 
-  explicit tagRankMarks(std::size_t ranks) : words((ranks + 63) / 64, 0) {}
+  explicit tagRankMarks(std::size_t rank_count)
+      : words((rank_count + 63) / 64, 0), before(words.size()) {}
 
-  // Reading the bits back costs a pass over every word, a sort about log2(size) steps an item.
+  // Both ways of reading the marks back cost a pass over every word, a sort about log2(size)
+  // steps an item.
   bool cheaper_than_sort(std::size_t size) const { return words.size() <= 2 * size; }
 
-  // Puts t into ascending rank and returns true; when t repeats an item, leaves it as it is and
-  // returns false.
-  bool sort(std::span<std::uint32_t> t, const std::vector<std::uint32_t>& rank,
-            const std::vector<std::uint32_t>& id_at) {
-    // A bit found set is a repeat; noted without a branch, since the test rides on the same read.
+  // Sets the bit of each item's rank, keeping the ranks in ranks, and returns whether one was
+  // found set already, a repeat. Noted without a branch, since the test rides on the same read.
+  bool mark(std::span<const std::uint32_t> t, const std::uint32_t* rank) {
+    ranks.resize(t.size());
     std::uint64_t repeat = 0;
-    for (const std::uint32_t x : t) {
-      const std::uint32_t r = rank[x];
+    for (std::size_t p = 0; p < t.size(); ++p) {
+      const std::uint32_t r = rank[t[p]];
+      ranks[p] = r;
       const std::uint64_t bit = std::uint64_t{1} << (r % 64);
       repeat |= words[r / 64] & bit;
       words[r / 64] |= bit;
     }
-    if (repeat != 0) {
-      std::fill(words.begin(), words.end(), 0);
+    return repeat != 0;
+  }
+
+  void clear() { std::fill(words.begin(), words.end(), 0); }
+
+  // Puts t into ascending rank by reading the set bits back lowest first, each a branch on the
+  // bits left in its word; returns false, t unchanged, when t repeats an item.
+  bool sort_by_reading(std::span<std::uint32_t> t, const std::uint32_t* rank,
+                       const std::uint32_t* id_at) {
+    if (mark(t, rank)) {
+      clear();
       return false;
     }
     std::uint32_t* out = t.data();
@@ -167,7 +184,84 @@ struct tagRankMarks {
     }
     return true;
   }
+
+  // The same by counting: an item's place is the number of marks below its rank, the marks of
+  // the words below and of its own word under it, so every item is placed without a branch. The
+  // bits are counted by popcount, so this pays where the processor has the instruction. The
+  // marks are set in four rows, item p in row p % 4, and joined afterwards: a row's word is read
+  // just after the store of an item before, so one row would chain every item's read to that
+  // store. A repeat shows as fewer marks than items.
+  [[gnu::always_inline]] inline bool sort_by_counting(std::span<std::uint32_t> t,
+                                                      const std::uint32_t* rank) {
+    const std::size_t size = t.size();
+    const std::size_t row = words.size();
+    ranks.resize(size);
+    rows.resize(4 * row);
+    std::uint64_t* const marks = rows.data();
+    for (std::size_t p = 0; p < size; ++p) {
+      const std::uint32_t r = rank[t[p]];
+      ranks[p] = r;
+      marks[(p % 4) * row + r / 64] |= std::uint64_t{1} << (r % 64);
+    }
+    std::uint32_t below = 0;
+    for (std::size_t w = 0; w < row; ++w) {
+      const std::uint64_t word =
+          marks[w] | marks[row + w] | marks[2 * row + w] | marks[3 * row + w];
+      words[w] = word;
+      before[w] = below;
+      below += static_cast<std::uint32_t>(__builtin_popcountll(word));
+    }
+    std::fill(rows.begin(), rows.end(), 0);
+    if (below != size) {
+      clear();
+      return false;
+    }
+    items.assign(t.begin(), t.end());
+    for (std::size_t p = 0; p < size; ++p) {
+      const std::uint32_t r = ranks[p];
+      const std::uint64_t under = words[r / 64] & ((std::uint64_t{1} << (r % 64)) - 1);
+      t[before[r / 64] + static_cast<std::uint32_t>(__builtin_popcountll(under))] = items[p];
+    }
+    clear();
+    return true;
+  }
 };
+
+// The transactions of ids put into the order of rank (see fp_order_stream), those the marks
+// cannot place by the general reordering. Always inlined into the two entries below, so that
+// each is compiled with its own instruction set.
+template <bool kCounting>
+[[gnu::always_inline]] inline void order_transactions(tagItemIds& ids,
+                                                      const std::vector<std::uint32_t>& rank,
+                                                      const std::vector<std::uint32_t>& id_at) {
+  tagRankMarks marks(ids.names.size());
+  tagReorderScratch<std::uint32_t> scratch;
+  for (std::size_t j = 0; j < ids.transaction_count(); ++j) {
+    const std::span<std::uint32_t> t = ids.transaction(j);
+    if (marks.cheaper_than_sort(t.size())) {
+      if constexpr (kCounting) {
+        if (marks.sort_by_counting(t, rank.data())) continue;
+      } else {
+        if (marks.sort_by_reading(t, rank.data(), id_at.data())) continue;
+      }
+    }
+    reorder_by_rank(
+        t, [&rank](std::uint32_t x) { return rank[x]; }, scratch);
+  }
+}
+
+#if defined(LODE_POPCOUNT_CLONES)
+void order_transactions_baseline(tagItemIds& ids, const std::vector<std::uint32_t>& rank,
+                                 const std::vector<std::uint32_t>& id_at) {
+  order_transactions<false>(ids, rank, id_at);
+}
+
+[[gnu::target("popcnt")]] void order_transactions_popcnt(tagItemIds& ids,
+                                                         const std::vector<std::uint32_t>& rank,
+                                                         const std::vector<std::uint32_t>& id_at) {
+  order_transactions<true>(ids, rank, id_at);
+}
+#endif
 
 }  // namespace
 
@@ -276,14 +370,16 @@ void fp_order_stream(tagItemIds& ids, const std::vector<std::uint32_t>& rank) {
   const std::size_t n = ids.names.size();
   std::vector<std::uint32_t> id_at(n);
   for (std::uint32_t id = 0; id < n; ++id) id_at[rank[id]] = id;
-  tagRankMarks marks(n);
-  tagReorderScratch<std::uint32_t> scratch;
-  for (std::size_t j = 0; j < ids.transaction_count(); ++j) {
-    const std::span<std::uint32_t> t = ids.transaction(j);
-    if (marks.cheaper_than_sort(t.size()) && marks.sort(t, rank, id_at)) continue;
-    reorder_by_rank(
-        t, [&rank](std::uint32_t x) { return rank[x]; }, scratch);
+#if defined(LODE_POPCOUNT_CLONES)
+  if (has_popcount_instruction()) {
+    order_transactions_popcnt(ids, rank, id_at);
+    return;
   }
+  order_transactions_baseline(ids, rank, id_at);
+#else
+  // Where the build has the popcount instruction anyway, counting is the cheaper way.
+  order_transactions<true>(ids, rank, id_at);
+#endif
 }
 
 }  // namespace ARL

@@ -17,11 +17,14 @@ struct tagKeyIndex {
   std::string bytes;
   // Where key n ends in bytes; key n starts where key n - 1 ends.
   std::vector<std::uint64_t> ends;
-  // Per slot, the key's number plus one (0: empty) and the high half of its hash, compared first
-  // so that a probe seldom reads a key's bytes; side by side, so a probe reads one cache line.
+  // Per slot, the key's number plus one (0: empty), the high half of its hash, and a key of at
+  // most 7 bytes itself (its bytes and its length in the top byte; kLongKey for a longer key),
+  // compared first so that a probe for a short key never reads the key bytes, which lie
+  // elsewhere in memory; side by side, so a probe reads one cache line.
   struct tagSlot {
     std::uint32_t number = 0;
     std::uint32_t hash = 0;
+    std::uint64_t short_key = 0;
   };
   std::vector<tagSlot> slots;
 

@@ -187,7 +187,7 @@ tagStatus order_stream_row(tagOrderStream& stream, std::span<const std::string_v
     if (stream.open) {
       tagStatus follows =
           order_key_follows(stream.ascending, stream.ended, stream.open_key, stream.key_scratch,
-                            key.size(), line, stream.frame_rows);
+                            key.size(), line, stream.frame_sorted);
       end_open(stream);
       if (!follows.ok) return follows;
     } else {
@@ -202,7 +202,7 @@ tagStatus order_stream_row(tagOrderStream& stream, std::span<const std::string_v
 
 tagStatus order_key_follows(tagKeyLog& ascending, tagKeyIndex& ended, std::string_view ended_key,
                             std::string_view key, std::size_t parts, std::uint64_t line,
-                            bool frame_rows) {
+                            std::string_view frame_sorted) {
   if (key_log_takes(ascending, ended_key)) {
     key_log_append(ascending, ended_key);
   } else {
@@ -213,11 +213,11 @@ tagStatus order_key_follows(tagKeyLog& ascending, tagKeyIndex& ended, std::strin
   if (!key_log_takes(ascending, key) &&
       (key_log_contains(ascending, key) || key_index_contains(ended, key))) {
     return status_error(StatusKind::corrupt,
-                        (frame_rows ? "row " : "line ") + std::to_string(line) + ": key " +
-                            quoted_key(decode_key(key, parts)) +
+                        (frame_sorted.empty() ? "line " : "row ") + std::to_string(line) +
+                            ": key " + quoted_key(decode_key(key, parts)) +
                             " comes again after its rows ended; rows of a transaction must be "
                             "adjacent with " +
-                            (frame_rows ? "sorted=True" : "--sorted"));
+                            std::string(frame_sorted.empty() ? "--sorted" : frame_sorted));
   }
   return status_ok();
 }

@@ -88,9 +88,9 @@ struct tagOrderStream {
   std::vector<std::string> open_classes;
   // Ended transactions not handed out yet, then the open transaction's items.
   tagSplitItems ready;
-  // The rows are a data frame's, numbered from 1: a message names the row and sorted=True
-  // instead of the line and --sorted.
-  bool frame_rows = false;
+  // When set, the rows are a data frame's, numbered from 1, and this is the binding's name for
+  // --sorted (sorted=True): a message names the row and it instead of the line and --sorted.
+  std::string_view frame_sorted;
 };
 
 // Adds one row, found at line of the input, as order_add_row does. A key whose transaction
@@ -104,7 +104,7 @@ tagStatus order_stream_row(tagOrderStream& stream, std::span<const std::string_v
 // from parts values, is not one of them, as order_stream_row does.
 tagStatus order_key_follows(tagKeyLog& ascending, tagKeyIndex& ended, std::string_view ended_key,
                             std::string_view key, std::size_t parts, std::uint64_t line,
-                            bool frame_rows = false);
+                            std::string_view frame_sorted = {});
 
 // Ends the open transaction, if any: the input has no more rows.
 void order_stream_finish(tagOrderStream& stream);

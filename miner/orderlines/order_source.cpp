@@ -391,8 +391,9 @@ tagStatus open_order_source(const std::string& name, const tagOrderColumns& colu
   source.state = std::make_unique<tagOrderReadingState>();
   tagOrderReadingState& state = *source.state;
   tagOrderReading& reading = state.reading;
-  if (tagStatus opened = open_dataset_with_progress(name, options.show_progress, reading.source,
-                                                    reading.progress, options.progress_delay);
+  if (tagStatus opened =
+          open_dataset_with_progress(name, options.show_progress, reading.source, reading.progress,
+                                     options.progress_delay, options.stop);
       !opened.ok) {
     return opened;
   }

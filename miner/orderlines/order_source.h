@@ -1,6 +1,7 @@
 #ifndef LODE_MINER_ORDERLINES_ORDER_SOURCE_H_
 #define LODE_MINER_ORDERLINES_ORDER_SOURCE_H_
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <memory>
@@ -38,6 +39,10 @@ struct tagOrderSourceOptions {
   // The pieces' size in bytes; tests pass a few bytes so that cuts fall everywhere.
   // REQUIRES: at least 1.
   std::size_t piece_bytes = kOrderPieceBytes;
+  // The run's stop flag, or null: handed to the dataset source (open_dataset_source), whose
+  // reads it ends, so that the reading fails with status_stopped() once it is true. It must
+  // outlive the source.
+  const std::atomic<bool>* stop = nullptr;
 };
 
 // The reading behind an open source: its pieces, the thread that reads ahead, the gathered rows.

@@ -11,8 +11,9 @@
 namespace ARL {
 
 // How the rules are written: the rule lines, or one record per item of each rule with its
-// measures (tab-separated values, JSON Lines), or a heatmap picture (SVG).
-enum class OutputFormat { text, tsv, jsonl, svg };
+// measures (tab-separated values, JSON Lines), or a heatmap picture (SVG), or a report to open in
+// a browser that holds the heatmap and every record (HTML).
+enum class OutputFormat { text, tsv, jsonl, svg, html };
 
 // What the output applies to the rules and tells of the run that mined them.
 struct tagOutputTerms {
@@ -29,6 +30,8 @@ struct tagOutputTerms {
   std::optional<std::string> title = std::nullopt;
   // The run's class list: the heatmap draws the classes' columns after the items'.
   ItemList classes = {};
+  // The program and its version that the report names as its maker ("lodeminer 0.1.0").
+  std::string program = {};
 };
 
 // Returns whether writing in format needs the measures of the rules, which the run must then

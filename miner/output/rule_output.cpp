@@ -1,5 +1,6 @@
 #include "miner/output/rule_output.h"
 
+#include "miner/output/rule_html.h"
 #include "miner/output/rule_svg.h"
 #include "miner/output/rule_writers.h"
 
@@ -14,6 +15,8 @@ bool write_rules_as(std::ostream& out, OutputFormat format, const tagOutputTerms
       return write_rules_jsonl(out, measured, terms.class_record);
     case OutputFormat::svg:
       return write_rules_svg(out, measured, terms);
+    case OutputFormat::html:
+      return write_rules_html(out, measured, terms);
     case OutputFormat::text:
       break;
   }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/display_name.h"
+#include "miner/output/html_text.h"
 
 namespace ARL {
 
@@ -311,16 +312,8 @@ std::string terms_line(const tagOutputTerms& terms) {
   line += terms.mining.slice_size == ARL::kWholeDataset
               ? std::string("the whole dataset as one slice")
               : "each slice of " + std::to_string(terms.mining.slice_size) + " transactions";
-  const ARL::tagRuleFilters& f = terms.filters;
-  if (decimal_positive(f.min_lift)) line += "; lift at least " + decimal_text(f.min_lift);
-  if (decimal_positive(f.min_confidence)) {
-    line += "; confidence at least " + decimal_text(f.min_confidence);
-  }
-  if (f.min_count > 0) line += "; count at least " + std::to_string(f.min_count);
-  if (f.min_slices > 0) line += "; in at least " + std::to_string(f.min_slices) + " slices";
-  if (f.top > 0) {
-    line += "; top " + std::to_string(f.top) + " items per rule by " +
-            std::string(rank_name(f.rank_by));
+  if (const std::string filters = heatmap_filters_text(terms.filters); !filters.empty()) {
+    line += "; " + filters;
   }
   return line;
 }
@@ -386,6 +379,27 @@ int write_legend(std::ostream& out, const tagHeatmapPlan& plan, double span, int
 
 }  // namespace
 
+std::string heatmap_filters_text(const ARL::tagRuleFilters& f) {
+  std::vector<std::string> parts;
+  if (decimal_positive(f.min_lift)) parts.push_back("lift at least " + decimal_text(f.min_lift));
+  if (decimal_positive(f.min_confidence)) {
+    parts.push_back("confidence at least " + decimal_text(f.min_confidence));
+  }
+  if (f.min_count > 0) parts.push_back("count at least " + std::to_string(f.min_count));
+  if (f.min_slices > 0) parts.push_back("in at least " + std::to_string(f.min_slices) + " slices");
+  if (f.top > 0) {
+    parts.push_back("top " + std::to_string(f.top) + " items per rule by " +
+                    std::string(rank_name(f.rank_by)));
+  }
+  std::string text;
+  for (const std::string& part : parts) text += (text.empty() ? "" : "; ") + part;
+  return text;
+}
+
+std::string heatmap_title(const tagOutputTerms& terms) { return title_text(terms); }
+
+std::string heatmap_terms_line(const tagOutputTerms& terms) { return terms_line(terms); }
+
 std::string heatmap_lift_text(double lift) {
   if (!std::isfinite(lift) || lift < 0) return {};
   std::array<char, 32> digits{};
@@ -416,24 +430,10 @@ std::string xml_text(std::string_view text) {
       ++i;
       continue;
     }
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&apos;";
-        break;
-      default:
-        out.append(text.substr(i, length));
+    if (const std::string_view reference = markup_reference(c); !reference.empty()) {
+      out += reference;
+    } else {
+      out.append(text.substr(i, length));
     }
     i += length;
   }
@@ -452,7 +452,7 @@ std::string heatmap_name(std::string_view name) {
 }
 
 bool write_rules_svg(std::ostream& out, const ARL::tagMeasuredRules& rules,
-                     const tagOutputTerms& terms) {
+                     const tagOutputTerms& terms, bool in_page) {
   const tagHeatmapPlan plan = plan_heatmap(rules, terms.classes);
   // The shades are symmetric about a lift of 1, at least one doubling either way.
   const double span =
@@ -489,8 +489,8 @@ bool write_rules_svg(std::ostream& out, const ARL::tagMeasuredRules& rules,
   const int height = legend_y + kCell + 30;
   assert(width <= kHeatmapMaxPixels && height <= kHeatmapMaxPixels);
 
-  out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-      << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << width << "\" height=\"" << height
+  if (!in_page) out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  out << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << width << "\" height=\"" << height
       << "\" viewBox=\"0 0 " << width << ' ' << height
       << "\" font-family=\"sans-serif\" font-size=\"12\">\n"
       << "<title>lodeminer rules" << (title.empty() ? "" : " of ") << title
@@ -519,7 +519,11 @@ bool write_rules_svg(std::ostream& out, const ARL::tagMeasuredRules& rules,
     const int y = y0 + static_cast<int>(r) * kCell;
     const ARL::tagMeasuredRule& rule = rules.rules[r];
     const std::string class_name = label(rule.class_name);
-    write_text(out, x0 - 6, y + kCell - 5, label_content(rule.class_name), " text-anchor=\"end\"");
+    // On a page, a class's label leads to its chart: the page's script finds it by its rule.
+    const std::string anchor =
+        in_page ? " class=\"lm-rule\" data-rule=\"" + std::to_string(r) + "\" tabindex=\"0\"" : "";
+    write_text(out, x0 - 6, y + kCell - 5, label_content(rule.class_name),
+               " text-anchor=\"end\"" + anchor);
     out << "<rect x=\"" << x0 << "\" y=\"" << y << "\" width=\"" << grid_w << "\" height=\""
         << kCell << "\" fill=\"url(#absent)\"><title>" << class_name
         << ": items not in the rule</title></rect>\n";

@@ -33,6 +33,19 @@ std::string heatmap_name(std::string_view name);
 // cell (a lift of 99999.5 or more) or is not a finite number.
 std::string heatmap_lift_text(double lift);
 
+// Returns the heatmap's title as XML text: terms.title as typed, cut to 120 characters, or the
+// dataset's file name without its folders as heatmap_name shows it ("standard input" for "-").
+std::string heatmap_title(const tagOutputTerms& terms);
+
+// Returns the line under the heatmap's title: the support and slice size of terms.mining and the
+// filters of terms.filters that may drop an item ("support above 0.06 of each slice of 1000
+// transactions; lift at least 1.5").
+std::string heatmap_terms_line(const tagOutputTerms& terms);
+
+// Returns the filters that may drop an item, as the heatmap's second line names them, separated
+// by "; " ("lift at least 1.5; top 5 items per rule by lift"); empty when none may.
+std::string heatmap_filters_text(const ARL::tagRuleFilters& filters);
+
 // Writes a self-contained SVG heatmap of rules, no wider or taller than kHeatmapMaxPixels:
 // - a title: terms.title as typed (xml_text), or without one the dataset's file name without its
 //   folders as heatmap_name shows it ("standard input" for "-"), either cut to 120 characters, then
@@ -57,9 +70,12 @@ std::string heatmap_lift_text(double lift);
 // label that is cut holds the whole name as its own tooltip. So each name is written whole at
 // most twice (a row's and a column's label), and the picture grows with its cells plus the
 // names' total, never with their product.
+// With in_page, the picture is for an HTML page (write_rules_html): no XML declaration before
+// it, and each row's class label is an element of class "lm-rule" with the row's rule's index in
+// data-rule and a place in the keyboard's order (tabindex 0).
 // Returns whether out took it all.
 bool write_rules_svg(std::ostream& out, const ARL::tagMeasuredRules& rules,
-                     const tagOutputTerms& terms);
+                     const tagOutputTerms& terms, bool in_page = false);
 
 }  // namespace ARL
 

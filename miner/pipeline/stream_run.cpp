@@ -3,18 +3,20 @@
 #include <algorithm>
 #include <atomic>
 #include <cassert>
+#include <condition_variable>
 #include <deque>
 #include <limits>
 #include <memory>
 #include <mutex>
 #include <string_view>
-#include <thread>
 #include <utility>
 #include <vector>
 
+#include "common/brief_wait.h"
 #include "common/core_count.h"
 #include "common/ordered_pipeline.h"
 #include "common/thread_team.h"
+#include "common/waiting_read.h"
 #include "miner/input/dataset_source.h"
 #include "miner/input/progress.h"
 #include "miner/mining/basket_sets.h"
@@ -79,10 +81,10 @@ struct tagSliceReader {
   std::size_t head_bytes = 0;
 };
 
-// Whether the run was asked to stop; the reader then ends with kStreamStopped.
+// Whether the run was asked to stop; the reader then ends with status_stopped().
 bool stopped(tagSliceReader& reader) {
-  if (reader.stop == nullptr || !reader.stop->load(std::memory_order_relaxed)) return false;
-  reader.status = status_error(StatusKind::stopped, std::string(kStreamStopped));
+  if (!stop_asked(reader.stop)) return false;
+  reader.status = status_stopped();
   reader.ended = true;
   return true;
 }
@@ -301,15 +303,30 @@ constexpr std::size_t kSlicesCutAhead = 1;
 // at a time, only hands over a slice cut already: a thread that cuts (or waits for a read)
 // holds up no other thread's take while cut slices are left.
 struct tagSlicesAhead {
-  // Held while a slice is cut: the reader is used under it alone.
-  std::mutex cutting;
   // Guards what follows.
   std::mutex mutex;
+  // Told of each slice cut ahead, and of the end of a thread's cutting.
+  std::condition_variable changed;
   std::deque<tagSlice> ready;
+  // A thread is cutting: the reader is used by it alone.
+  bool cutting = false;
   // The reader has given its last slice, or failed.
   bool done = false;
   // Slices cut ahead, at most.
   std::size_t most = 0;
+};
+
+// The cutting taken by the calling thread (ahead.cutting set), given back when it goes away,
+// with the waiting take told.
+struct tagCuttingTurn {
+  tagSlicesAhead& ahead;
+  ~tagCuttingTurn() {
+    {
+      const std::lock_guard lock(ahead.mutex);
+      ahead.cutting = false;
+    }
+    ahead.changed.notify_all();
+  }
 };
 
 // The pipeline's three stages, each on a slot of its own: a slice is cut into its slot, mined
@@ -325,17 +342,8 @@ struct tagSliceStages {
   std::vector<tagMinedSlice> mined;
 };
 
-// Moves the oldest slice cut ahead into slice; false when there is none.
-bool take_cut(tagSlicesAhead& ahead, tagSlice& slice) {
-  const std::lock_guard lock(ahead.mutex);
-  if (ahead.ready.empty()) return false;
-  slice = std::move(ahead.ready.front());
-  ahead.ready.pop_front();
-  return true;
-}
-
-// Cuts the next slice into slice (ahead.cutting held); false, with ahead.done set, at the end
-// of the data or on a failed read (the reader keeps its status).
+// Cuts the next slice into slice (the cutting taken); false, with ahead.done set, at the end of
+// the data or on a failed read (the reader keeps its status).
 bool cut_next(tagSliceStages& stages, tagSlice& slice) {
   if (next_slice(stages.reader, slice)) return true;
   const std::lock_guard lock(stages.ahead.mutex);
@@ -347,17 +355,23 @@ bool cut_next(tagSliceStages& stages, tagSlice& slice) {
 // ended.
 void cut_ahead(tagSliceStages& stages) {
   tagSlicesAhead& ahead = stages.ahead;
-  const std::unique_lock cutting(ahead.cutting, std::try_to_lock);
-  if (!cutting.owns_lock()) return;
+  {
+    const std::lock_guard lock(ahead.mutex);
+    if (ahead.cutting || ahead.done || ahead.ready.size() >= ahead.most) return;
+    ahead.cutting = true;
+  }
+  const tagCuttingTurn turn{ahead};
   for (;;) {
-    {
-      const std::lock_guard lock(ahead.mutex);
-      if (ahead.done || ahead.ready.size() >= ahead.most) return;
-    }
     tagSlice slice;
     if (!cut_next(stages, slice)) return;
-    const std::lock_guard lock(ahead.mutex);
-    ahead.ready.push_back(std::move(slice));
+    bool enough = false;
+    {
+      const std::lock_guard lock(ahead.mutex);
+      ahead.ready.push_back(std::move(slice));
+      enough = ahead.ready.size() >= ahead.most;
+    }
+    ahead.changed.notify_all();
+    if (enough) return;
   }
 }
 
@@ -367,22 +381,23 @@ void cut_ahead(tagSliceStages& stages) {
 bool cut_into(tagSliceStages& stages, std::size_t slot) {
   tagSlicesAhead& ahead = stages.ahead;
   tagSlice& slice = stages.slices[slot];
-  for (;;) {
-    if (take_cut(ahead, slice)) return true;
-    // A thread cutting ahead hands over each slice as it is cut: it is watched for rather than
-    // waited for, so that the take goes on at its first slice and not after its last.
-    const std::unique_lock cutting(ahead.cutting, std::try_to_lock);
-    if (!cutting.owns_lock()) {
-      std::this_thread::yield();
-      continue;
+  {
+    std::unique_lock lock(ahead.mutex);
+    // A thread cutting ahead hands over each slice as it is cut, so the take waits for its
+    // first slice and not for the end of its cutting. The wait is brief, one-at-a-time as the
+    // take is, and sleeps when it is not: a stalled input (a pipe whose writer pauses) keeps the
+    // cutting thread in its read for as long as it likes.
+    wait_soon(ahead.changed, lock, [&] { return !ahead.ready.empty() || !ahead.cutting; });
+    if (!ahead.ready.empty()) {
+      slice = std::move(ahead.ready.front());
+      ahead.ready.pop_front();
+      return true;
     }
-    if (take_cut(ahead, slice)) return true;
-    {
-      const std::lock_guard lock(ahead.mutex);
-      if (ahead.done) return false;
-    }
-    return cut_next(stages, slice);
+    if (ahead.done) return false;
+    ahead.cutting = true;
   }
+  const tagCuttingTurn turn{ahead};
+  return cut_next(stages, slice);
 }
 
 // Mines the slice in the slot on the calling thread alone and gives its text back to the reader
@@ -520,7 +535,7 @@ tagStatus fp_stream_mine_file(const std::string& name, const ItemList& classes,
   std::unique_ptr<tagDatasetSource> source;
   tagProgress progress;
   if (tagStatus opened = open_dataset_with_progress(name, options.show_progress, source, progress,
-                                                    options.progress_delay);
+                                                    options.progress_delay, options.stop);
       !opened.ok) {
     return opened;
   }

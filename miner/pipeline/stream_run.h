@@ -8,7 +8,6 @@
 #include <functional>
 #include <span>
 #include <string>
-#include <string_view>
 
 #include "common/status.h"
 #include "miner/fold/measure_fold.h"
@@ -62,13 +61,12 @@ struct tagStreamOptions {
   // at a time.
   std::function<void(std::uint64_t lines)> on_block;
   // When set, the run looks at it before every block or batch it reads and, once it is true,
-  // reads no more and ends with the failed status kStreamStopped; slices already in flight are
+  // reads no more and ends with the failed status status_stopped(); slices already in flight are
   // mined and folded first. A whole dataset mined as one slice stops only before its mining.
+  // fp_stream_mine_file hands it to the dataset source too, whose waits for a stream's bytes it
+  // ends (open_dataset_source).
   const std::atomic<bool>* stop = nullptr;
 };
-
-// The message of a run that options.stop ended.
-inline constexpr std::string_view kStreamStopped = "the run was stopped";
 
 // What a streaming run gives: the dataset's size and the class shares of all its slices.
 struct tagStreamResult {

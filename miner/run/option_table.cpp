@@ -80,7 +80,9 @@ const std::array kOptions = {
         .help = "text (the rule lines, the default); tsv or jsonl (one record per\n"
                 "item of each rule: class, item, count, support, confidence, lift,\n"
                 "slices, slice_count, class_count, item_count, class_given_item,\n"
-                "leverage, conviction); svg (a heatmap of the rules' items by lift)",
+                "leverage, conviction); svg (a heatmap of the rules' items by lift);\n"
+                "html (a report for a browser, one file: the heatmap and a table of\n"
+                "every record to sort and filter, with a chart of each class's items)",
         .default_text = "text",
         .users = kMiners,
     },
@@ -88,8 +90,9 @@ const std::array kOptions = {
         .name = "--title",
         .value = OptionValue::text,
         .metavar = "TEXT",
-        .help = "the heatmap's title, before its counts (default the dataset's file\n"
-                "name without its folders; empty for the counts alone)",
+        .help = "the title of the heatmap, before its counts, and of the report\n"
+                "(default the dataset's file name without its folders; empty for\n"
+                "the counts alone)",
         .keyword = "title",
         .users = kEveryone,
     },
@@ -425,15 +428,6 @@ std::optional<RankBy> rank_named(std::string_view text) {
   return std::nullopt;
 }
 
-// The format named text, or none.
-std::optional<OutputFormat> format_named(std::string_view text) {
-  if (text == "text") return OutputFormat::text;
-  if (text == "tsv") return OutputFormat::tsv;
-  if (text == "jsonl") return OutputFormat::jsonl;
-  if (text == "svg") return OutputFormat::svg;
-  return std::nullopt;
-}
-
 // Appends to out one option's entry of --help: label, then help from the 23rd column, on the
 // label's line when the label leaves two blanks before it.
 void append_help_entry(std::string& out, std::string_view label, std::string_view help) {
@@ -458,6 +452,15 @@ void append_help_entry(std::string& out, std::string_view label, std::string_vie
 }  // namespace
 
 std::span<const tagOptionSpec> option_table() { return kOptions; }
+
+std::optional<OutputFormat> output_format_named(std::string_view text) {
+  if (text == "text") return OutputFormat::text;
+  if (text == "tsv") return OutputFormat::tsv;
+  if (text == "jsonl") return OutputFormat::jsonl;
+  if (text == "svg") return OutputFormat::svg;
+  if (text == "html") return OutputFormat::html;
+  return std::nullopt;
+}
 
 const tagOptionSpec* find_option(std::string_view name) {
   for (const tagOptionSpec& option : kOptions) {
@@ -527,11 +530,11 @@ tagStatus take_option_text(const tagOptionSpec& option, std::string_view value,
       return status_ok();
     }
     case OptionValue::format:
-      if (const std::optional<OutputFormat> format = format_named(value)) {
+      if (const std::optional<OutputFormat> format = output_format_named(value)) {
         options.format = *format;
         return status_ok();
       }
-      return bad_value(option, value, "text, tsv, jsonl or svg is needed");
+      return bad_value(option, value, "text, tsv, jsonl, svg or html is needed");
     case OptionValue::rank:
       if (const std::optional<RankBy> rank = rank_named(value)) {
         settings.filters.rank_by = *rank;
@@ -596,11 +599,18 @@ tagStatus take_option_text(const tagOptionSpec& option, std::string_view value,
 }
 
 tagStatus check_miner_options(const tagMinerOptions& options, bool keywords) {
+  if (!keywords) return check_binding_options(options, nullptr);
+  return check_binding_options(options, [](const tagOptionSpec& option) {
+    return std::string(option.keyword) + (option.keyword_inverts ? "=False" : "=");
+  });
+}
+
+tagStatus check_binding_options(const tagMinerOptions& options, const OptionCalled& named) {
   // How the message names the option called name.
-  const auto called = [keywords](std::string_view name) {
+  const auto called = [&named](std::string_view name) {
     const tagOptionSpec* option = find_option(name);
-    if (!keywords || option == nullptr) return std::string(name);
-    return std::string(option->keyword) + (option->keyword_inverts ? "=False" : "=");
+    if (!named || option == nullptr) return std::string(name);
+    return named(*option);
   };
   if (options.classes_given && options.class_names) {
     return status_error(StatusKind::usage, called("--classes") + " and " + called("--class-names") +
@@ -614,7 +624,7 @@ tagStatus check_miner_options(const tagMinerOptions& options, bool keywords) {
                         : columns.sorted                ? "--sorted"
                                                         : nullptr;
     if (given == nullptr) return status_ok();
-    if (keywords) {
+    if (named) {
       return status_error(StatusKind::usage, called(given) + " is for order lines and needs " +
                                                  called("--item-column"));
     }
@@ -642,6 +652,44 @@ tagStatus check_miner_options(const tagMinerOptions& options, bool keywords) {
   return status_ok();
 }
 
+std::string_view option_value_name(OptionValue value) {
+  switch (value) {
+    case OptionValue::flag:
+      return "flag";
+    case OptionValue::file:
+      return "file";
+    case OptionValue::names:
+      return "names";
+    case OptionValue::share:
+      return "share";
+    case OptionValue::share_or_zero:
+      return "share_or_zero";
+    case OptionValue::slice:
+      return "slice";
+    case OptionValue::format:
+      return "format";
+    case OptionValue::rank:
+      return "rank";
+    case OptionValue::number:
+      return "number";
+    case OptionValue::count:
+      return "count";
+    case OptionValue::positive:
+      return "positive";
+    case OptionValue::delimiter:
+      return "delimiter";
+    case OptionValue::column:
+      return "column";
+    case OptionValue::columns:
+      return "columns";
+    case OptionValue::seconds:
+      return "seconds";
+    case OptionValue::text:
+      return "text";
+  }
+  return {};
+}
+
 std::string_view option_value_range(OptionValue value) {
   switch (value) {
     case OptionValue::flag:
@@ -657,7 +705,7 @@ std::string_view option_value_range(OptionValue value) {
     case OptionValue::slice:
       return "at least 1, or 'all'";
     case OptionValue::format:
-      return "'text', 'tsv', 'jsonl' or 'svg'";
+      return "'text', 'tsv', 'jsonl', 'svg' or 'html'";
     case OptionValue::rank:
       return "'lift', 'confidence', 'count', 'class_given_item', 'leverage' or 'conviction'";
     case OptionValue::number:

@@ -1,6 +1,7 @@
 #ifndef LODE_MINER_RUN_OPTION_TABLE_H_
 #define LODE_MINER_RUN_OPTION_TABLE_H_
 
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -36,7 +37,7 @@ enum class OptionValue {
   share_or_zero,
   // A whole number of at least 1, or all.
   slice,
-  // text, tsv, jsonl or svg.
+  // text, tsv, jsonl, svg or html.
   format,
   // A measure that --top ranks by: lift, confidence, count, class_given_item, leverage or
   // conviction.
@@ -88,6 +89,9 @@ struct tagOptionSpec {
 // Returns every option, in the order of --help.
 std::span<const tagOptionSpec> option_table();
 
+// Returns the output format that --format names text ("tsv", "html", ...), or none.
+std::optional<OutputFormat> output_format_named(std::string_view text);
+
 // Returns the option written name (a long name, or "-" and its short name), or none.
 const tagOptionSpec* find_option(std::string_view name);
 
@@ -125,9 +129,22 @@ struct tagMinerOptions {
 
 // Checks options once all are taken: the order-line options need --item-column, no column is
 // named twice, and --no-header leaves only column numbers. The message names the options as
-// the command line does ("--item-column"), or with keywords as the bindings' keyword arguments
-// ("item=").
+// the command line does ("--item-column"), or with keywords as the Python module's keyword
+// arguments ("item=", "header=False").
 [[nodiscard]] tagStatus check_miner_options(const tagMinerOptions& options, bool keywords = false);
+
+// How a binding names an option in a message: as its argument, and for a flag as the value that
+// gives it ("header = FALSE").
+using OptionCalled = std::function<std::string(const tagOptionSpec& option)>;
+
+// check_miner_options with the options named as called names them (as the command line names them
+// when called is empty).
+[[nodiscard]] tagStatus check_binding_options(const tagMinerOptions& options,
+                                              const OptionCalled& called);
+
+// Returns the name of kind, as the bindings' tables of their arguments show it: "flag", "share",
+// "count", ... as the enumerator is spelt.
+std::string_view option_value_name(OptionValue value);
 
 // Returns what a value of kind must be, in words that follow "must be" ("at least 0"), for the
 // bindings' messages.

@@ -61,6 +61,7 @@ tagStatus mine_order_lines(const tagRunSource& source, const ItemList& classes,
       .show_progress = stream.show_progress,
       .progress_delay = settings.progress_delay,
       .piece_bytes = settings.order_piece_bytes,
+      .stop = settings.stop,
   };
   tagOrderSource order;
   if (tagStatus opened = open_order_source(source.path, columns, options, order); !opened.ok) {
@@ -88,10 +89,10 @@ bool run_needs_measures(const tagRunSettings& settings) {
 }
 
 tagStatus read_run_classes(const tagRunClasses& classes, bool quiet, ItemList& names,
-                           std::vector<std::string>& warnings) {
+                           std::vector<std::string>& warnings, const std::atomic<bool>* stop) {
   if (classes.given) {
     names = classes.names;
-  } else if (tagStatus read = read_class_list(classes.path, names); !read.ok) {
+  } else if (tagStatus read = read_class_list(classes.path, names, stop); !read.ok) {
     if (!quiet && !classes.missing_hint.empty() && path_is_missing(classes.path)) {
       read.message += " " + classes.missing_hint;
     }
@@ -152,7 +153,8 @@ tagStatus run_mine(const tagRunRequest& request, tagRunOutcome& outcome) {
   outcome = tagRunOutcome{};
   const tagRunSettings& settings = request.settings;
   ItemList classes;
-  if (tagStatus read = read_run_classes(request.classes, settings.quiet, classes, outcome.warnings);
+  if (tagStatus read = read_run_classes(request.classes, settings.quiet, classes, outcome.warnings,
+                                        settings.stop);
       !read.ok) {
     outcome.failed_path = request.classes.path;
     return read;

@@ -88,7 +88,11 @@ struct tagRunSettings {
   // Order lines are cut into pieces of this many bytes; tests pass a few.
   std::size_t order_piece_bytes = kOrderPieceBytes;
   // When set, the run reads no more once it is true and ends with a failure of kind stopped;
-  // slices already in flight are mined and folded first.
+  // slices already in flight are mined and folded first. Its own waits end with it within
+  // kStopCheckPeriod (common/waiting_read.h): for a FIFO's writer, for the bytes of a silent or
+  // trickling pipe, FIFO, socket or terminal, of the dataset or the class list, and between the
+  // reads of a slow file. A reader given in the source (read_block, read_batch) is not cut short:
+  // the run stops after it returns.
   const std::atomic<bool>* stop = nullptr;
 };
 
@@ -157,9 +161,11 @@ void finish_run(const ItemList& classes, tagRunShares shares, const tagRunSettin
 // names given. warnings gets the class list's warnings (a list without a class, one that holds
 // only its base class, classes listed more than once), none when quiet. Fails with the list
 // file's read error, followed by " " and classes.missing_hint when the file is missing (no file
-// at its path) and the run is not quiet.
+// at its path) and the run is not quiet, or status_stopped() once stop (when given) is true while
+// it waits for the list's writer or bytes.
 [[nodiscard]] tagStatus read_run_classes(const tagRunClasses& classes, bool quiet, ItemList& names,
-                                         std::vector<std::string>& warnings);
+                                         std::vector<std::string>& warnings,
+                                         const std::atomic<bool>* stop = nullptr);
 
 }  // namespace ARL
 

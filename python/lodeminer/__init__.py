@@ -13,6 +13,7 @@ input, so memory stays flat however long the data is.
 """
 
 import collections.abc
+import html
 import io
 import json
 import os
@@ -82,9 +83,9 @@ class Rules(collections.abc.Sequence):
     in the data, in class-list order, each cut by the filters of the run.
 
     ``transactions`` is the number of transactions mined. ``text()``, ``records()``,
-    ``to_frame()`` and ``svg()`` give the rules as the program's output formats do: the rule
-    lines, the jsonl records, the tsv table and the heatmap. In a notebook the heatmap is the
-    rules' picture.
+    ``to_frame()``, ``svg()`` and ``html()`` give the rules as the program's output formats do:
+    the rule lines, the jsonl records, the tsv table, the heatmap and the report. In a notebook
+    the report is the rules' picture (the heatmap where a notebook shows no HTML).
     """
 
     def __init__(self, run):
@@ -165,6 +166,20 @@ class Rules(collections.abc.Sequence):
 
     def _repr_svg_(self) -> str:
         return self.svg()
+
+    def html(self) -> str:
+        """The report of the rules, as ``--format html`` writes it, titled as mine()'s title=
+        says: one self-contained HTML page with the heatmap and a table of every record to sort
+        and filter, and a chart of each class's items; save it to a file and open it in a
+        browser."""
+        return self._run.write("html").decode("utf-8")
+
+    def _repr_html_(self) -> str:
+        """The report in a notebook: the page in a sandboxed frame of its own, so that its script
+        and its rules of what may load stay its own and touch nothing of the notebook's."""
+        return ('<iframe sandbox="allow-scripts" style="width: 100%; height: 640px; border: 0" '
+                f'title="lodeminer rules" srcdoc="{html.escape(self.html(), quote=True)}">'
+                '</iframe>')
 
 
 def _is_frame(data) -> bool:
@@ -296,10 +311,10 @@ def mine(data, classes=None, *, class_names=None, support=0.06, slice=1000, titl
 
     The keyword arguments mean what the program's options of the same names mean (their
     defaults are the program's): support (0 < R <= 1, or a percentage string such as "6%"),
-    slice (transactions per slice, or "all"), title (the heatmap's title, as --title: by
-    default the file name, without its folders, of a path or of a file object's name, else
-    "bytes", "file", "transactions" or "DataFrame"; "" for the counts alone), min_lift, min_confidence, min_count,
-    min_slices, top, rank_by (what top ranks by: "lift", "confidence", "count",
+    slice (transactions per slice, or "all"), title (the heatmap's and the report's title, as
+    --title: by default the file name, without its folders, of a path or of a file object's
+    name, else "bytes", "file", "transactions" or "DataFrame"; "" for the counts alone),
+    min_lift, min_confidence, min_count, min_slices, top, rank_by (what top ranks by: "lift", "confidence", "count",
     "class_given_item", "leverage" or "conviction"), delimiter (one character; "tab" for a
     tab), threads;
     class_record=False is --no-class-record: records() and to_frame() leave out each rule's
@@ -316,9 +331,13 @@ def mine(data, classes=None, *, class_names=None, support=0.06, slice=1000, titl
     come as LodeminerWarning, after the run.
 
     The mining runs on its own thread with the GIL released, so other Python threads go on;
-    an iterable or a file object is read on it a slice at a time, with the GIL taken for each
-    slice. A DataFrame's rows are gathered with the GIL held before the run starts (with
-    sorted=True they are read a slice at a time instead).
+    an iterable or a file object is read on the thread that called mine(), a slice (or a
+    block of 1 MiB) at a time and at most two ahead of the mining, with the GIL taken for
+    each, so Ctrl-C interrupts a read that waits (a socket's recv) as it would in the
+    caller's own code, and is raised once a read that does not wait returns. A path's FIFO without a writer, or a pipe, FIFO or terminal that is silent or
+    trickles, is waited for in a way Ctrl-C stops too. A DataFrame's rows are gathered with
+    the GIL held before the run starts (with sorted=True they are read a slice at a time
+    instead).
     """
     keywords = {"class_names": class_names, "support": support, "slice": slice,
                 "title": title, "min_lift": min_lift,

@@ -168,6 +168,15 @@ TEST(MinerOptions, GoodArgumentsSetWhatTheySay) {
        ARL::OutputFormat::svg,
        3,
        false},
+      {"html",
+       {"--format", "html"},
+       {},
+       "classes.csv",
+       0.06,
+       1000,
+       ARL::OutputFormat::html,
+       0,
+       false},
       {"quiet", {"--quiet", "d"}, "d", "classes.csv", 0.06, 1000, ARL::OutputFormat::text, 0, true},
       {"quiet, short",
        {"-q", "d"},
@@ -290,7 +299,7 @@ TEST(MinerOptions, BadArgumentsNameTheFirstFault) {
       {"slice with a sign", {"--slice", "+5"}, "invalid value '+5' for --slice" + slice_need},
       {"format unknown",
        {"--format", "csv"},
-       "invalid value 'csv' for --format: text, tsv, jsonl or svg is needed"},
+       "invalid value 'csv' for --format: text, tsv, jsonl, svg or html is needed"},
       {"top zero",
        {"--top", "0"},
        "invalid value '0' for --top: a whole number of at least 1 is needed"},
@@ -345,10 +354,10 @@ TEST(MinerOptions, BadArgumentsNameTheFirstFault) {
        {"--format", std::string_view(kLongValue)},
        "invalid value '" + std::string(200, 'x') +
            "'...(1000000 bytes) for --format: text, tsv, "
-           "jsonl or svg is needed"},
+           "jsonl, svg or html is needed"},
       {"escaped value",
        {"--format", "\xff"},
-       "invalid value '\\377' for --format: text, tsv, jsonl or svg is needed"},
+       "invalid value '\\377' for --format: text, tsv, jsonl, svg or html is needed"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -35,6 +35,30 @@ TEST(DisplayName, EscapesWhatCouldDriveATerminal) {
   }
 }
 
+TEST(DisplayName, TellsValidUtf8) {
+  struct Case {
+    const char* name;
+    std::string text;
+    bool valid;
+  };
+  const Case cases[] = {
+      {"empty", "", true},
+      {"ascii with controls", std::string("a\0\033b", 4), true},
+      {"two, three and four bytes", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8d\x9e", true},
+      {"c1 control", "\xc2\x9b", true},
+      {"latin-1 byte", "caf\xe9", false},
+      {"lone continuation", "a\x80", false},
+      {"truncated at the end", "a\xe2\x82", false},
+      {"overlong", "\xc0\xaf", false},
+      {"surrogate", "\xed\xa0\x80", false},
+      {"beyond unicode", "\xf4\x90\x80\x80", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(is_utf8(c.text), c.valid);
+  }
+}
+
 TEST(DisplayName, QuotedNamesLongerThanTheLimitAreCut) {
   struct Case {
     const char* name;

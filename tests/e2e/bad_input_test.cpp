@@ -156,6 +156,19 @@ TEST(BadInput, LodeminerWithStandardInputClosed) {
   EXPECT_EQ(r.status, 1);
 }
 
+// The dialogue reads its answers from standard input, so the rest of it cannot be the dataset:
+// '-' is refused there instead of mining what is left of it.
+TEST(BadInput, LodeminerDialogueRefusesStandardInputAsTheDataset) {
+  tagTempDir dir;
+  dir.write("classes.csv", "z:0,m:1\n");
+  const tagRunResult r = run_program(LODEMINER_EXE, "-\nm,a\nm,b\n", dir.path, tagRunOptions{});
+  EXPECT_EQ(r.out, kMinerHead);
+  EXPECT_EQ(r.err,
+            "lodeminer: standard input holds the dialogue's answers, so '-' cannot name the "
+            "dataset: enter a file name, or give the dataset on standard input with lodeminer -\n");
+  EXPECT_EQ(r.status, 1);
+}
+
 TEST(BadInput, LodeminerUnreadableFile) {
   tagTempDir dir;
   dir.write("classes.csv", "z:0,m:1\n");

@@ -241,6 +241,151 @@ TEST_F(DatasetStreamsTest, CorruptCompressedFilesStopTheRunBeforeAnyRule) {
   }
 }
 
+// A file of many gzip members, zstd frames, bzip2 or xz blocks, large enough to be decoded by a
+// team of threads, gives the rules of its plain file on one decoding thread and on four, and so
+// does a single member or frame; a damaged or missing unit stops the run with the codec's message.
+TEST_F(DatasetStreamsTest, FilesOfManyUnitsGiveThePlainFilesRulesOnAnyThreads) {
+  std::string big;
+  for (int copy = 0; copy < 60; ++copy) big += make_dataset();
+  dir_.write("big.csv", big);
+  const tagRunResult plain = run_program(LODEMINER_EXE, "big.csv\n\n", dir_.path);
+  ASSERT_EQ(plain.status, 0);
+  struct Case {
+    const char* name;
+    const char* make;
+    const char* err;
+  };
+  const Case cases[] = {
+      {"gzip members of 200 kB each", "split -b 200000 --filter='gzip -c' big.csv > u.bin", ""},
+      {"one gzip member", "gzip -c big.csv > u.bin", ""},
+      {"zstd frames as pzstd writes them", "pzstd -q -p 4 -c big.csv > u.bin", ""},
+      {"zstd frames of 200 kB each", "split -b 200000 --filter='zstd -q -c' big.csv > u.bin", ""},
+      {"xz blocks of 200 kB each", "xz -T4 --block-size=200000 -c big.csv > u.bin", ""},
+      {"gzip members, one damaged in the middle",
+       "split -b 200000 --filter='gzip -c' big.csv > u.bin && printf 'ZZZZ' | dd of=u.bin bs=1 "
+       "seek=600000 conv=notrunc 2>/dev/null",
+       "lodeminer: cannot read 'u.bin': corrupt gzip data\n"},
+      {"zstd frames, one damaged in the middle",
+       "split -b 200000 --filter='zstd -q -c' big.csv > u.bin && printf 'ZZZZ' | dd of=u.bin "
+       "bs=1 seek=600000 conv=notrunc 2>/dev/null",
+       "lodeminer: cannot read 'u.bin': corrupt zstd data\n"},
+      {"xz blocks, one damaged in the middle",
+       "xz -T4 --block-size=200000 -c big.csv > u.bin && printf 'ZZZZ' | dd of=u.bin bs=1 "
+       "seek=300000 conv=notrunc 2>/dev/null",
+       "lodeminer: cannot read 'u.bin': corrupt xz data\n"},
+      {"xz blocks, cut short", "xz -T4 --block-size=200000 -c big.csv | head -c 400000 > u.bin",
+       "lodeminer: cannot read 'u.bin': unexpected end of xz data\n"},
+      {"bzip2 blocks, one damaged in the middle",
+       "bzip2 -1 -c big.csv > u.bin && printf 'ZZZZ' | dd of=u.bin bs=1 seek=600000 "
+       "conv=notrunc 2>/dev/null",
+       "lodeminer: cannot read 'u.bin': corrupt bzip2 data\n"},
+      {"bzip2 blocks", "bzip2 -1 -c big.csv > u.bin", ""},
+      {"gzip members, the last cut short",
+       "split -b 200000 --filter='gzip -c' big.csv | head -c -9 > u.bin",
+       "lodeminer: cannot read 'u.bin': unexpected end of gzip data\n"},
+  };
+  for (const Case& c : cases) {
+    const tagRunResult made = shell(std::string("set -e; ") + c.make);
+    ASSERT_EQ(made.status, 0) << c.name << ": " << made.err;
+    for (const char* threads : {"OMP_NUM_THREADS=1", "OMP_NUM_THREADS=4"}) {
+      SCOPED_TRACE(std::string(c.name) + ", " + threads);
+      tagRunOptions options;
+      options.env = {threads};
+      const tagRunResult r = run_program(LODEMINER_EXE, "u.bin\n\n", dir_.path, options);
+      EXPECT_EQ(r.err, c.err);
+      if (*c.err == '\0') {
+        EXPECT_EQ(r.out, plain.out);
+        EXPECT_EQ(r.status, 0);
+      } else {
+        EXPECT_EQ(r.out, kHead);
+        EXPECT_EQ(r.status, 1);
+      }
+    }
+  }
+}
+
+// Bytes after the last member, frame or stream that do not begin as one would are corrupt data;
+// the start of one's magic there is one cut short. Each file is read on one decoding thread and
+// on a team of them: the same message.
+TEST_F(DatasetStreamsTest, BytesAfterTheLastUnitThatStartNoneAreCorrupt) {
+  struct Codec {
+    const char* word;
+    const char* compress;
+    const char* magic_start;
+  };
+  const Codec codecs[] = {{"gzip", "gzip -c", "\\037\\213"},
+                          {"zstd", "zstd -q -c", "\\050\\265\\057"},
+                          {"xz", "xz -c", "\\375\\067\\172"},
+                          {"bzip2", "bzip2 -c", "BZh"}};
+  struct Trailer {
+    const char* name;
+    const char* bytes;
+    // The message says the data was cut short, not corrupt.
+    bool cut_short;
+  };
+  const Trailer trailers[] = {
+      {"one byte", "x", false},
+      {"two bytes", "xy", false},
+      {"a line of text", "garbage\\n", false},
+      {"a long run of text", "$(head -c 3000 data.csv)", false},
+      {"the start of the codec's magic", nullptr, true},
+  };
+  for (const Codec& codec : codecs) {
+    for (const Trailer& trailer : trailers) {
+      // The magic is printf's format, its escapes made bytes; text is printed as it stands.
+      const std::string print = trailer.bytes != nullptr
+                                    ? std::string("printf '%s' \"") + trailer.bytes + "\""
+                                    : std::string("printf '") + codec.magic_start + "'";
+      const std::string make =
+          std::string("(") + codec.compress + " data.csv; " + print + ") > t.bin";
+      ASSERT_EQ(shell(make).status, 0);
+      const std::string want = std::string("lodeminer: cannot read 't.bin': ") +
+                               (trailer.cut_short ? "unexpected end of " : "corrupt ") +
+                               codec.word + " data\n";
+      for (const char* threads : {"OMP_NUM_THREADS=1", "OMP_NUM_THREADS=4"}) {
+        SCOPED_TRACE(std::string(codec.word) + ", " + trailer.name + ", " + threads);
+        tagRunOptions options;
+        options.env = {threads};
+        const tagRunResult r = run_program(LODEMINER_EXE, "t.bin\n\n", dir_.path, options);
+        EXPECT_EQ(r.out, kHead);
+        EXPECT_EQ(r.err, want);
+        EXPECT_EQ(r.status, 1);
+      }
+    }
+  }
+}
+
+// Damaged gzip files of a few bytes whose deflate data ISA-L once took bytes back from before its
+// input for (an assertion failed in the builds that keep them): corrupt data in every build.
+TEST_F(DatasetStreamsTest, ShortDamagedGzipFilesAreCorrupt) {
+  const std::string files[] = {
+      std::string("\x1f\x8b\x08\x00\x16\x00\x04\x00\x00\x00\x02\x01\x09\x2c\x8b\x16\x00\x00\x08"
+                  "\x00\x1f\x0a\x00\x30\x0a\x79",
+                  26),
+      std::string("\x1f\x8b\x08\x00\x00\x00\x00\xfd\x00\x1f\x42\x5a\x68\x00\x00\x00\x00\x00\x10"
+                  "\xc1\x08\x00\x00\x00\x00\x7e",
+                  26),
+      std::string("\x1f\x8b\x08\x00\x53\x00\x00\x00\x1f\x00\x53\x00\xff\xff\xff\xff\xff\xff\x00"
+                  "\x08\x8b\x02\xff\xff\xff\x00\x00",
+                  27),
+      std::string("\x1f\x8b\x08\x00\x00\x00\x1f\x00\x00\x00\x8b\x00\x29\x00\xff\xff\x28\xb5\x2f"
+                  "\xfd\xff\x2a\x4d\x18\x00\x00\x00",
+                  27),
+  };
+  for (const std::string& bytes : files) {
+    dir_.write("d.gz", bytes);
+    for (const char* threads : {"OMP_NUM_THREADS=1", "OMP_NUM_THREADS=4"}) {
+      SCOPED_TRACE(std::to_string(bytes.size()) + " bytes, " + threads);
+      tagRunOptions options;
+      options.env = {threads};
+      const tagRunResult r = run_program(LODEMINER_EXE, "d.gz\n\n", dir_.path, options);
+      EXPECT_EQ(r.out, kHead);
+      EXPECT_EQ(r.err, "lodeminer: cannot read 'd.gz': corrupt gzip data\n");
+      EXPECT_EQ(r.status, 1);
+    }
+  }
+}
+
 // The test-only delay of 0 ms shows the line at the first block, so nothing here waits on time.
 TEST_F(DatasetStreamsTest, ProgressLineOnATerminalIsErasedAndStandardOutputIsUnchanged) {
   // 240,000 transactions, several blocks of the reader.

@@ -187,6 +187,27 @@ TEST_F(LodeminerMpiTest, LodeminersOptionsGiveLodeminersRules) {
   }
 }
 
+// The report holds lodeminer's, named as lodeminer-mpi's: the same figures, heatmap and records.
+TEST_F(LodeminerMpiTest, ReportIsLodeminersNamedAsItsOwn) {
+  dir_.write("classes.csv", "c0:0,c1:1,c2:2\n");
+  dir_.write("data.csv", make_dataset(2500, "\n", true));
+  const std::vector<std::string> args = {"--format", "html", "--slice", "300", "data.csv"};
+  tagRunOptions options;
+  options.args = args;
+  const tagRunResult expected = run_program(LODEMINER_EXE, "", dir_.path, options);
+  ASSERT_EQ(expected.status, 0);
+  const tagRunResult r = run_mpi(dir_.path, "", 3, 2, args);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string own = "lodeminer-mpi " LODE_VERSION;
+  const std::string maker = "<meta name=\"generator\" content=\"";
+  ASSERT_EQ(r.out.find(own), r.out.find(maker) + maker.size());
+  std::string named = r.out;
+  for (std::size_t at = named.find(own); at != std::string::npos; at = named.find(own, at)) {
+    named.replace(at, own.size(), "lodeminer " LODE_VERSION);
+  }
+  EXPECT_EQ(named, expected.out);
+}
+
 TEST_F(LodeminerMpiTest, LodeminersWarningsOnceFromRankZero) {
   struct Case {
     const char* name;

@@ -246,7 +246,7 @@ TEST(Options, DialogueOfAMachineFormatTalksOnStandardError) {
   tagTempDir dir;
   dir.write("classes.csv", "z:0,m:1,a:2\n");
   dir.write("data.csv", kExampleData);
-  for (const char* format : {"tsv", "jsonl", "svg"}) {
+  for (const char* format : {"tsv", "jsonl", "svg", "html"}) {
     SCOPED_TRACE(format);
     const tagRunResult direct = mine(dir, {"--format", format, "data.csv"});
     const tagRunResult dialogue = mine(dir, {"--format", format}, "data.csv\n\n");
@@ -571,6 +571,59 @@ TEST(Options, BoundsAreTheDecimalsWritten) {
             "besides its class\n");
 }
 
+// The extreme values of every numeric option, on basket lines and on order lines that stream or
+// are gathered by key: each is mined as its bounds say or refused as a usage error, and no product
+// of them overflows into a wrong result or a wait for ever.
+TEST(Options, ExtremeNumbersAreMinedOrRefused) {
+  const std::string most = "18446744073709551615";  // 2^64 - 1
+  const std::string beyond = "18446744073709551616";
+  const std::string all = "m => [ a b m  ]\nn => [ n  ]\n";
+  const std::string classes_alone = "m => [ m  ]\nn => [ n  ]\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string out;
+    int status;
+  };
+  const Case cases[] = {
+      {{"--slice", most}, all, 0},
+      {{"--slice", "9223372036854775808"}, all, 0},
+      {{"--slice", "4611686018427387904"}, all, 0},
+      {{"--slice", beyond}, "", 2},
+      {{"--support", "4.9e-324"}, all, 0},
+      {{"--support", "1e-400"}, "", 2},
+      {{"--min-count", most}, classes_alone, 0},
+      {{"--min-slices", most}, classes_alone, 0},
+      {{"--min-count", beyond}, "", 2},
+      {{"--top", most}, all, 0},
+      {{"--threads", most}, all, 0},
+      {{"--threads", beyond}, "", 2},
+      {{"--min-lift", "1e308"}, classes_alone, 0},
+      {{"--min-lift", "1e309"}, "", 2},
+      {{"--min-lift", "4.9e-324"}, all, 0},
+      {{"--min-confidence", "4.9e-324"}, all, 0},
+  };
+  tagTempDir dir;
+  dir.write("classes.csv", "z:0,m:1,n:2\n");
+  dir.write("baskets.csv", "m,a\nm,b\nn,a\n");
+  dir.write("orders.csv", "basket,product\n1,m\n1,a\n2,m\n2,b\n3,n\n3,a\n");
+  const std::vector<std::vector<std::string>> inputs = {
+      {"baskets.csv"},
+      {"--transaction-column", "basket", "--item-column", "product", "orders.csv"},
+      {"--transaction-column", "basket", "--item-column", "product", "--sorted", "orders.csv"}};
+  for (const Case& c : cases) {
+    for (const std::vector<std::string>& input : inputs) {
+      std::vector<std::string> args = c.args;
+      args.push_back("-q");
+      args.insert(args.end(), input.begin(), input.end());
+      SCOPED_TRACE(testing::PrintToString(args));
+      const tagRunResult r = mine(dir, args);
+      EXPECT_EQ(r.out, c.out);
+      EXPECT_EQ(r.status, c.status) << r.err;
+      EXPECT_EQ(r.err.empty(), c.status == 0) << r.err;
+    }
+  }
+}
+
 // The pieces of text between its separators sep: one more than there are separators.
 std::vector<std::string> split(const std::string& text, char sep) {
   std::vector<std::string> pieces;
@@ -691,6 +744,61 @@ TEST(Options, SvgIsWellFormedAndRendersInColour) {
   const std::string svg = dir.read("rules.svg");
   EXPECT_TRUE(svg.starts_with("<?xml")) << svg.substr(0, 100);
   EXPECT_NE(svg.find("<title>k =&gt; &lt;&amp;&gt;: count 1"), std::string::npos);
+}
+
+// The report holds the heatmap that --format svg draws and the records that --format tsv writes,
+// with and without the rules' own classes, and the program's version.
+TEST(Options, HtmlHoldsTheSvgsHeatmapAndTheTsvsRecords) {
+  tagTempDir dir;
+  dir.write("classes.csv", "z:0,m:1,k:2\n");
+  dir.write("data.csv", "m,a\nm,a\nm,b\na\nk,b\nk,b,<&>\nk,\xff\x1b\n");
+  for (const std::vector<std::string>& options :
+       {std::vector<std::string>{}, {"--no-class-record", "--top", "1", "--title", "T & <t>"}}) {
+    std::vector<std::string> args = options;
+    args.insert(args.end(), {"--format", "html", "data.csv"});
+    const tagRunResult html = mine(dir, args);
+    ASSERT_EQ(html.status, 0);
+    EXPECT_EQ(html.err, "");
+    EXPECT_TRUE(html.out.starts_with("<!DOCTYPE html>\n")) << html.out.substr(0, 100);
+    EXPECT_NE(html.out.find("<dd>lodeminer " LODE_VERSION "</dd>"), std::string::npos);
+
+    // The heatmap's labels of classes lead to their charts; the picture is the same.
+    args[args.size() - 2] = "svg";
+    std::string svg = mine(dir, args).out;
+    svg.erase(0, svg.find('\n') + 1);
+    const std::size_t from = html.out.find("<svg ");
+    std::string inline_svg = html.out.substr(from, html.out.find("</svg>\n", from) + 7 - from);
+    for (const std::string rule : {"0", "1"}) {
+      const std::string anchor = " class=\"lm-rule\" data-rule=\"" + rule + "\" tabindex=\"0\"";
+      const std::size_t at = inline_svg.find(anchor);
+      ASSERT_NE(at, std::string::npos) << rule;
+      inline_svg.erase(at, anchor.size());
+    }
+    EXPECT_EQ(inline_svg, svg);
+
+    args[args.size() - 2] = "tsv";
+    const std::string tsv = mine(dir, args).out;
+    const auto records = static_cast<std::size_t>(std::count(tsv.begin(), tsv.end(), '\n') - 1);
+    EXPECT_NE(html.out.find("<dt>records</dt><dd>" + std::to_string(records) + "</dd>"),
+              std::string::npos);
+  }
+}
+
+// The report grows with its records, not with the transactions they were counted over.
+TEST(Options, HtmlGrowsWithTheRecordsNotTheTransactions) {
+  tagTempDir dir;
+  dir.write("classes.csv", "z:0,m:1,k:2\n");
+  std::string baskets;
+  for (int k = 0; k < 50; ++k) baskets += "m,a,b\nk,b,c\nm,c\n";
+  std::string more;
+  for (int k = 0; k < 100; ++k) more += baskets;
+  dir.write("few.csv", baskets);
+  dir.write("many.csv", more);
+  const std::string few = mine(dir, {"--format", "html", "--slice", "all", "few.csv"}).out;
+  const std::string many = mine(dir, {"--format", "html", "--slice", "all", "many.csv"}).out;
+  ASSERT_GT(few.size(), 1000u);
+  // Only the counts' digits differ.
+  EXPECT_LT(many.size(), few.size() + 200) << few.size();
 }
 
 // Returns the number in the attribute name="..." of the svg element of svg, or -1.

@@ -81,8 +81,12 @@ TEST(GzipDecoder, BothInflatersReadEveryHeaderAndRefuseTheSameFaults) {
        ARL::DecodeStep::finished, text + text},
       {"padding", plain + std::string(100, '\0'), ARL::DecodeStep::finished, text},
       {"garbage after a member", plain + "garbage\n", ARL::DecodeStep::corrupt, text},
-      // A byte that may start a member is the start of a header cut short.
-      {"one byte after a member", plain + "x", ARL::DecodeStep::truncated, text},
+      // Bytes that may start a member are the start of a header cut short; others start none.
+      {"the magic's first byte after a member", plain + "\x1f", ARL::DecodeStep::truncated, text},
+      {"the magic and method after a member", plain + "\x1f\x8b\x08", ARL::DecodeStep::truncated,
+       text},
+      {"one byte after a member", plain + "x", ARL::DecodeStep::corrupt, text},
+      {"the magic, then another method", plain + "\x1f\x8b\x07", ARL::DecodeStep::corrupt, text},
       {"reserved header flag", reserved_flag, ARL::DecodeStep::corrupt, ""},
       {"method other than deflate", bad_method, ARL::DecodeStep::corrupt, ""},
       {"damaged header CRC", bad_header_crc, ARL::DecodeStep::corrupt, ""},

@@ -103,4 +103,20 @@ if compgen -G "$build/python/lodeminer/_lodeminer*.so" >/dev/null; then
     fail "the python3-lodeminer package does not recommend python3-pandas"
   made="$made, $(basename "$py_deb")"
 fi
+# The R package, when it was built: installed into the site library of R under the prefix, and a
+# package of its own that names R and Rcpp.
+if [[ -f "$build/r/library/lodeminer/libs/lodeminer.so" ]]; then
+  site="$root/lib/R/site-library"
+  [[ -f "$site/lodeminer/libs/lodeminer.so" ]] || fail "lib/R/site-library/lodeminer is not installed"
+  got=$(cd "$tmp/work" && R_LIBS="$site" Rscript -e \
+    'cat(attr(lodeminer::mine("baskets.csv", "classes.csv", quiet = TRUE), "transactions"))') ||
+    fail "the installed R package failed"
+  [[ $got == 300 ]] || fail "the installed R package read $got transactions, not 300"
+  r_deb=$(ls "$tmp"/package/r-other-lodeminer_*.deb) || fail "no r-other-lodeminer package"
+  grep -q " ./usr/lib/R/site-library/lodeminer/libs/lodeminer.so\$" <<<"$(dpkg-deb -c "$r_deb")" ||
+    fail "the r-other-lodeminer package lacks the package lodeminer"
+  grep -q "r-cran-rcpp" <<<"$(dpkg-deb -f "$r_deb" Depends)" ||
+    fail "the r-other-lodeminer package does not depend on r-cran-rcpp"
+  made="$made, $(basename "$r_deb")"
+fi
 echo "install test: ok ($made)"

@@ -143,6 +143,32 @@ TEST(KeyIndex, NumbersKeysInFirstOrderThroughGrowth) {
   EXPECT_EQ(ARL::key_index_key(index, 42), "k42");
 }
 
+// Keys of up to 7 bytes are told apart in the table itself, longer ones by their bytes: keys
+// around that length, with zero bytes and shared beginnings, are each their own.
+TEST(KeyIndex, TellsShortAndLongKeysApart) {
+  using namespace std::string_literals;
+  const std::vector<std::string> keys = {"",        "a",           "a\0"s,        "\0"s,
+                                         "abcdefg", "abcdefg\0"s,  "abcdefgh",    "abcdefgX",
+                                         "abcdef",  "abcdefghijk", "abcdefghijK", "bcdefg"};
+  ARL::tagKeyIndex index;
+  bool added = false;
+  for (std::uint32_t k = 0; k < keys.size(); ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_FALSE(ARL::key_index_contains(index, keys[k]));
+    EXPECT_EQ(ARL::key_index_find_or_add(index, keys[k], added), k);
+    EXPECT_TRUE(added);
+  }
+  for (std::uint32_t k = 0; k < keys.size(); ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(ARL::key_index_find_or_add(index, keys[k], added), k);
+    EXPECT_FALSE(added);
+    EXPECT_EQ(ARL::key_index_key(index, k), keys[k]);
+  }
+  for (const std::string& absent : {"b"s, "a\0\0"s, "abcdefgh\0"s, "abcdefghij"s}) {
+    EXPECT_FALSE(ARL::key_index_contains(index, absent));
+  }
+}
+
 TEST(KeyLog, FindsEveryAscendingKeyAndNoOther) {
   ARL::tagKeyLog log;
   for (int k = 1; k <= 5000; k += 2) {

@@ -450,7 +450,7 @@ TEST(StreamRun, FailedReadStopsTheRunWithItsStatus) {
 }
 
 // A run told to stop reads nothing more, lines or split transactions, and ends with
-// kStreamStopped.
+// status_stopped().
 TEST(StreamRun, StopFlagEndsTheRunBeforeTheNextRead) {
   std::string lines;
   for (int j = 0; j < 5000; ++j) lines += "a,b\n";
@@ -488,7 +488,7 @@ TEST(StreamRun, StopFlagEndsTheRunBeforeTheNextRead) {
                 : ARL::fp_stream_mine(read_block, {"a", "b"}, options, result);
       EXPECT_FALSE(status.ok);
       EXPECT_EQ(status.kind, StatusKind::stopped);
-      EXPECT_EQ(status.message, ARL::kStreamStopped);
+      EXPECT_EQ(status.message, kStopped);
       EXPECT_EQ(reads, stop_after);
     }
   }

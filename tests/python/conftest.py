@@ -15,6 +15,21 @@ LODEMINER = os.environ.get("LODEMINER", "lodeminer")
 LODEFORGE = os.environ.get("LODEFORGE", "lodeforge")
 
 
+class ShortReads:
+    """A binary file object over data whose reads give less than asked, bytearray and
+    memoryview pieces in turn: 3 bytes first (fewer than any codec's magic), then 4093 at a
+    time."""
+
+    def __init__(self, data):
+        self.data = data
+        self.at = 0
+
+    def read(self, n):
+        piece = self.data[self.at:self.at + min(n, 4093 if self.at else 3)]
+        self.at += len(piece)
+        return bytearray(piece) if self.at % 2 else memoryview(piece)
+
+
 def arguments(args):
     """The arguments as the programs get them: paths and bytes as they are, anything else as
     its str()."""

@@ -10,7 +10,7 @@ import pandas
 import pytest
 
 import lodeminer
-from conftest import CLASSES, run_lodeminer
+from conftest import CLASSES, ShortReads, run_lodeminer
 
 
 @pytest.mark.parametrize("where", ["data", "classes"])
@@ -40,7 +40,7 @@ def test_compressed_data_in_memory_is_refused_for_its_path(tmp_path, forged):
     (tmp_path / "baskets.gz").write_bytes(packed)
     expected = lodeminer.mine(forged, CLASSES).text()
     assert lodeminer.mine(tmp_path / "baskets.gz", CLASSES).text() == expected
-    for data in (packed, io.BytesIO(packed)):
+    for data in (packed, io.BytesIO(packed), ShortReads(packed)):
         with pytest.raises(ValueError, match="the data is gzip data: give mine"):
             lodeminer.mine(data, CLASSES)
 
@@ -108,13 +108,30 @@ def test_a_wrong_type_is_a_type_error(call):
         call()
 
 
-def test_what_the_iterable_raises_reaches_the_caller():
-    def transactions():
-        yield from [["a"]] * 1500
-        raise LookupError("from the data")
+class FailingFile:
+    """A binary file object that raises on its fourth read, after 3 MiB of baskets."""
 
+    def __init__(self):
+        self.reads = 0
+
+    def read(self, n):
+        self.reads += 1
+        if self.reads == 4:
+            raise LookupError("from the data")
+        return (b"a,b\n" * (n // 4 + 1))[:n]
+
+
+def failing_transactions():
+    yield from [["a"]] * 1500
+    raise LookupError("from the data")
+
+
+# The data is read a few blocks or batches ahead of the mining: what it raises still reaches
+# the caller, after the data before it.
+@pytest.mark.parametrize("data", [failing_transactions, FailingFile])
+def test_what_the_data_raises_reaches_the_caller(data):
     with pytest.raises(LookupError, match="from the data"):
-        lodeminer.mine(transactions(), ["a", "b"])
+        lodeminer.mine(data(), ["a", "b"])
 
 
 def test_rows_given_as_sorted_that_are_not_are_the_programs_value_error(tmp_path):
@@ -224,8 +241,10 @@ def test_a_value_that_is_no_str_is_refused_alike_in_a_frame_and_an_iterable(valu
         broken = orders.copy()
         broken.at[4, column] = value
         for in_order in (False, True):
+            hint = (r" \(the column's astype\(str\) makes names of its numbers\)"
+                    if isinstance(value, (int, float)) else "")
             with pytest.raises(TypeError, match=f"^column '{column}', row 5: {what} must be a "
-                                                f"str, not {kind}$"):
+                                                f"str, not {kind}{hint}$"):
                 lodeminer.mine(broken, ["a", "b"], transaction="order", item="product",
                                class_column="segment", sorted=in_order, quiet=True)
 

@@ -7,7 +7,7 @@ import pandas
 import pytest
 
 import lodeminer
-from conftest import CLASSES, run_lodeminer
+from conftest import CLASSES, ShortReads, run_lodeminer
 
 # Keyword arguments of mine() and the same options of the program.
 OPTION_SETS = [
@@ -44,6 +44,7 @@ INPUTS = {
     "bytes": lambda path: path.read_bytes(),
     "bytearray": lambda path: bytearray(path.read_bytes()),
     "file object": lambda path: open(path, "rb"),
+    "file object of short reads": lambda path: ShortReads(path.read_bytes()),
     "generator": lambda path: (items for items in baskets(path)),
     "DataFrame": lambda path: order_lines(baskets(path)),
 }

@@ -1,6 +1,9 @@
-"""The records, the frame and the heatmap hold what the program's jsonl, tsv and svg hold."""
+"""The records, the frame, the heatmap and the report hold what the program's jsonl, tsv, svg
+and html hold."""
 
+import html
 import json
+import re
 import subprocess
 import sys
 
@@ -76,6 +79,25 @@ def test_heatmap_is_the_programs_svg(forged):
     svg = run_lodeminer("--quiet", "--format", "svg", "--classes", CLASSES, forged).stdout
     rules = lodeminer.mine(forged, CLASSES, quiet=True)
     assert rules.svg().encode() == svg and rules._repr_svg_() == rules.svg()
+
+
+@pytest.mark.parametrize("case,args", CASES)
+def test_report_is_the_programs_html_made_by_the_module(forged, odd_names, case, args):
+    path, classes = dataset(case, forged, odd_names)
+    page = run_lodeminer("--quiet", "--format", "html", "--classes", classes, *args, path).stdout
+    made = f"lodeminer {lodeminer.__version__} (Python)".encode()
+    report = lodeminer.mine(path, classes, quiet=True, **kwargs_of(args)).html()
+    assert report.count(made.decode()) == 2
+    assert report.encode().replace(made, f"lodeminer {lodeminer.__version__}".encode()) == page
+
+
+def test_a_notebook_shows_the_report_in_a_sandboxed_frame(forged):
+    rules = lodeminer.mine(forged, CLASSES, quiet=True)
+    shown = rules._repr_html_()
+    frame = re.fullmatch(r'<iframe sandbox="allow-scripts" style="[^"]*" title="lodeminer rules" '
+                         r'srcdoc="([^"]*)"></iframe>', shown)
+    assert frame is not None, shown[:300]
+    assert html.unescape(frame.group(1)) == rules.html()
 
 
 @pytest.mark.parametrize("args,kwargs", [

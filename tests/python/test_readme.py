@@ -24,4 +24,4 @@ def test_the_readme_example_runs_as_written(capsys):
     printed = capsys.readouterr().out.splitlines()
     assert printed[0].split() == ["class", "item", "lift", "confidence"] and len(printed) == 11
     assert isinstance(shown, lodeminer.Rules) and shown.transactions == 20_000
-    assert "<svg" in shown._repr_svg_()
+    assert "<svg" in shown._repr_svg_() and "<iframe" in shown._repr_html_()

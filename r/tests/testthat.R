@@ -1,0 +1,4 @@
+library(testthat)
+library(lodeminer)
+
+test_check("lodeminer")
