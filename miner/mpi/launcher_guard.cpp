@@ -136,9 +136,8 @@ int above_standard(int fd) {
 
 }  // namespace
 
-tagLauncherGuard mpi_start_launcher_guard(pid_t launcher, double grace) {
-  if (launcher == 0) return {};
-  const int pidfd = above_standard(static_cast<int>(::syscall(SYS_pidfd_open, launcher, 0)));
+tagLauncherGuard mpi_start_launcher_guard(int launcher, double grace) {
+  const int pidfd = above_standard(launcher);
   if (pidfd < 0) return {};
   // A socket, not a pipe: a word to a guard that is gone fails quietly (MSG_NOSIGNAL) instead of
   // raising SIGPIPE.

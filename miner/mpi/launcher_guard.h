@@ -1,8 +1,6 @@
 #ifndef LODE_MINER_MPI_LAUNCHER_GUARD_H_
 #define LODE_MINER_MPI_LAUNCHER_GUARD_H_
 
-#include <sys/types.h>
-
 namespace ARL {
 
 // A process beside rank 0 that sees to it that Open MPI's launcher ends. mpirun ends only when
@@ -24,12 +22,14 @@ struct tagLauncherGuard {
   int socket = -1;
 };
 
-// Starts the guard of the launcher with process id launcher (mpi_launcher_parent), which gives
-// the launcher grace seconds to end after this process ended without a word (0: as long as it
-// takes). Returns a guard without a socket when launcher is 0 or the guard cannot be started.
+// Starts the guard of the launcher whose process file descriptor is launcher (mpi_open_launcher),
+// which gives the launcher grace seconds to end after this process ended without a word (0: as
+// long as it takes), and closes launcher here. The guard signals the launcher only through that
+// descriptor, so never a process that got the launcher's process id after it ended. Returns a
+// guard without a socket when launcher is -1 or the guard cannot be started.
 // The guard is forked from this process and makes only the system calls that a child of a
 // process with threads may make, so other threads may run meanwhile.
-tagLauncherGuard mpi_start_launcher_guard(pid_t launcher, double grace);
+tagLauncherGuard mpi_start_launcher_guard(int launcher, double grace);
 
 // Tells the guard to end the launcher now. Nothing happens without a guard.
 void mpi_end_launcher(const tagLauncherGuard& guard);

@@ -41,11 +41,8 @@ bool take(int pidfd, int fd, bool close_when_unwritable) {
 }  // namespace
 
 void mpi_take_launcher_output() {
-  const pid_t parent = mpi_launcher_parent();
-  if (parent == 0) return;
-  const long pidfd = ::syscall(SYS_pidfd_open, parent, 0);
-  if (pidfd < 0) return;
-  const int handle = static_cast<int>(pidfd);
+  const int handle = mpi_open_launcher();
+  if (handle < 0) return;
   // Standard error first: a system that refuses it refuses both, and the pipes then stay.
   if (take(handle, STDERR_FILENO, false)) take(handle, STDOUT_FILENO, true);
   ::close(handle);

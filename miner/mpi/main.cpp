@@ -462,7 +462,7 @@ int main(int argc, char** argv) {
     const double deadline = ARL::mpi_step_deadline(job.options.timeout);
     // Rank 0 alone ends the job through mpirun, when mpirun is its parent.
     if (speaks) {
-      job.peers.launcher = ARL::mpi_start_launcher_guard(ARL::mpi_launcher_parent(), deadline);
+      job.peers.launcher = ARL::mpi_start_launcher_guard(ARL::mpi_open_launcher(), deadline);
     }
     const int provided = ARL::start_mpi(argc, argv, job, rank, deadline);
     job.peers.program = ARL::kProgram;

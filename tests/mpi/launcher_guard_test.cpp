@@ -8,10 +8,13 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+
+#include "miner/mpi/launcher.h"
 
 namespace {
 
@@ -57,7 +60,10 @@ struct tagGuarded {
 tagGuarded start_guarded(int terms_to_end, double grace) {
   tagGuarded started;
   started.launcher = start_launcher(terms_to_end, started.ready);
-  if (started.launcher > 0) started.guard = ARL::mpi_start_launcher_guard(started.launcher, grace);
+  if (started.launcher > 0) {
+    const auto pidfd = static_cast<int>(::syscall(SYS_pidfd_open, started.launcher, 0));
+    started.guard = ARL::mpi_start_launcher_guard(pidfd, grace);
+  }
   if (started.guard.socket < 0) started.launcher = -1;
   return started;
 }
@@ -125,7 +131,9 @@ TEST(LauncherGuard, EndsAsSoonAsTheLauncherHasEnded) {
 }
 
 TEST(LauncherGuard, NoLauncherNoGuard) {
-  const ARL::tagLauncherGuard guard = ARL::mpi_start_launcher_guard(0, 0);
+  // The test's parent is no launcher of Open MPI's.
+  EXPECT_EQ(ARL::mpi_open_launcher(), -1);
+  const ARL::tagLauncherGuard guard = ARL::mpi_start_launcher_guard(-1, 0);
   EXPECT_EQ(guard.socket, -1);
   ARL::mpi_end_launcher(guard);
 }
