@@ -219,6 +219,7 @@ fault() {
   local took=$((SECONDS - start))
   local deadline=$((timeout > 5 ? timeout : 5))
   ((took <= deadline + 10)) || fail "$label: the job ended after $took s"
+  echo "mpi-hosts: $label: ended after $took s with status $status" >&2
   local lines
   lines=$(grep -o 'lodeminer-mpi: .*' "$work/mpi.err" | grep -v '^lodeminer-mpi: warning: ' || true)
   case $expect in
