@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/core_count.h"
 #include "common/program.h"
 #include "common/status.h"
 #include "miner/cli/dialogue.h"
@@ -28,6 +29,7 @@
 #include "miner/mpi/mpi_file.h"
 #include "miner/mpi/mpi_start.h"
 #include "miner/mpi/peers.h"
+#include "miner/mpi/plain_file.h"
 #include "miner/mpi/rank_range.h"
 #include "miner/mpi/share_codec.h"
 #include "miner/mpi/step_deadline.h"
@@ -189,10 +191,25 @@ tagStatus split_dataset(tagJob& job, tagStatus mine, const tagJobStart& start, t
   }
   if (mine.ok) mine = mpi_open_file(MPI_COMM_SELF, start.dataset_file, file);
   if (mine.ok) {
-    mine = guarded([&] {
-      return mpi_count_range(mpi_alive_reader(mpi_file_reader(file), job.peers), split.range,
-                             split.size, count);
-    });
+    // The count is a pass over the rank's whole range before any mining can start, so the
+    // rank's threads share it, reading through the system (MPI takes one thread at a time)
+    // while this thread keeps the others told that the rank is alive. Where the file cannot be
+    // opened so, one thread counts through MPI-IO.
+    tagPlainFile plain;
+    if (mpi_open_plain_file(start.dataset_file, plain).ok) {
+      mpi_keep_alive_during(job.peers, [&] {
+        mine = guarded([&] {
+          return mpi_count_range(
+              mpi_plain_file_reader(plain), split.range, split.size, count,
+              std::min(choose_thread_count(job.settings.threads), count_cores()));
+        });
+      });
+    } else {
+      mine = guarded([&] {
+        return mpi_count_range(mpi_alive_reader(mpi_file_reader(file), job.peers), split.range,
+                               split.size, count);
+      });
+    }
   }
   const std::vector<std::string> counts = mpi_send_to_all(
       job.peers, mpi_encode_outcome(mine, {std::to_string(count.line_ends),
