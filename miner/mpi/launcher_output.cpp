@@ -4,29 +4,13 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <array>
-#include <filesystem>
-#include <string>
-#include <string_view>
-#include <system_error>
+#include <cerrno>
+
+#include "miner/mpi/launcher.h"
 
 namespace ARL {
 
 namespace {
-
-// The names under which Open MPI's launcher runs (mpirun and mpiexec are links to orterun).
-bool is_launcher(pid_t pid) {
-  std::error_code error;
-  const std::filesystem::path exe =
-      std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", error);
-  if (error) return false;
-  const std::string name = exe.filename().string();
-  constexpr std::array<std::string_view, 4> kNames = {"orterun", "mpirun", "mpiexec", "prterun"};
-  for (const std::string_view known : kNames) {
-    if (name == known) return true;
-  }
-  return false;
-}
 
 // Puts the launcher's file descriptor fd in place of this process's, when the launcher holds it
 // open for writing. Returns false when the launcher's fd could not be taken at all.
@@ -57,11 +41,8 @@ bool take(int pidfd, int fd, bool close_when_unwritable) {
 }  // namespace
 
 void mpi_take_launcher_output() {
-  const pid_t parent = ::getppid();
-  if (!is_launcher(parent)) return;
-  const long pidfd = ::syscall(SYS_pidfd_open, parent, 0);
-  if (pidfd < 0) return;
-  const int handle = static_cast<int>(pidfd);
+  const int handle = mpi_open_launcher();
+  if (handle < 0) return;
   // Standard error first: a system that refuses it refuses both, and the pipes then stay.
   if (take(handle, STDERR_FILENO, false)) take(handle, STDOUT_FILENO, true);
   ::close(handle);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <iostream>
@@ -15,18 +16,23 @@
 #include <string_view>
 #include <vector>
 
+#include "common/core_count.h"
 #include "common/program.h"
 #include "common/status.h"
 #include "miner/cli/dialogue.h"
 #include "miner/cli/options.h"
 #include "miner/mpi/dataset_check.h"
 #include "miner/mpi/exchange.h"
+#include "miner/mpi/launcher.h"
+#include "miner/mpi/launcher_guard.h"
 #include "miner/mpi/launcher_output.h"
 #include "miner/mpi/mpi_file.h"
 #include "miner/mpi/mpi_start.h"
 #include "miner/mpi/peers.h"
+#include "miner/mpi/plain_file.h"
 #include "miner/mpi/rank_range.h"
 #include "miner/mpi/share_codec.h"
+#include "miner/mpi/step_deadline.h"
 #include "miner/orderlines/header_look.h"
 #include "miner/run/run.h"
 #include "miner/slicing/line_format.h"
@@ -90,11 +96,6 @@ tagStatus guarded(Fn&& step) {
   }
 }
 
-// The waits on rank 0 while its dialogue may wait for a person take as long as the person does.
-PeerWait dialogue_wait(const tagJob& job) {
-  return job.options.dataset ? PeerWait::deadline : PeerWait::patient;
-}
-
 // The outcome a rank ends with after a failure that every rank has seen: rank 0's is the message
 // to print, the others' only says that the run did not get through.
 tagStatus seen_failure(const tagJob& job, tagStatus first) {
@@ -136,7 +137,10 @@ tagStatus share_start(tagJob& job, tagJobStart& start, tagStatus& mine) {
   std::string message;
   mine = status_ok();
   if (job.peers.rank == 0) {
-    mine = prepare_start(job, start);
+    // The dialogue may wait for a person as long as the answer takes; the others hear from
+    // rank 0 meanwhile.
+    if (!job.options.dataset) mpi_wait_for_hosts(job.peers);
+    mpi_keep_alive_during(job.peers, [&] { mine = prepare_start(job, start); });
     if (mine.ok) {
       mine = guarded([&] {
         message = mpi_encode_outcome(mine, {start.dataset_file, mpi_encode_items(start.classes),
@@ -146,7 +150,7 @@ tagStatus share_start(tagJob& job, tagJobStart& start, tagStatus& mine) {
     }
     if (!mine.ok) message = mpi_encode_outcome(mine);
   }
-  message = mpi_send_from_first(job.peers, std::move(message), dialogue_wait(job));
+  message = mpi_send_from_first(job.peers, std::move(message));
   if (job.peers.rank == 0) return mine;
   ItemList fields;
   tagStatus first;
@@ -187,16 +191,29 @@ tagStatus split_dataset(tagJob& job, tagStatus mine, const tagJobStart& start, t
   }
   if (mine.ok) mine = mpi_open_file(MPI_COMM_SELF, start.dataset_file, file);
   if (mine.ok) {
-    mine = guarded([&] {
-      return mpi_count_range(mpi_alive_reader(mpi_file_reader(file), job.peers), split.range,
-                             split.size, count);
-    });
+    // The count is a pass over the rank's whole range before any mining can start, so the
+    // rank's threads share it, reading through the system (MPI takes one thread at a time)
+    // while this thread keeps the others told that the rank is alive. Where the file cannot be
+    // opened so, one thread counts through MPI-IO.
+    tagPlainFile plain;
+    if (mpi_open_plain_file(start.dataset_file, plain).ok) {
+      mpi_keep_alive_during(job.peers, [&] {
+        mine = guarded([&] {
+          return mpi_count_range(
+              mpi_plain_file_reader(plain), split.range, split.size, count,
+              std::min(choose_thread_count(job.settings.threads), count_cores()));
+        });
+      });
+    } else {
+      mine = guarded([&] {
+        return mpi_count_range(mpi_alive_reader(mpi_file_reader(file), job.peers), split.range,
+                               split.size, count);
+      });
+    }
   }
   const std::vector<std::string> counts = mpi_send_to_all(
-      job.peers,
-      mpi_encode_outcome(
-          mine, {std::to_string(count.line_ends), std::to_string(count.open_last_line ? 1 : 0)}),
-      PeerWait::deadline);
+      job.peers, mpi_encode_outcome(mine, {std::to_string(count.line_ends),
+                                           std::to_string(count.open_last_line ? 1 : 0)}));
   std::vector<ItemList> fields;
   tagStatus first = mpi_decode_outcomes(counts, "line counts", fields);
   if (!first.ok) return seen_failure(job, std::move(first));
@@ -335,9 +352,12 @@ tagStatus fold_and_print(const tagJob& job, const std::vector<std::string>& mess
 }
 
 // Returns, on rank 0, the outcome to report; the other ranks' outcome only says whether the run
-// got through. The run is four message steps: rank 0's start to every rank, every rank's line
-// count to every rank, every rank's shares and measures to rank 0, and rank 0's word that the
-// run is over, after which every rank may end.
+// got through. The run is five message steps: rank 0's start to every rank, every rank's line
+// count to every rank, every rank's shares and measures to rank 0, rank 0's word that the run is
+// over, after which every rank may end, and every rank's word to rank 0 that it ends MPI now.
+// Rank 0 ends MPI only when every rank is at its end, so that a rank lost after the rules is
+// named, and rank 0 does not wait in MPI's end for it (mpirun, ending a job whose rank 0 waits
+// there for a stopped rank, crashes now and then).
 tagStatus run(tagJob& job) {
   tagJobStart start;
   tagStatus mine;
@@ -352,22 +372,71 @@ tagStatus run(tagJob& job) {
   tagRankRun run;
   mine = mine_slices(job, file, split, start.classes, run);
   const std::vector<std::string> messages =
-      mpi_send_to_first(job.peers, share_message(job, mine, run), PeerWait::deadline);
+      mpi_send_to_first(job.peers, share_message(job, mine, run));
   tagStatus status = status_ok();
   if (job.peers.rank == 0) {
-    status = fold_and_print(job, messages, start, split, std::move(run.head));
+    // The dialogue waits for Enter after the rules.
+    mpi_keep_alive_during(job.peers, [&] {
+      status = fold_and_print(job, messages, start, split, std::move(run.head));
+    });
   }
-  static_cast<void>(mpi_send_from_first(job.peers, {}, dialogue_wait(job)));
+  static_cast<void>(mpi_send_from_first(job.peers, {}));
+  static_cast<void>(mpi_send_to_first(job.peers, {}));
   return status;
 }
 
-// Under mpirun every rank sees the options; rank 0 alone answers them.
-bool first_rank_by_environment() {
+// This process's rank as the launcher set it in the environment before MPI starts; 0 without a
+// launcher. Under mpirun every rank sees the options; rank 0 alone answers them.
+int rank_by_environment() {
   for (const char* name : {"OMPI_COMM_WORLD_RANK", "PMIX_RANK", "PMI_RANK"}) {
     const char* value = std::getenv(name);
-    if (value != nullptr) return std::string_view(value) == "0";
+    if (value == nullptr) continue;
+    char* end = nullptr;
+    const long rank = std::strtol(value, &end, 10);
+    // A value that is no rank number is taken as some other rank's, so that it answers nothing.
+    return end != value && *end == '\0' && rank >= 0 && rank <= INT_MAX ? static_cast<int>(rank)
+                                                                        : INT_MAX;
   }
-  return true;
+  return 0;
+}
+
+// MPI's start, with the job's deadline for it: a rank whose start has not finished by then (a
+// rank or a daemon that is stopped, hung or cut off keeps every rank waiting in it) ends the job,
+// rank 0 first, and rank 0 alone says so: no rank can tell which one kept the others waiting.
+// Returns the thread support that MPI provides.
+int start_mpi(int& argc, char**& argv, const tagJob& job, int rank, double deadline) {
+  int provided = 0;
+  // The streaming run reads the file from its input stage, on whichever of its threads runs
+  // it, one read at a time.
+  mpi_run_with_deadline(
+      mpi_rank_deadline(deadline, rank),
+      [&] { MPI_Init_thread(&argc, &argv, MPI_THREAD_SERIALIZED, &provided); },
+      [&] {
+        if (rank == 0) {
+          static_cast<void>(
+              program_fail(kProgram, "MPI did not start within " + mpi_seconds_text(deadline) +
+                                         " s: a rank or an Open MPI daemon did not answer"));
+        }
+        mpi_end_job_by_launcher(job.peers.launcher, 1);
+      });
+  return provided;
+}
+
+// MPI's end, with the job's deadline for it. A rank whose end has not finished by then ends the
+// job without it; rank 0 says so when the rules are out, since the job then ends with status 1
+// all the same (mpirun counts a rank that did not end MPI as failed).
+void end_mpi(const tagJob& job, bool failed, double deadline) {
+  mpi_run_with_deadline(
+      mpi_rank_deadline(deadline, job.peers.rank), [] { MPI_Finalize(); },
+      [&] {
+        if (job.peers.rank == 0 && !failed) {
+          static_cast<void>(
+              program_fail(kProgram, "the rules are complete, but MPI did not end within " +
+                                         mpi_seconds_text(deadline) +
+                                         " s: a rank or an Open MPI daemon did not answer"));
+        }
+        mpi_end_job_by_launcher(job.peers.launcher, 1);
+      });
 }
 
 }  // namespace
@@ -378,7 +447,8 @@ int main(int argc, char** argv) {
   return program_main(ARL::kProgram, argc, argv, [&](std::span<const std::string_view> args) {
     // Every rank parses the same command line to the same options; rank 0 alone answers --help,
     // --version and a bad command line, before MPI starts, so they also work without mpirun.
-    const bool speaks = ARL::first_rank_by_environment();
+    const int rank = ARL::rank_by_environment();
+    const bool speaks = rank == 0;
     // Rank 0 writes mpirun's own standard output where it can, so that a failed write of the
     // rules shows in the exit status.
     if (speaks) ARL::mpi_take_launcher_output();
@@ -406,10 +476,12 @@ int main(int argc, char** argv) {
     job.settings.item_option = "lodeminer's --item-column";
 
     ARL::mpi_prefer_cheap_start();
-    int provided = 0;
-    // The streaming run reads the file from its input stage, on whichever of its threads runs
-    // it, one read at a time.
-    MPI_Init_thread(&argc, &argv, MPI_THREAD_SERIALIZED, &provided);
+    const double deadline = ARL::mpi_step_deadline(job.options.timeout);
+    // Rank 0 alone ends the job through mpirun, when mpirun is its parent.
+    if (speaks) {
+      job.peers.launcher = ARL::mpi_start_launcher_guard(ARL::mpi_open_launcher(), deadline);
+    }
+    const int provided = ARL::start_mpi(argc, argv, job, rank, deadline);
     job.peers.program = ARL::kProgram;
     job.peers.timeout = job.options.timeout;
     ARL::mpi_start_peers(job.peers);
@@ -420,7 +492,7 @@ int main(int argc, char** argv) {
                            "the MPI library cannot take calls from the mining threads");
     const bool failed = job.peers.rank == 0 && !status.ok;
     if (failed) static_cast<void>(program_fail(ARL::kProgram, status.message));
-    MPI_Finalize();
+    ARL::end_mpi(job, failed, deadline);
     // Only rank 0 ends with the failure: mpirun stops the whole job when any rank returns
     // non-zero, and that must not cut rank 0 short before its message is out.
     return failed ? 1 : 0;

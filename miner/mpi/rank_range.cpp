@@ -1,12 +1,15 @@
 #include "miner/mpi/rank_range.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cstdint>
 #include <memory>
 #include <string_view>
 #include <utility>
+#include <vector>
 
+#include "common/thread_team.h"
 #include "miner/slicing/line_feeds.h"
 #include "miner/slicing/line_format.h"
 
@@ -53,22 +56,38 @@ tagByteRange mpi_byte_range(std::uint64_t size, int rank, int ranks) {
 }
 
 tagStatus mpi_count_range(const ReadAt& read_at, tagByteRange range, std::uint64_t file_size,
-                          tagRangeCount& count) {
+                          tagRangeCount& count, std::size_t threads, std::uint64_t piece) {
   assert(range.begin <= range.end && range.end <= file_size);
+  assert(threads >= 1 && piece >= 1);
   count = {};
+  const std::uint64_t length = range.end - range.begin;
+  const std::uint64_t pieces = length == 0 ? 0 : (length - 1) / piece + 1;
+  std::vector<std::uint64_t> line_ends(pieces, 0);
+  std::vector<tagStatus> failures(pieces, status_ok());
+  std::atomic<std::uint64_t> next{0};
   char last = lines::kLineFeed;
-  tagStatus status =
-      scan(read_at, range.begin, range.end, [&](std::uint64_t, std::string_view bytes) {
+  const std::size_t team = fit_team_to_work(threads, pieces, 1);
+  run_team(team, [&](std::size_t) {
+    for (std::uint64_t at = next++; at < pieces; at = next++) {
+      const std::uint64_t from = range.begin + at * piece;
+      const std::uint64_t to = std::min(range.end, from + piece);
+      failures[at] = scan(read_at, from, to, [&](std::uint64_t, std::string_view bytes) {
         // The slicer's search, 64 bytes a step, told to pass more line feeds than any block
         // holds: what it took from wanted is the block's count.
         std::size_t wanted = SIZE_MAX;
         pass_line_feeds(bytes.data(), bytes.data() + bytes.size(), wanted);
-        count.line_ends += SIZE_MAX - wanted;
-        last = bytes.back();
+        line_ends[at] += SIZE_MAX - wanted;
+        if (at + 1 == pieces) last = bytes.back();
         return true;
       });
+    }
+  });
+  for (std::uint64_t at = 0; at < pieces; ++at) {
+    if (!failures[at].ok) return failures[at];
+    count.line_ends += line_ends[at];
+  }
   count.open_last_line = range.end == file_size && last != lines::kLineFeed;
-  return status;
+  return status_ok();
 }
 
 tagStatus mpi_find_first_slice(const ReadAt& read_at, tagByteRange range,

@@ -45,13 +45,23 @@ struct tagRangeCount {
   bool open_last_line = false;
 };
 
+// The bytes a member of the counting team of mpi_count_range takes at a time: few enough pieces
+// to share out cheaply, enough of them for a team to keep busy to the end of a range of a few
+// hundred MB.
+inline constexpr std::uint64_t kCountPieceBytes = std::uint64_t{16} << 20;
+
 // Counts the line feeds of range and says whether it ends the file on an open line.
 // file_size is the dataset's size; the range lies inside it. Summed over the ranks, the counts
 // give the file's transactions: lines::line_count(line_ends, open_last_line)
-// (miner/slicing/line_format.h).
-// REQUIRES: range.begin <= range.end <= file_size.
+// (miner/slicing/line_format.h). With threads above 1, a team of up to that many threads
+// (run_team) counts pieces of piece bytes of the range at once, and read_at must take calls from
+// all of them at once; the count is the same on any number. A failed read returns the failure of
+// the piece nearest the range's start among those that failed.
+// REQUIRES: range.begin <= range.end <= file_size; threads >= 1; piece >= 1.
 [[nodiscard]] tagStatus mpi_count_range(const ReadAt& read_at, tagByteRange range,
-                                        std::uint64_t file_size, tagRangeCount& count);
+                                        std::uint64_t file_size, tagRangeCount& count,
+                                        std::size_t threads = 1,
+                                        std::uint64_t piece = kCountPieceBytes);
 
 // Where the first slice that a rank owns starts.
 struct tagSliceStart {

@@ -2,12 +2,18 @@
 // same standard output byte for byte, the same standard error once the program's name is taken
 // out of it (messages, warnings, and the dialogue where it goes there), the same exit status.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <filesystem>
+#include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -437,6 +443,103 @@ TEST_F(LodeminerMpiTest, HelpAndVersionOnceFromRankZero) {
     EXPECT_EQ(r.out.find(c.out_start, 1), std::string::npos);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
+  }
+}
+
+// The parent's process id of process pid, from /proc (0 when it cannot be read).
+pid_t parent_of(const std::string& pid) {
+  std::ifstream stat("/proc/" + pid + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const std::size_t after_name = line.rfind(')');
+  if (after_name == std::string::npos) return 0;
+  std::istringstream fields(line.substr(after_name + 1));
+  std::string state;
+  pid_t parent = 0;
+  fields >> state >> parent;
+  return parent;
+}
+
+// The process id of rank of the job of the mpirun that this test process started (its child),
+// or 0.
+pid_t job_rank(int rank) {
+  const std::string wanted = "OMPI_COMM_WORLD_RANK=" + std::to_string(rank);
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string pid = entry.path().filename().string();
+    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    const pid_t parent = parent_of(pid);
+    if (parent == 0 || parent_of(std::to_string(parent)) != ::getpid()) continue;
+    std::ifstream environ_file("/proc/" + pid + "/environ");
+    for (std::string variable; std::getline(environ_file, variable, '\0');) {
+      if (variable == wanted) return static_cast<pid_t>(std::stoi(pid));
+    }
+  }
+  return 0;
+}
+
+// A rank stopped (SIGSTOP) while rank 0 waits for the file name, or after the rules are out while
+// it waits for Enter: the job ends through mpirun, with the one line and exit status 1, and the
+// rules complete when they were printed. The answers go through a FIFO, written once the rank is
+// stopped; the run ends only when nothing holds the job's output open any more.
+TEST_F(LodeminerMpiTest, AStoppedRankEndsTheJobThroughMpirun) {
+  struct Case {
+    const char* name;
+    // What on standard error tells that the rank may be stopped.
+    const char* stop_after;
+    bool rules;
+  };
+  const Case cases[] = {
+      {"at the prompt", "Enter dataset filename (*.csv): ", false},
+      {"after the rules", "Transactions: ", true},
+  };
+  dir_.write("classes.csv", "c0:0,c1:1,c2:2,c3:3\n");
+  dir_.write("data.csv", make_dataset(2500, "\n", true));
+  tagRunOptions plain;
+  plain.args = {"--format", "tsv"};
+  const tagRunResult lodeminer = run_program(LODEMINER_EXE, "data.csv\n\n", dir_.path, plain);
+  char host[HOST_NAME_MAX + 1] = {};
+  ASSERT_EQ(::gethostname(host, sizeof host), 0);
+  const std::string answers = (dir_.path / "answers").string();
+  ASSERT_EQ(::mkfifo(answers.c_str(), 0600), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Held open for reading and writing, the FIFO lets mpirun open it at once.
+    int to_job = ::open(answers.c_str(), O_RDWR);
+    ASSERT_GE(to_job, 0);
+    tagRunOptions options;
+    options.env = {"OMPI_ALLOW_RUN_AS_ROOT=1", "OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1",
+                   "OMP_NUM_THREADS=1", "ASAN_OPTIONS=detect_leaks=0"};
+    options.args = {"-c", std::string("exec '") + MPIEXEC_EXE +
+                              "' -q --oversubscribe --bind-to none -n 2 '" + LODEMINER_MPI_EXE +
+                              "' --timeout 1 --format tsv <answers"};
+    bool asked = false;
+    bool stopped = false;
+    options.on_err = [&](const std::string& err) {
+      if (!asked && err.find("Enter dataset filename") != std::string::npos && c.rules) {
+        asked = true;
+        static_cast<void>(::write(to_job, "data.csv\n", 9));
+      }
+      if (stopped || err.find(c.stop_after) == std::string::npos) return;
+      stopped = true;
+      const pid_t rank = job_rank(1);
+      EXPECT_NE(rank, 0);
+      if (rank != 0) ::kill(rank, SIGSTOP);
+      const std::string rest = c.rules ? "\n" : "data.csv\n\n";
+      static_cast<void>(::write(to_job, rest.data(), rest.size()));
+      ::close(to_job);
+      to_job = -1;
+    };
+    const tagRunResult r = run_program("/bin/sh", "", dir_.path, options);
+    if (to_job >= 0) ::close(to_job);
+    EXPECT_TRUE(stopped);
+    const std::string dialogue = without_name(lodeminer.err, "lodeminer");
+    const std::string prompt = "Enter dataset filename (*.csv): ";
+    const std::string line = "rank 1 (host " + std::string(host) + ") did not answer within 1 s\n";
+    EXPECT_EQ(r.out, c.rules ? lodeminer.out : "");
+    EXPECT_EQ(
+        without_name(r.err, "lodeminer-mpi"),
+        (c.rules ? dialogue : dialogue.substr(0, dialogue.find(prompt) + prompt.size())) + line);
+    EXPECT_EQ(r.status, 1);
   }
 }
 

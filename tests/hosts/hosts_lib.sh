@@ -8,20 +8,25 @@
 # that share one crash now and then. Each host's
 # TCP gives up on a peer that stopped answering after 3 retransmissions, about 3 s
 # (net.ipv4.tcp_retries2, a setting of the namespace), as on a cluster tuned to notice a lost
-# node: with Linux's default of 15, mpirun waits about 15 minutes for a daemon behind a cut link. Sourced by the
-# multi-host test and the latency bench; hosts_remove undoes everything hosts_make made.
+# node; hosts_tcp_retries puts back Linux's default (15, about 15 minutes), which a new
+# namespace has and most clusters keep. Sourced by the multi-host test and the latency bench;
+# hosts_remove undoes everything hosts_make made.
 #
 #   hosts_make N [prefix]    makes hosts h1..hN (names kept in $hosts_dir)
 #   hosts_make_wired N MS    the same, joined through VDE with MS ms of delay each way
 #   hosts_run H CMD...       runs CMD on host H
 #   hosts_pids H NAME        the process ids of NAME running on host H
 #   hosts_link H up|down     the link of host H to the switch
+#   hosts_tcp_retries N      sets net.ipv4.tcp_retries2 to N on every host ("default": as a new
+#                            namespace has it, kept in $hosts_default_tcp_retries)
 #   hosts_remove             removes namespaces, links, files; kills what still runs in them
 
 hosts_prefix=
 hosts_count=0
 hosts_dir=
 hosts_subnet=10.231.77
+hosts_short_tcp_retries=3
+hosts_default_tcp_retries=
 
 # hosts_can_make: whether this process may make network namespaces (root, ip, unshare).
 hosts_can_make() {
@@ -41,8 +46,25 @@ hosts_add() {
   ns=$(hosts_ns "h$1")
   ip netns add "$ns"
   ip -n "$ns" link set lo up
-  ip netns exec "$ns" sysctl -qw net.ipv4.tcp_retries2=3
+  ip netns exec "$ns" sysctl -qw net.ipv4.tcp_retries2="$hosts_short_tcp_retries"
   echo "$ns"
+}
+
+hosts_tcp_retries() {
+  local retries=$1 i
+  if [[ $retries == default ]]; then
+    if [[ -z $hosts_default_tcp_retries ]]; then
+      local probe
+      probe=$(hosts_ns probe)
+      ip netns add "$probe"
+      hosts_default_tcp_retries=$(ip netns exec "$probe" sysctl -n net.ipv4.tcp_retries2)
+      ip netns delete "$probe"
+    fi
+    retries=$hosts_default_tcp_retries
+  fi
+  for ((i = 1; i <= hosts_count; i++)); do
+    ip netns exec "$(hosts_ns "h$i")" sysctl -qw net.ipv4.tcp_retries2="$retries"
+  done
 }
 
 # hosts_address I: gives host hI's link its address, brings it up, and lists it in the hostfile.

@@ -120,6 +120,23 @@ std::string random_text(std::mt19937& engine, std::size_t lines, bool crlf, bool
   return text;
 }
 
+TEST(RangeLines, ATeamCountsEveryRangeAsOneThreadDoes) {
+  std::mt19937 engine(2026);
+  const std::string text = random_text(engine, 500, false, false);
+  for (int ranks : {1, 3, 7}) {
+    for (int r = 0; r < ranks; ++r) {
+      SCOPED_TRACE(std::to_string(ranks) + " ranks, rank " + std::to_string(r));
+      const ARL::tagByteRange range = ARL::mpi_byte_range(text.size(), r, ranks);
+      ARL::tagRangeCount one;
+      ARL::tagRangeCount team;
+      ASSERT_TRUE(ARL::mpi_count_range(string_reader(text), range, text.size(), one).ok);
+      ASSERT_TRUE(ARL::mpi_count_range(string_reader(text), range, text.size(), team, 4, 37).ok);
+      EXPECT_EQ(team.line_ends, one.line_ends);
+      EXPECT_EQ(team.open_last_line, one.open_last_line);
+    }
+  }
+}
+
 TEST(RangeLines, SlicesStartWhereTheirFirstLineStarts) {
   struct Case {
     const char* name;
@@ -163,12 +180,18 @@ TEST(RangeLines, CountsLineEndsAndAnOpenLastLine) {
       {"crlf", "a\r\nb\r\n", 2},
       {"a carriage return ends nothing", "a\rb\r", 1},
   };
+  // One thread, and teams that share pieces of one and of two bytes.
+  const std::pair<std::size_t, std::uint64_t> teams[] = {
+      {1, ARL::kCountPieceBytes}, {4, 1}, {3, 2}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    ARL::tagRangeCount count;
-    ASSERT_TRUE(
-        ARL::mpi_count_range(string_reader(c.text), {0, c.text.size()}, c.text.size(), count).ok);
-    EXPECT_EQ(ARL::lines::line_count(count.line_ends, count.open_last_line), c.transactions);
+    for (const auto& [threads, piece] : teams) {
+      SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(threads) + " threads");
+      ARL::tagRangeCount count;
+      ASSERT_TRUE(ARL::mpi_count_range(string_reader(c.text), {0, c.text.size()}, c.text.size(),
+                                       count, threads, piece)
+                      .ok);
+      EXPECT_EQ(ARL::lines::line_count(count.line_ends, count.open_last_line), c.transactions);
+    }
   }
 }
 
@@ -180,6 +203,12 @@ TEST(RangeLines, ReadFailureComesBack) {
   ARL::tagRangeCount count;
   EXPECT_EQ(ARL::mpi_count_range(failing, {0, 10}, 10, count).message,
             "cannot read 'd.csv': Input/output error");
+  // A team whose pieces fail in two ways returns the failure nearest the start.
+  const ARL::ReadAt failing_on = [](std::uint64_t offset, std::span<char>, std::size_t& got) {
+    got = 0;
+    return status_error(StatusKind::io, offset < 6 ? "the first" : "a later");
+  };
+  EXPECT_EQ(ARL::mpi_count_range(failing_on, {2, 20}, 20, count, 4, 2).message, "the first");
   ARL::tagSliceStart start;
   EXPECT_FALSE(ARL::mpi_find_first_slice(failing, {4, 10}, 0, 3, start).ok);
 }
