@@ -1,0 +1,486 @@
+#include "miner/input/deflate_blocks.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cassert>
+#include <cstring>
+#include <vector>
+
+namespace ARL {
+
+namespace {
+
+// The bits of the data, read from the low bit of each byte up: a buffer of at least 56 bits
+// after each refill. Bytes past the data read as the padding's; next may pass the data's end by
+// a few bytes, which the inflation then refuses.
+struct tagBits {
+  const unsigned char* bytes = nullptr;
+  std::size_t size = 0;
+  std::size_t next = 0;
+  std::uint64_t buffer = 0;
+  unsigned count = 0;
+};
+
+std::uint64_t load_word(const unsigned char* bytes) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, bytes, sizeof word);
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+  return word;
+}
+
+// The bits read until the padding would be read past: the inflation is out of data then.
+bool overrun(const tagBits& bits) { return bits.next > bits.size + kDeflatePadding - 8; }
+
+void refill(tagBits& bits) {
+  if (overrun(bits)) {
+    // Past the padding nothing is read, and the inflation stops at its next check.
+    bits.count = 63;
+    return;
+  }
+  bits.buffer |= load_word(bits.bytes + bits.next) << bits.count;
+  bits.next += (63 - bits.count) >> 3;
+  bits.count |= 56;
+}
+
+std::uint64_t bit_position(const tagBits& bits) { return bits.next * 8 - bits.count; }
+
+void seek(tagBits& bits, std::uint64_t bit) {
+  bits.next = static_cast<std::size_t>(bit / 8);
+  bits.buffer = 0;
+  bits.count = 0;
+  refill(bits);
+  const unsigned skip = static_cast<unsigned>(bit % 8);
+  bits.buffer >>= skip;
+  bits.count -= skip;
+}
+
+// Takes count bits (at most 32, with enough in the buffer).
+std::uint32_t take(tagBits& bits, unsigned count) {
+  const auto value = static_cast<std::uint32_t>(bits.buffer & ((std::uint64_t{1} << count) - 1));
+  bits.buffer >>= count;
+  bits.count -= count;
+  return value;
+}
+
+// A canonical Huffman code as a table of the primary bits' entries, with subtables of the bits
+// past them for longer codes. An entry holds its symbol (or subtable offset) in its low 16 bits,
+// the bits it takes in the next 8, and kLink with the subtable's bits above them; 0 is no code.
+constexpr std::uint32_t kLink = 1u << 24;
+struct tagHuffman {
+  std::vector<std::uint32_t> table;
+  unsigned primary = 0;
+};
+
+constexpr unsigned kMaxCodeBits = 15;
+
+std::uint32_t reverse_bits(std::uint32_t code, unsigned length) {
+  std::uint32_t reversed = 0;
+  for (unsigned i = 0; i < length; ++i) {
+    reversed = reversed << 1 | (code & 1);
+    code >>= 1;
+  }
+  return reversed;
+}
+
+// Builds the code of lengths (0 for a symbol without one); false when the lengths make no prefix
+// code as zlib reads them: over-subscribed, or incomplete unless only one code of one bit (and
+// never for the code lengths' own code, complete).
+bool build_code(tagHuffman& code, std::span<const std::uint8_t> lengths, unsigned primary,
+                bool complete) {
+  std::array<unsigned, kMaxCodeBits + 1> counts{};
+  for (const std::uint8_t length : lengths) ++counts[length];
+  counts[0] = 0;
+  unsigned longest = 0;
+  for (unsigned length = 1; length <= kMaxCodeBits; ++length) {
+    if (counts[length] != 0) longest = length;
+  }
+  code.primary = std::max(1u, std::min(primary, longest));
+  code.table.assign(std::size_t{1} << code.primary, 0);
+  if (longest == 0) return !complete;
+  int left = 1;
+  for (unsigned length = 1; length <= kMaxCodeBits; ++length) {
+    left = left * 2 - static_cast<int>(counts[length]);
+    if (left < 0) return false;
+  }
+  if (left > 0 && (complete || longest != 1)) return false;
+  std::array<std::uint32_t, kMaxCodeBits + 2> next{};
+  for (unsigned length = 1; length <= kMaxCodeBits; ++length) {
+    next[length + 1] = (next[length] + counts[length]) << 1;
+  }
+  const unsigned sub_bits = longest > code.primary ? longest - code.primary : 0;
+  const std::uint32_t primary_mask = (1u << code.primary) - 1;
+  for (std::size_t symbol = 0; symbol < lengths.size(); ++symbol) {
+    const unsigned length = lengths[symbol];
+    if (length == 0) continue;
+    const std::uint32_t reversed = reverse_bits(next[length]++, length);
+    const auto leaf = [&](unsigned bits) { return static_cast<std::uint32_t>(symbol) | bits << 16; };
+    if (length <= code.primary) {
+      for (std::uint32_t at = reversed; at <= primary_mask; at += 1u << length) {
+        code.table[at] = leaf(length);
+      }
+      continue;
+    }
+    std::uint32_t& link = code.table[reversed & primary_mask];
+    if (link == 0) {
+      link = kLink | sub_bits << 16 | static_cast<std::uint32_t>(code.table.size());
+      code.table.resize(code.table.size() + (std::size_t{1} << sub_bits), 0);
+    }
+    const std::size_t offset = link & 0xffff;
+    const unsigned rest = length - code.primary;
+    for (std::uint32_t at = reversed >> code.primary; at < (1u << sub_bits); at += 1u << rest) {
+      code.table[offset + at] = leaf(rest);
+    }
+  }
+  return true;
+}
+
+// Decodes one symbol; false for bits that are no code. The buffer holds at least 15 bits.
+bool decode_symbol(tagBits& bits, const tagHuffman& code, unsigned& symbol) {
+  const std::uint32_t* table = code.table.data();
+  std::uint32_t entry = table[bits.buffer & ((1u << code.primary) - 1)];
+  if ((entry & kLink) != 0) {
+    bits.buffer >>= code.primary;
+    bits.count -= code.primary;
+    const unsigned sub_bits = entry >> 16 & 0xff;
+    entry = table[(entry & 0xffff) + (bits.buffer & ((1u << sub_bits) - 1))];
+  }
+  const unsigned length = entry >> 16 & 0xff;
+  if (length == 0) return false;
+  bits.buffer >>= length;
+  bits.count -= length;
+  symbol = entry & 0xffff;
+  return true;
+}
+
+// The lengths and distances of RFC 1951 3.2.5: each code's base and extra bits.
+constexpr std::array<std::uint16_t, 29> kLengthBase = {3,  4,  5,  6,  7,  8,  9,  10,  11, 13,
+                                                       15, 17, 19, 23, 27, 31, 35, 43,  51, 59,
+                                                       67, 83, 99, 115, 131, 163, 195, 227, 258};
+constexpr std::array<std::uint8_t, 29> kLengthExtra = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1,
+                                                       1, 1, 2, 2, 2, 2, 3, 3, 3, 3,
+                                                       4, 4, 4, 4, 5, 5, 5, 5, 0};
+constexpr std::array<std::uint16_t, 30> kDistanceBase = {
+    1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
+    193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+constexpr std::array<std::uint8_t, 30> kDistanceExtra = {0, 0, 0, 0, 1, 1, 2,  2,  3,  3,
+                                                         4, 4, 5, 5, 6, 6, 7,  7,  8,  8,
+                                                         9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+constexpr std::array<std::uint8_t, 19> kLengthOrder = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
+                                                       11, 4,  12, 3, 13, 2, 14, 1, 15};
+constexpr unsigned kEndOfBlock = 256;
+constexpr unsigned kLiteralBits = 10;
+constexpr unsigned kDistanceBits = 8;
+
+struct tagCodes {
+  tagHuffman literal;
+  tagHuffman distance;
+};
+
+// The fixed block's codes (RFC 1951 3.2.6), made once.
+const tagCodes& fixed_codes() {
+  static const tagCodes codes = [] {
+    tagCodes made;
+    std::array<std::uint8_t, 288> literal{};
+    std::fill(literal.begin(), literal.begin() + 144, 8);
+    std::fill(literal.begin() + 144, literal.begin() + 256, 9);
+    std::fill(literal.begin() + 256, literal.begin() + 280, 7);
+    std::fill(literal.begin() + 280, literal.end(), 8);
+    std::array<std::uint8_t, 30> distance{};
+    distance.fill(5);
+    build_code(made.literal, literal, kLiteralBits, false);
+    build_code(made.distance, distance, kDistanceBits, false);
+    return made;
+  }();
+  return codes;
+}
+
+// Reads a dynamic block's header after its three first bits into codes; false for one that
+// makes no valid codes.
+bool read_dynamic_header(tagBits& bits, tagCodes& codes, tagHuffman& lengths_code) {
+  refill(bits);
+  const unsigned literals = take(bits, 5) + 257;
+  const unsigned distances = take(bits, 5) + 1;
+  const unsigned length_codes = take(bits, 4) + 4;
+  if (literals > 286 || distances > 30) return false;
+  std::array<std::uint8_t, 19> code_lengths{};
+  for (unsigned i = 0; i < length_codes; ++i) {
+    if (bits.count < 3) refill(bits);
+    code_lengths[kLengthOrder[i]] = static_cast<std::uint8_t>(take(bits, 3));
+  }
+  if (!build_code(lengths_code, code_lengths, 7, true)) return false;
+  std::array<std::uint8_t, 286 + 30> lengths{};
+  const unsigned total = literals + distances;
+  unsigned at = 0;
+  while (at < total) {
+    if (bits.count < 32) refill(bits);
+    unsigned symbol = 0;
+    if (!decode_symbol(bits, lengths_code, symbol)) return false;
+    if (symbol < 16) {
+      lengths[at++] = static_cast<std::uint8_t>(symbol);
+      continue;
+    }
+    std::uint8_t repeated = 0;
+    unsigned times = 0;
+    if (symbol == 16) {
+      if (at == 0) return false;
+      repeated = lengths[at - 1];
+      times = 3 + take(bits, 2);
+    } else if (symbol == 17) {
+      times = 3 + take(bits, 3);
+    } else {
+      times = 11 + take(bits, 7);
+    }
+    if (at + times > total) return false;
+    std::fill_n(lengths.begin() + at, times, repeated);
+    at += times;
+  }
+  if (lengths[kEndOfBlock] == 0) return false;
+  return build_code(codes.literal, std::span(lengths.data(), literals), kLiteralBits, false) &&
+         build_code(codes.distance, std::span(lengths.data() + literals, distances), kDistanceBits,
+                    false);
+}
+
+// Makes room for at least count more symbols.
+template <typename Symbol>
+void reserve_more(tagSymbolBuffer<Symbol>& buffer, std::size_t count) {
+  if (buffer.size + count <= buffer.capacity) return;
+  const std::size_t capacity = std::max(buffer.capacity * 2, buffer.size + count);
+  auto data = std::make_unique_for_overwrite<Symbol[]>(capacity);
+  if (buffer.size > 0) std::memcpy(data.get(), buffer.data.get(), buffer.size * sizeof(Symbol));
+  buffer.data = std::move(data);
+  buffer.capacity = capacity;
+}
+
+// The most symbols one code writes.
+constexpr std::size_t kLongestMatch = 258;
+
+// Inflates the symbols of a fixed or dynamic block with codes into out, up to its end-of-block
+// code; false at bits that are no code, a length or distance code no block may use, or the data's
+// end.
+template <typename Symbol>
+bool inflate_codes(tagBits& bits, const tagCodes& codes, tagSymbolBuffer<Symbol>& out) {
+  for (;;) {
+    if (overrun(bits)) return false;
+    reserve_more(out, kLongestMatch);
+    Symbol* const data = out.data.get();
+    std::size_t size = out.size;
+    // Many codes per buffer check: each takes at most 48 bits, the buffer holds 56 after a refill.
+    const std::size_t room = out.capacity - kLongestMatch;
+    while (size <= room) {
+      if (bits.count < 48) {
+        if (overrun(bits)) break;
+        refill(bits);
+      }
+      unsigned symbol = 0;
+      if (!decode_symbol(bits, codes.literal, symbol)) return false;
+      if (symbol < 256) {
+        data[size++] = static_cast<Symbol>(symbol);
+        continue;
+      }
+      if (symbol == kEndOfBlock) {
+        out.size = size;
+        return !overrun(bits);
+      }
+      symbol -= 257;
+      if (symbol >= kLengthBase.size()) return false;
+      const std::size_t length = kLengthBase[symbol] + take(bits, kLengthExtra[symbol]);
+      unsigned distance_code = 0;
+      if (!decode_symbol(bits, codes.distance, distance_code)) return false;
+      if (distance_code >= kDistanceBase.size()) return false;
+      const std::size_t distance = kDistanceBase[distance_code] + take(bits, kDistanceExtra[distance_code]);
+      // The buffer starts with a whole window, so every distance reaches a symbol of it.
+      const Symbol* from = data + size - distance;
+      Symbol* to = data + size;
+      if (distance >= length) {
+        std::memcpy(to, from, length * sizeof(Symbol));
+      } else {
+        for (std::size_t i = 0; i < length; ++i) to[i] = from[i];
+      }
+      size += length;
+    }
+    out.size = size;
+  }
+}
+
+// Copies a stored block after its three first bits into out; false when its length does not
+// match its complement or the data ends before its bytes.
+template <typename Symbol>
+bool copy_stored(tagBits& bits, tagSymbolBuffer<Symbol>& out) {
+  take(bits, bits.count % 8);
+  if (bits.count < 32) refill(bits);
+  const std::uint32_t length = take(bits, 16);
+  const std::uint32_t complement = take(bits, 16);
+  if ((length ^ 0xffff) != complement) return false;
+  // The whole bytes left in the buffer come first, then the data's.
+  const std::size_t from = static_cast<std::size_t>(bit_position(bits) / 8);
+  if (from + length > bits.size) {
+    // Cut short: the inflation sees the data's end.
+    bits.next = bits.size + kDeflatePadding;
+    return false;
+  }
+  reserve_more(out, length);
+  Symbol* to = out.data.get() + out.size;
+  for (std::uint32_t i = 0; i < length; ++i) to[i] = bits.bytes[from + i];
+  out.size += length;
+  seek(bits, (from + std::uint64_t{length}) * 8);
+  return true;
+}
+
+// Inflates one block, its header first, into out; sets final for the final block.
+template <typename Symbol>
+bool inflate_block(tagBits& bits, tagCodes& codes, tagHuffman& lengths_code,
+                   tagSymbolBuffer<Symbol>& out, bool& final) {
+  if (bits.count < 3) refill(bits);
+  final = take(bits, 1) != 0;
+  switch (take(bits, 2)) {
+    case 0:
+      return copy_stored(bits, out);
+    case 1:
+      return inflate_codes(bits, fixed_codes(), out);
+    case 2:
+      return read_dynamic_header(bits, codes, lengths_code) && inflate_codes(bits, codes, out);
+    default:
+      return false;
+  }
+}
+
+// Readies a buffer with a window of symbols: markers for wide, the last wide symbols for bytes.
+void start_wide(tagSymbolBuffer<std::uint16_t>& wide) {
+  wide.size = 0;
+  reserve_more(wide, 4 * kDeflateWindow);
+  for (std::size_t i = 0; i < kDeflateWindow; ++i) {
+    wide.data[i] = static_cast<std::uint16_t>(kWindowMarker + i);
+  }
+  wide.size = kDeflateWindow;
+}
+
+// Whether the last window of wide symbols holds no marker; if one does, from how many symbols on
+// it can hold none.
+bool window_clear(const tagSymbolBuffer<std::uint16_t>& wide, std::size_t& clear_from) {
+  if (wide.size < clear_from) return false;
+  const std::uint16_t* data = wide.data.get();
+  for (std::size_t at = wide.size; at > wide.size - kDeflateWindow; --at) {
+    if (data[at - 1] >= kWindowMarker) {
+      clear_from = at + kDeflateWindow;
+      return false;
+    }
+  }
+  return true;
+}
+
+// The state of one inflation, reused by a search from bit to bit.
+struct tagInflation {
+  tagCodes codes;
+  tagHuffman lengths_code;
+};
+
+void inflate_from(const tagDeflateData& data, std::uint64_t start, std::uint64_t stop,
+                  tagInflated& out, tagInflation& state) {
+  tagBits bits{.bytes = data.bytes, .size = data.size};
+  seek(bits, start);
+  start_wide(out.wide);
+  out.bytes.size = 0;
+  bool narrow = false;
+  std::size_t clear_from = 2 * kDeflateWindow;
+  std::uint64_t at = start;
+  for (;;) {
+    if (at >= stop) {
+      out.end = InflateEnd::stopped;
+      break;
+    }
+    bool final = false;
+    const bool ok = narrow ? inflate_block(bits, state.codes, state.lengths_code, out.bytes, final)
+                           : inflate_block(bits, state.codes, state.lengths_code, out.wide, final);
+    at = bit_position(bits);
+    const std::uint64_t data_bits = std::uint64_t{data.size} * 8;
+    if (!ok || at > data_bits) {
+      // A block that failed near the data's end, or read past it, may only be cut short by
+      // where the data was cut: more is asked for while the file has more.
+      const bool near_end = overrun(bits) || at + 64 > data_bits;
+      out.end = !data.at_end && near_end ? InflateEnd::need_input : InflateEnd::corrupt;
+      break;
+    }
+    if (final) {
+      out.end = InflateEnd::final_block;
+      break;
+    }
+    if (!narrow && window_clear(out.wide, clear_from)) {
+      narrow = true;
+      out.bytes.size = 0;
+      reserve_more(out.bytes, 4 * kDeflateWindow);
+      const std::uint16_t* last = out.wide.data.get() + out.wide.size - kDeflateWindow;
+      for (std::size_t i = 0; i < kDeflateWindow; ++i) {
+        out.bytes.data[i] = static_cast<unsigned char>(last[i]);
+      }
+      out.bytes.size = kDeflateWindow;
+    }
+  }
+  out.end_bit = at;
+}
+
+}  // namespace
+
+std::span<const std::uint16_t> tagInflated::wide_output() const {
+  if (wide.size <= kDeflateWindow) return {};
+  return {wide.data.get() + kDeflateWindow, wide.size - kDeflateWindow};
+}
+
+std::span<const unsigned char> tagInflated::byte_output() const {
+  if (bytes.size <= kDeflateWindow) return {};
+  return {bytes.data.get() + kDeflateWindow, bytes.size - kDeflateWindow};
+}
+
+void deflate_inflate(const tagDeflateData& data, std::uint64_t start, std::uint64_t stop,
+                     tagInflated& out) {
+  tagInflation state;
+  inflate_from(data, start, stop, out, state);
+}
+
+std::uint64_t deflate_find_and_inflate(const tagDeflateData& data, std::uint64_t from,
+                                       std::uint64_t limit, std::uint64_t stop, tagInflated& out) {
+  tagInflation state;
+  const std::uint64_t end = std::min<std::uint64_t>(limit, std::uint64_t{data.size} * 8);
+  for (std::uint64_t at = from; at < end; ++at) {
+    // A dynamic block's first 17 bits: the final flag, type 2, and counts of at most 286
+    // literal and 30 distance codes; then the code lengths' code must be complete.
+    const std::uint64_t head = load_word(data.bytes + at / 8) >> (at % 8);
+    if ((head >> 1 & 3) != 2 || (head >> 3 & 31) > 29 || (head >> 8 & 31) > 29) continue;
+    const unsigned length_codes = static_cast<unsigned>(head >> 13 & 15) + 4;
+    const std::uint64_t lengths = load_word(data.bytes + (at + 17) / 8) >> ((at + 17) % 8);
+    const std::uint64_t last = load_word(data.bytes + (at + 17 + 54) / 8) >> ((at + 17 + 54) % 8);
+    int left = 0;
+    bool any = false;
+    for (unsigned i = 0; i < length_codes; ++i) {
+      const unsigned length = static_cast<unsigned>(i < 18 ? lengths >> (3 * i) : last) & 7;
+      if (length != 0) {
+        left += 1 << (7 - length);
+        any = true;
+      }
+    }
+    if (!any || left != 128) continue;
+    tagBits bits{.bytes = data.bytes, .size = data.size};
+    seek(bits, at + 3);
+    if (!read_dynamic_header(bits, state.codes, state.lengths_code)) continue;
+    inflate_from(data, at, stop, out, state);
+    if (out.end != InflateEnd::corrupt) return at;
+  }
+  return limit;
+}
+
+bool deflate_resolve(std::span<const std::uint16_t> symbols, std::span<const char> window,
+                     char* into) {
+  const std::size_t missing = kDeflateWindow - window.size();
+  for (const std::uint16_t symbol : symbols) {
+    if (symbol < kWindowMarker) {
+      *into++ = static_cast<char>(symbol);
+      continue;
+    }
+    const std::size_t at = symbol - kWindowMarker;
+    if (at < missing) return false;
+    *into++ = window[at - missing];
+  }
+  return true;
+}
+
+}  // namespace ARL
