@@ -86,24 +86,34 @@ std::uint32_t reverse_bits(std::uint32_t code, unsigned length) {
 // Builds the code of lengths (0 for a symbol without one); false when the lengths make no prefix
 // code as zlib reads them: over-subscribed, or incomplete unless only one code of one bit (and
 // never for the code lengths' own code, complete).
-bool build_code(tagHuffman& code, std::span<const std::uint8_t> lengths, unsigned primary,
-                bool complete) {
-  std::array<unsigned, kMaxCodeBits + 1> counts{};
+// Whether lengths make a prefix code as build_code takes them; sets the count of each length and
+// the longest.
+bool lengths_valid(std::span<const std::uint8_t> lengths, bool complete,
+                   std::array<unsigned, kMaxCodeBits + 1>& counts, unsigned& longest) {
+  counts.fill(0);
   for (const std::uint8_t length : lengths) ++counts[length];
   counts[0] = 0;
-  unsigned longest = 0;
+  longest = 0;
   for (unsigned length = 1; length <= kMaxCodeBits; ++length) {
     if (counts[length] != 0) longest = length;
   }
-  code.primary = std::max(1u, std::min(primary, longest));
-  code.table.assign(std::size_t{1} << code.primary, 0);
   if (longest == 0) return !complete;
   int left = 1;
   for (unsigned length = 1; length <= kMaxCodeBits; ++length) {
     left = left * 2 - static_cast<int>(counts[length]);
     if (left < 0) return false;
   }
-  if (left > 0 && (complete || longest != 1)) return false;
+  return left == 0 || (!complete && longest == 1);
+}
+
+bool build_code(tagHuffman& code, std::span<const std::uint8_t> lengths, unsigned primary,
+                bool complete) {
+  std::array<unsigned, kMaxCodeBits + 1> counts{};
+  unsigned longest = 0;
+  const bool valid = lengths_valid(lengths, complete, counts, longest);
+  code.primary = std::max(1u, std::min(primary, longest));
+  code.table.assign(std::size_t{1} << code.primary, 0);
+  if (!valid || longest == 0) return valid;
   std::array<std::uint32_t, kMaxCodeBits + 2> next{};
   for (unsigned length = 1; length <= kMaxCodeBits; ++length) {
     next[length + 1] = (next[length] + counts[length]) << 1;
@@ -114,7 +124,9 @@ bool build_code(tagHuffman& code, std::span<const std::uint8_t> lengths, unsigne
     const unsigned length = lengths[symbol];
     if (length == 0) continue;
     const std::uint32_t reversed = reverse_bits(next[length]++, length);
-    const auto leaf = [&](unsigned bits) { return static_cast<std::uint32_t>(symbol) | bits << 16; };
+    const auto leaf = [&](unsigned bits) {
+      return static_cast<std::uint32_t>(symbol) | bits << 16;
+    };
     if (length <= code.primary) {
       for (std::uint32_t at = reversed; at <= primary_mask; at += 1u << length) {
         code.table[at] = leaf(length);
@@ -154,17 +166,16 @@ bool decode_symbol(tagBits& bits, const tagHuffman& code, unsigned& symbol) {
 }
 
 // The lengths and distances of RFC 1951 3.2.5: each code's base and extra bits.
-constexpr std::array<std::uint16_t, 29> kLengthBase = {3,  4,  5,  6,  7,  8,  9,  10,  11, 13,
-                                                       15, 17, 19, 23, 27, 31, 35, 43,  51, 59,
+constexpr std::array<std::uint16_t, 29> kLengthBase = {3,  4,  5,  6,   7,   8,   9,   10,  11, 13,
+                                                       15, 17, 19, 23,  27,  31,  35,  43,  51, 59,
                                                        67, 83, 99, 115, 131, 163, 195, 227, 258};
-constexpr std::array<std::uint8_t, 29> kLengthExtra = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1,
-                                                       1, 1, 2, 2, 2, 2, 3, 3, 3, 3,
-                                                       4, 4, 4, 4, 5, 5, 5, 5, 0};
+constexpr std::array<std::uint8_t, 29> kLengthExtra = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                                       2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
 constexpr std::array<std::uint16_t, 30> kDistanceBase = {
     1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
     193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
-constexpr std::array<std::uint8_t, 30> kDistanceExtra = {0, 0, 0, 0, 1, 1, 2,  2,  3,  3,
-                                                         4, 4, 5, 5, 6, 6, 7,  7,  8,  8,
+constexpr std::array<std::uint8_t, 30> kDistanceExtra = {0, 0, 0,  0,  1,  1,  2,  2,  3,  3,
+                                                         4, 4, 5,  5,  6,  6,  7,  7,  8,  8,
                                                          9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
 constexpr std::array<std::uint8_t, 19> kLengthOrder = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
                                                        11, 4,  12, 3, 13, 2, 14, 1, 15};
@@ -195,9 +206,10 @@ const tagCodes& fixed_codes() {
   return codes;
 }
 
-// Reads a dynamic block's header after its three first bits into codes; false for one that
-// makes no valid codes.
-bool read_dynamic_header(tagBits& bits, tagCodes& codes, tagHuffman& lengths_code) {
+// Reads a dynamic block's header after its three first bits into codes (only checks it, without
+// build); false for one that makes no valid codes.
+bool read_dynamic_header(tagBits& bits, tagCodes& codes, tagHuffman& lengths_code,
+                         bool build = true) {
   refill(bits);
   const unsigned literals = take(bits, 5) + 257;
   const unsigned distances = take(bits, 5) + 1;
@@ -236,6 +248,13 @@ bool read_dynamic_header(tagBits& bits, tagCodes& codes, tagHuffman& lengths_cod
     at += times;
   }
   if (lengths[kEndOfBlock] == 0) return false;
+  std::array<unsigned, kMaxCodeBits + 1> counts{};
+  unsigned longest = 0;
+  if (!lengths_valid(std::span(lengths.data(), literals), false, counts, longest) ||
+      !lengths_valid(std::span(lengths.data() + literals, distances), false, counts, longest)) {
+    return false;
+  }
+  if (!build) return true;
   return build_code(codes.literal, std::span(lengths.data(), literals), kLiteralBits, false) &&
          build_code(codes.distance, std::span(lengths.data() + literals, distances), kDistanceBits,
                     false);
@@ -252,8 +271,22 @@ void reserve_more(tagSymbolBuffer<Symbol>& buffer, std::size_t count) {
   buffer.capacity = capacity;
 }
 
-// The most symbols one code writes.
-constexpr std::size_t kLongestMatch = 258;
+// The most symbols one code writes, and the room a match's copy may write past its end.
+constexpr std::size_t kCopyStep = 16;
+constexpr std::size_t kLongestMatch = 258 + kCopyStep;
+
+// Copies a match of length symbols from from to to, which follows it by the match's distance:
+// kCopyStep bytes at a time (past the match's end) when the distance is at least that, as each
+// step then reads only symbols already written; else one symbol at a time.
+template <typename Symbol>
+void copy_match(Symbol* to, const Symbol* from, std::size_t length) {
+  constexpr std::size_t step = kCopyStep / sizeof(Symbol);
+  if (static_cast<std::size_t>(to - from) >= step) {
+    for (std::size_t i = 0; i < length; i += step) std::memcpy(to + i, from + i, kCopyStep);
+  } else {
+    for (std::size_t i = 0; i < length; ++i) to[i] = from[i];
+  }
+}
 
 // Inflates the symbols of a fixed or dynamic block with codes into out, up to its end-of-block
 // code; false at bits that are no code, a length or distance code no block may use, or the data's
@@ -288,15 +321,10 @@ bool inflate_codes(tagBits& bits, const tagCodes& codes, tagSymbolBuffer<Symbol>
       unsigned distance_code = 0;
       if (!decode_symbol(bits, codes.distance, distance_code)) return false;
       if (distance_code >= kDistanceBase.size()) return false;
-      const std::size_t distance = kDistanceBase[distance_code] + take(bits, kDistanceExtra[distance_code]);
+      const std::size_t distance =
+          kDistanceBase[distance_code] + take(bits, kDistanceExtra[distance_code]);
       // The buffer starts with a whole window, so every distance reaches a symbol of it.
-      const Symbol* from = data + size - distance;
-      Symbol* to = data + size;
-      if (distance >= length) {
-        std::memcpy(to, from, length * sizeof(Symbol));
-      } else {
-        for (std::size_t i = 0; i < length; ++i) to[i] = from[i];
-      }
+      copy_match(data + size, data + size - distance, length);
       size += length;
     }
     out.size = size;
@@ -346,9 +374,9 @@ bool inflate_block(tagBits& bits, tagCodes& codes, tagHuffman& lengths_code,
 }
 
 // Readies a buffer with a window of symbols: markers for wide, the last wide symbols for bytes.
-void start_wide(tagSymbolBuffer<std::uint16_t>& wide) {
+void start_wide(tagSymbolBuffer<std::uint16_t>& wide, std::size_t expected) {
   wide.size = 0;
-  reserve_more(wide, 4 * kDeflateWindow);
+  reserve_more(wide, std::max(3 * kDeflateWindow, expected) + kDeflateWindow);
   for (std::size_t i = 0; i < kDeflateWindow; ++i) {
     wide.data[i] = static_cast<std::uint16_t>(kWindowMarker + i);
   }
@@ -379,7 +407,7 @@ void inflate_from(const tagDeflateData& data, std::uint64_t start, std::uint64_t
                   tagInflated& out, tagInflation& state) {
   tagBits bits{.bytes = data.bytes, .size = data.size};
   seek(bits, start);
-  start_wide(out.wide);
+  start_wide(out.wide, out.expected_size);
   out.bytes.size = 0;
   bool narrow = false;
   std::size_t clear_from = 2 * kDeflateWindow;
@@ -408,7 +436,7 @@ void inflate_from(const tagDeflateData& data, std::uint64_t start, std::uint64_t
     if (!narrow && window_clear(out.wide, clear_from)) {
       narrow = true;
       out.bytes.size = 0;
-      reserve_more(out.bytes, 4 * kDeflateWindow);
+      reserve_more(out.bytes, std::max(3 * kDeflateWindow, out.expected_size) + kDeflateWindow);
       const std::uint16_t* last = out.wide.data.get() + out.wide.size - kDeflateWindow;
       for (std::size_t i = 0; i < kDeflateWindow; ++i) {
         out.bytes.data[i] = static_cast<unsigned char>(last[i]);
@@ -439,47 +467,87 @@ void deflate_inflate(const tagDeflateData& data, std::uint64_t start, std::uint6
 
 std::uint64_t deflate_find_and_inflate(const tagDeflateData& data, std::uint64_t from,
                                        std::uint64_t limit, std::uint64_t stop, tagInflated& out) {
+  // The Kraft sums (in 128ths) of four code lengths' code lengths of 3 bits each.
+  static const std::array<std::uint8_t, 4096> kraft = [] {
+    std::array<std::uint8_t, 4096> sums{};
+    for (unsigned bits = 0; bits < sums.size(); ++bits) {
+      unsigned sum = 0;
+      for (unsigned i = 0; i < 4; ++i) {
+        const unsigned length = bits >> (3 * i) & 7;
+        if (length != 0) sum += 1u << (7 - length);
+      }
+      sums[bits] = static_cast<std::uint8_t>(sum);
+    }
+    return sums;
+  }();
   tagInflation state;
   const std::uint64_t end = std::min<std::uint64_t>(limit, std::uint64_t{data.size} * 8);
-  for (std::uint64_t at = from; at < end; ++at) {
-    // A dynamic block's first 17 bits: the final flag, type 2, and counts of at most 286
-    // literal and 30 distance codes; then the code lengths' code must be complete.
-    const std::uint64_t head = load_word(data.bytes + at / 8) >> (at % 8);
-    if ((head >> 1 & 3) != 2 || (head >> 3 & 31) > 29 || (head >> 8 & 31) > 29) continue;
-    const unsigned length_codes = static_cast<unsigned>(head >> 13 & 15) + 4;
-    const std::uint64_t lengths = load_word(data.bytes + (at + 17) / 8) >> ((at + 17) % 8);
-    const std::uint64_t last = load_word(data.bytes + (at + 17 + 54) / 8) >> ((at + 17 + 54) % 8);
-    int left = 0;
-    bool any = false;
-    for (unsigned i = 0; i < length_codes; ++i) {
-      const unsigned length = static_cast<unsigned>(i < 18 ? lengths >> (3 * i) : last) & 7;
-      if (length != 0) {
-        left += 1 << (7 - length);
-        any = true;
+  // The bits are looked at 48 starts at a time: a word's bits give, for each start, whether its
+  // first 13 bits could begin a dynamic block (type 2, at most 286 literal and 30 distance
+  // codes), and only those starts are looked at further.
+  constexpr unsigned kStarts = 48;
+  for (std::uint64_t base = from / 8 * 8; base < end; base += kStarts) {
+    const std::uint64_t word = load_word(data.bytes + base / 8);
+    std::uint64_t starts =
+        (~word >> 1) & (word >> 2) & ~(word >> 4 & word >> 5 & word >> 6 & word >> 7) &
+        ~(word >> 9 & word >> 10 & word >> 11 & word >> 12) & ((std::uint64_t{1} << kStarts) - 1);
+    if (base < from) starts &= ~((std::uint64_t{1} << (from - base)) - 1);
+    if (end - base < kStarts) starts &= (std::uint64_t{1} << (end - base)) - 1;
+    for (; starts != 0; starts &= starts - 1) {
+      const std::uint64_t at = base + static_cast<unsigned>(std::countr_zero(starts));
+      const std::uint64_t head = load_word(data.bytes + at / 8) >> (at % 8);
+      const unsigned length_codes = static_cast<unsigned>(head >> 13 & 15) + 4;
+      const std::uint64_t lengths = load_word(data.bytes + (at + 17) / 8) >> ((at + 17) % 8);
+      unsigned sum = 0;
+      unsigned i = 0;
+      for (; i + 4 <= std::min(length_codes, 16u); i += 4) sum += kraft[lengths >> (3 * i) & 0xfff];
+      if (i < length_codes) {
+        // The rest, up to three lengths, the last of them past the word for 19 of them.
+        const std::uint64_t rest =
+            length_codes == 19 ? load_word(data.bytes + (at + 17 + 48) / 8) >> ((at + 17 + 48) % 8)
+                               : lengths >> (3 * i);
+        sum += kraft[rest & ((1u << (3 * (length_codes - i))) - 1)];
       }
+      if (sum != 128) continue;
+      tagBits bits{.bytes = data.bytes, .size = data.size};
+      seek(bits, at + 3);
+      if (!read_dynamic_header(bits, state.codes, state.lengths_code, false)) continue;
+      inflate_from(data, at, stop, out, state);
+      if (out.end != InflateEnd::corrupt) return at;
     }
-    if (!any || left != 128) continue;
-    tagBits bits{.bytes = data.bytes, .size = data.size};
-    seek(bits, at + 3);
-    if (!read_dynamic_header(bits, state.codes, state.lengths_code)) continue;
-    inflate_from(data, at, stop, out, state);
-    if (out.end != InflateEnd::corrupt) return at;
   }
   return limit;
 }
 
 bool deflate_resolve(std::span<const std::uint16_t> symbols, std::span<const char> window,
                      char* into) {
+  // Each symbol's byte from a table: the bytes themselves, then the window's.
+  std::array<char, kWindowMarker + kDeflateWindow> table{};
+  for (unsigned byte = 0; byte < kWindowMarker; ++byte) table[byte] = static_cast<char>(byte);
   const std::size_t missing = kDeflateWindow - window.size();
-  for (const std::uint16_t symbol : symbols) {
-    if (symbol < kWindowMarker) {
-      *into++ = static_cast<char>(symbol);
-      continue;
-    }
-    const std::size_t at = symbol - kWindowMarker;
-    if (at < missing) return false;
-    *into++ = window[at - missing];
+  std::memcpy(table.data() + kWindowMarker + missing, window.data(), window.size());
+  // A window shorter than a whole one: no marker may name a byte before it. Checked first, as
+  // into may be the symbols' memory.
+  if (missing > 0 && std::any_of(symbols.begin(), symbols.end(), [&](std::uint16_t symbol) {
+        return symbol >= kWindowMarker && symbol < kWindowMarker + missing;
+      })) {
+    return false;
   }
+  const std::size_t count = symbols.size();
+  const std::uint16_t* from = symbols.data();
+  // Runs of symbols without a marker, the most of them, are narrowed as they stand.
+  constexpr std::size_t kRun = 32;
+  std::size_t i = 0;
+  for (; i + kRun <= count; i += kRun) {
+    std::uint16_t all = 0;
+    for (std::size_t j = 0; j < kRun; ++j) all |= from[i + j];
+    if (all < kWindowMarker) {
+      for (std::size_t j = 0; j < kRun; ++j) into[i + j] = static_cast<char>(from[i + j]);
+    } else {
+      for (std::size_t j = 0; j < kRun; ++j) into[i + j] = table[from[i + j]];
+    }
+  }
+  for (; i < count; ++i) into[i] = table[from[i]];
   return true;
 }
 

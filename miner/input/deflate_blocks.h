@@ -50,6 +50,8 @@ struct tagInflated {
   // The bit after the last block inflated, and how the inflation ended.
   std::uint64_t end_bit = 0;
   InflateEnd end = InflateEnd::corrupt;
+  // The output expected, to make room for at first (more is made as needed).
+  std::size_t expected_size = 0;
 
   // Output symbols of wide and bytes of bytes.
   std::span<const std::uint16_t> wide_output() const;
@@ -82,7 +84,9 @@ std::uint64_t deflate_find_and_inflate(const tagDeflateData& data, std::uint64_t
 
 // Writes symbols (wide output) to into, its markers replaced by the bytes of window, the last
 // bytes of the output before the start (up to kDeflateWindow of them). Returns false when a
-// marker names a byte before the window (a back-reference to before the data).
+// marker names a byte before the window (a back-reference to before the data). into may be the
+// memory of symbols itself, from its first byte: each byte is written before the symbol after it
+// is read.
 bool deflate_resolve(std::span<const std::uint16_t> symbols, std::span<const char> window,
                      char* into);
 

@@ -53,16 +53,19 @@ std::uint64_t chunk_first_byte(const tagGzipChunks& chunks, std::uint64_t index)
 // block end at or after that byte. Sets start to the bit the inflation started at; false when no
 // block was found or the file could not be read.
 bool inflate_range(const tagGzipChunks& chunks, std::uint64_t index, std::uint64_t from,
-                   bool search, tagInflated& out, std::uint64_t& start) {
+                   bool search, std::vector<unsigned char>& bytes, tagInflated& out,
+                   std::uint64_t& start) {
   const std::uint64_t base = from / 8;
   const std::uint64_t next = chunk_first_byte(chunks, index + 1);
   const std::uint64_t stop = next > base ? (next - base) * 8 : 0;
-  std::size_t margin = std::max<std::size_t>(kFirstMargin, chunks.chunk_bytes);
-  std::vector<unsigned char> bytes;
+  std::size_t margin = std::max<std::size_t>(kFirstMargin, chunks.chunk_bytes / 2);
+  // Text deflates to about a sixth of its size, or less.
+  out.expected_size = static_cast<std::size_t>(stop / 8) * 8;
   for (;;) {
     const std::uint64_t end = std::min(chunks.size, std::max(next, base) + margin);
     const std::size_t count = static_cast<std::size_t>(end - base);
-    bytes.assign(count + kDeflatePadding, 0);
+    bytes.resize(count + kDeflatePadding);
+    std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(count), kDeflatePadding, 0);
     const ssize_t got = read_at(chunks.fd, base, bytes.data(), count);
     if (got != static_cast<ssize_t>(count)) return false;
     const tagDeflateData data{.bytes = bytes.data(), .size = count, .at_end = end == chunks.size};
@@ -88,23 +91,78 @@ bool inflate_range(const tagGzipChunks& chunks, std::uint64_t index, std::uint64
 void inflate_chunk(const tagGzipChunks& chunks, tagGzipChunk& chunk) {
   const bool first = chunk.index == 0;
   chunk.found = inflate_range(chunks, chunk.index, chunk_first_byte(chunks, chunk.index) * 8,
-                              !first, chunk.inflated, chunk.start_bit);
+                              !first, chunk.input, chunk.inflated, chunk.start_bit);
 }
 
+// A worker's resolution of a chunk with its window: its markers become bytes, written over the
+// front of the wide symbols' own buffer (each byte before the symbol it comes from), and the
+// CRC-32 of its output is taken.
+void resolve_chunk(tagGzipChunk& chunk) {
+  const std::span<const std::uint16_t> wide = chunk.inflated.wide_output();
+  char* const into = reinterpret_cast<char*>(chunk.inflated.wide.data.get());
+  chunk.failed = !deflate_resolve(wide, chunk.window, into);
+  chunk.output = std::span<const char>(into, wide.size());
+  chunk.window.clear();
+  const std::span<const unsigned char> bytes = chunk.inflated.byte_output();
+  chunk.crc = gzip_crc32(gzip_crc32(0, chunk.output),
+                         std::span(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+// The first chunk with a window that no worker resolves yet, or null. Called with the mutex held.
+std::shared_ptr<tagGzipChunk> resolvable(const tagGzipChunks& chunks) {
+  for (std::size_t i = 0; i < chunks.windowed; ++i) {
+    const std::shared_ptr<tagGzipChunk>& chunk = chunks.chunks[i];
+    if (!chunk->resolving && !chunk->failed) return chunk;
+  }
+  return nullptr;
+}
+
+// A chunk to inflate, with the buffers of one handed out before when there is one. Called with
+// the mutex held.
+std::shared_ptr<tagGzipChunk> reused_chunk(tagGzipChunks& chunks) {
+  if (chunks.spare.empty()) return std::make_shared<tagGzipChunk>();
+  std::shared_ptr<tagGzipChunk> chunk = std::move(chunks.spare.back());
+  chunks.spare.pop_back();
+  chunk->inflated_done = false;
+  chunk->found = false;
+  chunk->window_known = false;
+  chunk->failed = false;
+  chunk->resolving = false;
+  chunk->resolved = false;
+  chunk->output = {};
+  return chunk;
+}
+
+// A worker: resolves the first chunk that has its window, or else inflates the next chunk while
+// fewer than ahead are held.
 void work(tagGzipChunks& chunks) {
   std::unique_lock lock(chunks.mutex);
   for (;;) {
     chunks.idle.wait(lock, [&] {
-      return chunks.stop || (!chunks.no_more && chunks.chunks.size() < chunks.ahead);
+      return chunks.stop || resolvable(chunks) != nullptr ||
+             (!chunks.no_more && chunks.chunks.size() < chunks.ahead);
     });
     if (chunks.stop) return;
+    if (std::shared_ptr<tagGzipChunk> chunk = resolvable(chunks)) {
+      chunk->resolving = true;
+      lock.unlock();
+      try {
+        resolve_chunk(*chunk);
+      } catch (const std::bad_alloc&) {
+        chunk->failed = true;
+      }
+      lock.lock();
+      chunk->resolved = true;
+      chunks.ready.notify_one();
+      continue;
+    }
     const std::uint64_t index = chunks.next_index++;
     if (index > 0 && chunk_first_byte(chunks, index) >= chunks.size) {
       chunks.no_more = true;
       chunks.ready.notify_one();
       continue;
     }
-    auto chunk = std::make_shared<tagGzipChunk>();
+    std::shared_ptr<tagGzipChunk> chunk = reused_chunk(chunks);
     chunk->index = index;
     chunks.chunks.push_back(chunk);
     lock.unlock();
@@ -115,7 +173,7 @@ void work(tagGzipChunks& chunks) {
       chunk->found = false;
     }
     lock.lock();
-    chunk->done = true;
+    chunk->inflated_done = true;
     chunks.ready.notify_one();
   }
 }
@@ -164,9 +222,9 @@ tagStatus serial_step(tagGzipChunks& chunks) {
   DecodeStep step = DecodeStep::more;
   while (made == 0 && step == DecodeStep::more) {
     if (chunks.piece_begin == chunks.piece_end && !chunks.piece_at_end) {
-      const ssize_t got = read_at(chunks.fd, chunks.serial_from,
-                                  reinterpret_cast<unsigned char*>(chunks.piece.get()),
-                                  chunks.input_piece);
+      const ssize_t got =
+          read_at(chunks.fd, chunks.serial_from,
+                  reinterpret_cast<unsigned char*>(chunks.piece.get()), chunks.input_piece);
       if (got < 0) return status_io_errno("read", chunks.name, errno);
       chunks.piece_begin = 0;
       chunks.piece_end = static_cast<std::size_t>(got);
@@ -184,7 +242,8 @@ tagStatus serial_step(tagGzipChunks& chunks) {
     const auto left_out =
         static_cast<std::size_t>(std::min<std::uint64_t>(chunks.serial_skip, produced));
     chunks.serial_skip -= left_out;
-    chunks.parts[0] = std::span<const char>(chunks.serial_out.get() + left_out, produced - left_out);
+    chunks.parts[0] =
+        std::span<const char>(chunks.serial_out.get() + left_out, produced - left_out);
     made = chunks.parts[0].size();
   }
   chunks.file_position = chunks.serial_from - (chunks.piece_end - chunks.piece_begin);
@@ -196,21 +255,74 @@ tagStatus serial_step(tagGzipChunks& chunks) {
   return status_ok();
 }
 
-// Keeps the last kDeflateWindow bytes of the window and the parts after it as the next window.
-void move_window(tagGzipChunks& chunks) {
+// Appends to window the parts after it and keeps its last kDeflateWindow bytes.
+void move_window(std::vector<char>& window, std::span<const char> resolved,
+                 std::span<const char> bytes) {
   std::vector<char> next;
-  std::size_t total = chunks.window.size();
-  for (const std::span<const char> part : chunks.parts) total += part.size();
+  const std::size_t total = window.size() + resolved.size() + bytes.size();
   std::size_t skip = total - std::min(total, kDeflateWindow);
   next.reserve(total - skip);
-  const auto keep = [&](std::span<const char> part) {
+  for (const std::span<const char> part : {std::span<const char>(window), resolved, bytes}) {
     const std::size_t dropped = std::min(skip, part.size());
     skip -= dropped;
     next.insert(next.end(), part.begin() + static_cast<std::ptrdiff_t>(dropped), part.end());
-  };
-  keep(chunks.window);
-  for (const std::span<const char> part : chunks.parts) keep(part);
-  chunks.window = std::move(next);
+  }
+  window = std::move(next);
+}
+
+bool usable(const tagGzipChunk& chunk) {
+  return chunk.found && (chunk.inflated.end == InflateEnd::stopped ||
+                         chunk.inflated.end == InflateEnd::final_block);
+}
+
+// The reader's pass over a chunk a worker inflated: a chunk that does not start where the one
+// before it ended is inflated again from there; the chunk is given the window before it, and the
+// window after it is made from its last symbols. Sets failed when that cannot be done.
+void give_window(tagGzipChunks& chunks, tagGzipChunk& chunk) {
+  if (!usable(chunk) || chunk.start_bit != chunks.expected_bit) {
+    chunk.found = inflate_range(chunks, chunk.index, chunks.expected_bit, false, chunk.input,
+                                chunk.inflated, chunk.start_bit);
+    if (!usable(chunk)) {
+      chunk.failed = true;
+      return;
+    }
+  }
+  const tagInflated& inflated = chunk.inflated;
+  const std::span<const std::uint16_t> wide = inflated.wide_output();
+  const std::span<const unsigned char> bytes = inflated.byte_output();
+  chunk.window = chunks.window;
+  const std::size_t tail =
+      std::min(wide.size(), kDeflateWindow - std::min(kDeflateWindow, bytes.size()));
+  std::vector<char> resolved(tail);
+  if (!deflate_resolve(wide.last(tail), chunk.window, resolved.data())) {
+    chunk.failed = true;
+    return;
+  }
+  move_window(chunks.window, resolved,
+              std::span(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  chunks.expected_bit = inflated.end_bit;
+  if (inflated.end == InflateEnd::final_block) chunks.final_found = true;
+}
+
+// Gives windows to the chunks that workers have inflated, in order, as far as they go: up to the
+// final block, or to the first chunk that failed. Called with the mutex held by lock.
+void give_windows(tagGzipChunks& chunks, std::unique_lock<std::mutex>& lock) {
+  while (chunks.windowed < chunks.chunks.size() && !chunks.final_found && !chunks.windows_failed) {
+    const std::shared_ptr<tagGzipChunk> chunk = chunks.chunks[chunks.windowed];
+    if (!chunk->inflated_done) return;
+    lock.unlock();
+    give_window(chunks, *chunk);
+    lock.lock();
+    chunk->window_known = true;
+    ++chunks.windowed;
+    if (chunk->failed) chunks.windows_failed = true;
+    if (chunks.final_found) {
+      // Chunks after the final block are none of the member's.
+      chunks.chunks.resize(chunks.windowed);
+      chunks.no_more = true;
+    }
+    chunks.idle.notify_one();
+  }
 }
 
 std::uint32_t little_endian_word(const unsigned char* bytes) {
@@ -218,10 +330,10 @@ std::uint32_t little_endian_word(const unsigned char* bytes) {
          static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
 }
 
-// After the final block: compares the trailer with the member's data and hands what follows it
-// to the gzip decoder; any mismatch falls back.
-tagStatus finish_member(tagGzipChunks& chunks) {
-  const std::uint64_t trailer = (chunks.expected_bit + 7) / 8;
+// After the final block, which ended at bit end: compares the trailer with the member's data and
+// hands what follows it to the gzip decoder; any mismatch falls back.
+tagStatus finish_member(tagGzipChunks& chunks, std::uint64_t end) {
+  const std::uint64_t trailer = (end + 7) / 8;
   std::array<unsigned char, kTrailerSize> bytes{};
   if (read_at(chunks.fd, trailer, bytes.data(), bytes.size()) !=
           static_cast<ssize_t>(bytes.size()) ||
@@ -237,58 +349,57 @@ tagStatus finish_member(tagGzipChunks& chunks) {
     chunks.member_done = true;
     return status_ok();
   }
-  // Bytes handed out already: those of the parts are handed out before the decoder's.
+  // The member's last bytes are handed out before the decoder's.
   const auto parts = chunks.parts;
   tagStatus status = begin_serial(chunks, after, 0);
   chunks.parts = parts;
   return status;
 }
 
-// Takes the reader's next chunk: accepts it, or inflates it again from where the one before
-// ended, then resolves its markers into the parts handed out next. Falls back to the gzip
-// decoder at any fault.
+// Takes the reader's next chunk once a worker has resolved it (giving windows to the chunks
+// after it while it waits), and makes its output the parts handed out next. Falls back to the
+// gzip decoder at any fault.
 tagStatus next_chunk(tagGzipChunks& chunks) {
   std::shared_ptr<tagGzipChunk> chunk;
   {
     std::unique_lock lock(chunks.mutex);
-    chunks.ready.wait(lock, [&] {
-      return (!chunks.chunks.empty() && chunks.chunks.front()->done) ||
-             (chunks.chunks.empty() && chunks.no_more);
-    });
-    if (chunks.chunks.empty()) {
-      // The file ended before the member's final block.
-      lock.unlock();
-      return fall_back(chunks);
+    for (;;) {
+      give_windows(chunks, lock);
+      if (chunks.chunks.empty() && chunks.no_more) {
+        // The file ended before the member's final block.
+        lock.unlock();
+        return fall_back(chunks);
+      }
+      if (!chunks.chunks.empty()) {
+        const tagGzipChunk& front = *chunks.chunks.front();
+        if (front.window_known && (front.failed || front.resolved)) break;
+      }
+      chunks.ready.wait(lock);
     }
     chunk = std::move(chunks.chunks.front());
     chunks.chunks.pop_front();
+    --chunks.windowed;
     chunks.idle.notify_one();
   }
-  const auto usable = [](const tagGzipChunk& made) {
-    return made.found && (made.inflated.end == InflateEnd::stopped ||
-                          made.inflated.end == InflateEnd::final_block);
-  };
-  if (!usable(*chunk) || chunk->start_bit != chunks.expected_bit) {
-    chunk->found = inflate_range(chunks, chunk->index, chunks.expected_bit, false, chunk->inflated,
-                                 chunk->start_bit);
-    if (!usable(*chunk)) return fall_back(chunks);
-  }
-  const tagInflated& inflated = chunk->inflated;
-  const std::span<const std::uint16_t> wide = inflated.wide_output();
-  chunks.resolved.resize(wide.size());
-  if (!deflate_resolve(wide, chunks.window, chunks.resolved.data())) return fall_back(chunks);
-  const std::span<const unsigned char> bytes = inflated.byte_output();
-  chunks.parts[0] = std::span<const char>(chunks.resolved);
+  if (chunk->failed) return fall_back(chunks);
+  const std::span<const unsigned char> bytes = chunk->inflated.byte_output();
+  chunks.parts[0] = chunk->output;
   chunks.parts[1] = std::span(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  for (const std::span<const char> part : chunks.parts) {
-    chunks.crc = gzip_crc32(chunks.crc, part);
-    chunks.length += part.size();
+  const std::uint64_t size = chunks.parts[0].size() + chunks.parts[1].size();
+  chunks.crc = gzip_crc32_combine(chunks.crc, chunk->crc, size);
+  chunks.length += size;
+  chunks.file_position = chunk->inflated.end_bit / 8;
+  const bool final = chunk->inflated.end == InflateEnd::final_block;
+  const std::uint64_t end = chunk->inflated.end_bit;
+  {
+    // The chunk handed out before is spent: its buffers serve a chunk to come.
+    const std::lock_guard lock(chunks.mutex);
+    if (chunks.current_chunk && chunks.spare.size() < chunks.ahead) {
+      chunks.spare.push_back(std::move(chunks.current_chunk));
+    }
   }
-  move_window(chunks);
-  chunks.expected_bit = inflated.end_bit;
-  chunks.file_position = inflated.end_bit / 8;
   chunks.current_chunk = std::move(chunk);
-  if (inflated.end == InflateEnd::final_block) return finish_member(chunks);
+  if (final) return finish_member(chunks, end);
   return status_ok();
 }
 

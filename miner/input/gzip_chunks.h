@@ -20,17 +20,31 @@
 
 namespace ARL {
 
-// One chunk of a member's deflate data, as a worker inflated it: from the first block found at
-// or after the chunk's first byte (the member's first block for the first chunk) to the first
-// block end at or after the next chunk's first byte, or to the final block.
+// One chunk of a member's deflate data: inflated by a worker from the first block found at or
+// after the chunk's first byte (the member's first block for the first chunk) to the first block
+// end at or after the next chunk's first byte, or to the final block; then given its window by
+// the reader (the last output bytes before it), and resolved into bytes by a worker.
 struct tagGzipChunk {
   std::uint64_t index = 0;
-  bool done = false;
-  // The bit (of the file) where the inflation started, or the next chunk's first bit when no
-  // block was found; the inflation itself, its bits counted from the chunk's first byte.
+  bool inflated_done = false;
+  // The bit (of the file) where the inflation started, and whether a block was found and
+  // inflated to the chunk's end without a fault.
   std::uint64_t start_bit = 0;
   bool found = false;
   tagInflated inflated;
+  // Set by the reader: the window, or that the chunk cannot be resolved (the reader falls back
+  // when it comes to it).
+  bool window_known = false;
+  bool failed = false;
+  std::vector<char> window;
+  // Set by the worker that resolves it: the output's wide part as bytes (over the wide symbols'
+  // buffer), and the CRC-32 of the chunk's whole output.
+  bool resolving = false;
+  bool resolved = false;
+  std::span<const char> output;
+  // The compressed bytes the inflation reads, with padding after them.
+  std::vector<unsigned char> input;
+  std::uint32_t crc = 0;
 };
 
 // A regular file's first gzip member (one deflate stream) inflated in chunks on a team of
@@ -61,21 +75,27 @@ struct tagGzipChunks {
   std::condition_variable ready;
   std::condition_variable idle;
   // The chunks being inflated or waiting for the reader, in order; the first is the reader's.
+  // The reader has given windows to the first windowed of them.
   std::deque<std::shared_ptr<tagGzipChunk>> chunks;
+  std::size_t windowed = 0;
+  // Chunks handed out, whose buffers serve the chunks to come.
+  std::vector<std::shared_ptr<tagGzipChunk>> spare;
   std::uint64_t next_index = 0;
   // No chunk starts before the file's end any more; the team's work is over.
   bool no_more = false;
   bool stop = false;
 
-  // The reader's side: the bit its next chunk must start at, the last output bytes (the next
-  // chunk's window), the member's CRC-32 and length so far, and the bytes it hands out next.
+  // The reader's side: the bit the next chunk to be given a window must start at, and that
+  // window (the last output bytes before it); whether the final block was found; the member's
+  // CRC-32 and length so far, and the bytes it hands out next.
   std::uint64_t expected_bit = 0;
   std::vector<char> window;
+  bool final_found = false;
+  bool windows_failed = false;
   std::uint32_t crc = 0;
   std::uint64_t length = 0;
   // The bytes handed out next: the reader's chunk's resolved symbols and bytes (which its
   // inflation holds), or the gzip decoder's output.
-  std::vector<char> resolved;
   std::array<std::span<const char>, 2> parts;
   std::shared_ptr<tagGzipChunk> current_chunk;
   std::uint64_t handed_out = 0;
@@ -106,7 +126,7 @@ struct tagGzipChunks {
 };
 
 // The compressed bytes of a chunk unless told.
-inline constexpr std::size_t kGzipChunkBytes = std::size_t{1} << 20;
+inline constexpr std::size_t kGzipChunkBytes = std::size_t{512} << 10;
 
 // Readies chunks for the gzip member at byte first of the file open on fd (size bytes): reads
 // its header to find its deflate data. Returns false, with nothing started, for a header this

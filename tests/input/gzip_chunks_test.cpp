@@ -126,11 +126,12 @@ TEST(GzipChunks, EveryChunkSizeReadsTheBytesAndFaultsOfOneDecoder) {
   for (const tagCase& c : cases) {
     const std::string path = dir.write("d.gz", c.content).string();
     const tagRead alone = read_file(path, 1, ARL::kGzipChunkBytes);
-    const std::string expected_error = c.error.empty() ? "" : "cannot read '" + path + "': " + c.error;
+    const std::string expected_error =
+        c.error.empty() ? "" : "cannot read '" + path + "': " + c.error;
     EXPECT_EQ(alone.message, expected_error) << c.name;
     for (const std::size_t threads : {std::size_t{2}, std::size_t{5}}) {
-      for (const std::size_t chunk : {std::size_t{1} << 20, std::size_t{65536}, std::size_t{4099},
-                                      std::size_t{517}}) {
+      for (const std::size_t chunk :
+           {std::size_t{1} << 20, std::size_t{65536}, std::size_t{4099}, std::size_t{517}}) {
         SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(threads) + " threads, chunks of " +
                      std::to_string(chunk));
         const tagRead team = read_file(path, threads, chunk);
