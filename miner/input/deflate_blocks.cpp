@@ -107,7 +107,7 @@ bool lengths_valid(std::span<const std::uint8_t> lengths, bool complete,
 }
 
 bool build_code(tagHuffman& code, std::span<const std::uint8_t> lengths, unsigned primary,
-                bool complete) {
+                bool complete, const std::uint32_t* meanings = nullptr) {
   std::array<unsigned, kMaxCodeBits + 1> counts{};
   unsigned longest = 0;
   const bool valid = lengths_valid(lengths, complete, counts, longest);
@@ -125,7 +125,8 @@ bool build_code(tagHuffman& code, std::span<const std::uint8_t> lengths, unsigne
     if (length == 0) continue;
     const std::uint32_t reversed = reverse_bits(next[length]++, length);
     const auto leaf = [&](unsigned bits) {
-      return static_cast<std::uint32_t>(symbol) | bits << 16;
+      return (meanings != nullptr ? meanings[symbol] : static_cast<std::uint32_t>(symbol)) |
+             bits << 16;
     };
     if (length <= code.primary) {
       for (std::uint32_t at = reversed; at <= primary_mask; at += 1u << length) {
@@ -145,6 +146,24 @@ bool build_code(tagHuffman& code, std::span<const std::uint8_t> lengths, unsigne
     }
   }
   return true;
+}
+
+// Decodes one code and returns its entry, 0 for bits that are no code. The buffer holds at
+// least 15 bits.
+std::uint32_t decode_entry(tagBits& bits, const tagHuffman& code) {
+  const std::uint32_t* table = code.table.data();
+  std::uint32_t entry = table[bits.buffer & ((1u << code.primary) - 1)];
+  if ((entry & kLink) != 0) {
+    bits.buffer >>= code.primary;
+    bits.count -= code.primary;
+    const unsigned sub_bits = entry >> 16 & 0xff;
+    entry = table[(entry & 0xffff) + (bits.buffer & ((1u << sub_bits) - 1))];
+  }
+  const unsigned length = entry >> 16 & 0xff;
+  if (length == 0) return 0;
+  bits.buffer >>= length;
+  bits.count -= length;
+  return entry;
 }
 
 // Decodes one symbol; false for bits that are no code. The buffer holds at least 15 bits.
@@ -183,6 +202,41 @@ constexpr unsigned kEndOfBlock = 256;
 constexpr unsigned kLiteralBits = 10;
 constexpr unsigned kDistanceBits = 8;
 
+// What a literal/length or distance symbol means, in its code's entries: a value (the byte, the
+// base length or distance) in the low 16 bits, its extra bits above kLink, and its kind on top.
+enum SymbolKind : std::uint32_t { kLiteral = 0, kLength = 1, kEnd = 2, kInvalid = 3 };
+constexpr unsigned kExtraShift = 25;
+constexpr unsigned kKindShift = 29;
+
+constexpr std::array<std::uint32_t, 288> kLiteralMeanings = [] {
+  std::array<std::uint32_t, 288> meanings{};
+  for (std::uint32_t symbol = 0; symbol < meanings.size(); ++symbol) {
+    if (symbol < 256) {
+      meanings[symbol] = symbol;
+    } else if (symbol == kEndOfBlock) {
+      meanings[symbol] = kEnd << kKindShift;
+    } else if (symbol - 257 < kLengthBase.size()) {
+      meanings[symbol] = kLengthBase[symbol - 257] |
+                         std::uint32_t{kLengthExtra[symbol - 257]} << kExtraShift |
+                         kLength << kKindShift;
+    } else {
+      meanings[symbol] = kInvalid << kKindShift;
+    }
+  }
+  return meanings;
+}();
+
+constexpr std::array<std::uint32_t, 32> kDistanceMeanings = [] {
+  std::array<std::uint32_t, 32> meanings{};
+  for (std::uint32_t symbol = 0; symbol < meanings.size(); ++symbol) {
+    meanings[symbol] = symbol < kDistanceBase.size()
+                           ? kDistanceBase[symbol] | std::uint32_t{kDistanceExtra[symbol]}
+                                                         << kExtraShift
+                           : kInvalid << kKindShift;
+  }
+  return meanings;
+}();
+
 struct tagCodes {
   tagHuffman literal;
   tagHuffman distance;
@@ -199,8 +253,8 @@ const tagCodes& fixed_codes() {
     std::fill(literal.begin() + 280, literal.end(), 8);
     std::array<std::uint8_t, 30> distance{};
     distance.fill(5);
-    build_code(made.literal, literal, kLiteralBits, false);
-    build_code(made.distance, distance, kDistanceBits, false);
+    build_code(made.literal, literal, kLiteralBits, false, kLiteralMeanings.data());
+    build_code(made.distance, distance, kDistanceBits, false, kDistanceMeanings.data());
     return made;
   }();
   return codes;
@@ -255,9 +309,10 @@ bool read_dynamic_header(tagBits& bits, tagCodes& codes, tagHuffman& lengths_cod
     return false;
   }
   if (!build) return true;
-  return build_code(codes.literal, std::span(lengths.data(), literals), kLiteralBits, false) &&
+  return build_code(codes.literal, std::span(lengths.data(), literals), kLiteralBits, false,
+                    kLiteralMeanings.data()) &&
          build_code(codes.distance, std::span(lengths.data() + literals, distances), kDistanceBits,
-                    false);
+                    false, kDistanceMeanings.data());
 }
 
 // Makes room for at least count more symbols.
@@ -305,24 +360,21 @@ bool inflate_codes(tagBits& bits, const tagCodes& codes, tagSymbolBuffer<Symbol>
         if (overrun(bits)) break;
         refill(bits);
       }
-      unsigned symbol = 0;
-      if (!decode_symbol(bits, codes.literal, symbol)) return false;
-      if (symbol < 256) {
-        data[size++] = static_cast<Symbol>(symbol);
+      const std::uint32_t entry = decode_entry(bits, codes.literal);
+      const std::uint32_t kind = entry >> kKindShift;
+      if (entry != 0 && kind == kLiteral) {
+        data[size++] = static_cast<Symbol>(entry & 0xff);
         continue;
       }
-      if (symbol == kEndOfBlock) {
+      if (kind == kEnd) {
         out.size = size;
         return !overrun(bits);
       }
-      symbol -= 257;
-      if (symbol >= kLengthBase.size()) return false;
-      const std::size_t length = kLengthBase[symbol] + take(bits, kLengthExtra[symbol]);
-      unsigned distance_code = 0;
-      if (!decode_symbol(bits, codes.distance, distance_code)) return false;
-      if (distance_code >= kDistanceBase.size()) return false;
-      const std::size_t distance =
-          kDistanceBase[distance_code] + take(bits, kDistanceExtra[distance_code]);
+      if (entry == 0 || kind == kInvalid) return false;
+      const std::size_t length = (entry & 0xffff) + take(bits, entry >> kExtraShift & 15);
+      const std::uint32_t far = decode_entry(bits, codes.distance);
+      if (far == 0 || far >> kKindShift == kInvalid) return false;
+      const std::size_t distance = (far & 0xffff) + take(bits, far >> kExtraShift & 15);
       // The buffer starts with a whole window, so every distance reaches a symbol of it.
       copy_match(data + size, data + size - distance, length);
       size += length;
