@@ -134,9 +134,11 @@ bool build_code(tagHuffman& code, std::span<const std::uint8_t> lengths, unsigne
       }
       continue;
     }
-    std::uint32_t& link = code.table[reversed & primary_mask];
+    // The link is read before the table grows, which moves it.
+    std::uint32_t link = code.table[reversed & primary_mask];
     if (link == 0) {
       link = kLink | sub_bits << 16 | static_cast<std::uint32_t>(code.table.size());
+      code.table[reversed & primary_mask] = link;
       code.table.resize(code.table.size() + (std::size_t{1} << sub_bits), 0);
     }
     const std::size_t offset = link & 0xffff;
@@ -577,7 +579,9 @@ bool deflate_resolve(std::span<const std::uint16_t> symbols, std::span<const cha
   std::array<char, kWindowMarker + kDeflateWindow> table{};
   for (unsigned byte = 0; byte < kWindowMarker; ++byte) table[byte] = static_cast<char>(byte);
   const std::size_t missing = kDeflateWindow - window.size();
-  std::memcpy(table.data() + kWindowMarker + missing, window.data(), window.size());
+  if (!window.empty()) {
+    std::memcpy(table.data() + kWindowMarker + missing, window.data(), window.size());
+  }
   // A window shorter than a whole one: no marker may name a byte before it. Checked first, as
   // into may be the symbols' memory.
   if (missing > 0 && std::any_of(symbols.begin(), symbols.end(), [&](std::uint16_t symbol) {
