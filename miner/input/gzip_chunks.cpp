@@ -97,15 +97,17 @@ void inflate_chunk(const tagGzipChunks& chunks, tagGzipChunk& chunk) {
 // A worker's resolution of a chunk with its window: its markers become bytes, written over the
 // front of the wide symbols' own buffer (each byte before the symbol it comes from), and the
 // CRC-32 of its output is taken.
-void resolve_chunk(tagGzipChunk& chunk) {
+// Returns false when a marker names a byte before the member's start.
+bool resolve_chunk(tagGzipChunk& chunk) {
   const std::span<const std::uint16_t> wide = chunk.inflated.wide_output();
   char* const into = reinterpret_cast<char*>(chunk.inflated.wide.data.get());
-  chunk.failed = !deflate_resolve(wide, chunk.window, into);
+  const bool resolved = deflate_resolve(wide, chunk.window, into);
   chunk.output = std::span<const char>(into, wide.size());
   chunk.window.clear();
   const std::span<const unsigned char> bytes = chunk.inflated.byte_output();
   chunk.crc = gzip_crc32(gzip_crc32(0, chunk.output),
                          std::span(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  return resolved;
 }
 
 // The first chunk with a window that no worker resolves yet, or null. Called with the mutex held.
@@ -146,12 +148,10 @@ void work(tagGzipChunks& chunks) {
     if (std::shared_ptr<tagGzipChunk> chunk = resolvable(chunks)) {
       chunk->resolving = true;
       lock.unlock();
-      try {
-        resolve_chunk(*chunk);
-      } catch (const std::bad_alloc&) {
-        chunk->failed = true;
-      }
+      const bool resolved = resolve_chunk(*chunk);
       lock.lock();
+      // The reader looks at failed while the chunk is resolved: it is set under the mutex.
+      chunk->failed = !resolved;
       chunk->resolved = true;
       chunks.ready.notify_one();
       continue;
