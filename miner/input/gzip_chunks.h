@@ -51,14 +51,17 @@ struct tagGzipChunk {
 // threads of its own: each worker takes the next chunk of compressed bytes, finds a block that
 // starts in it, and inflates from there without the window before it (deflate_blocks.h); the
 // reader takes the chunks in order, accepts a chunk only when it starts at the bit where the one
-// before it ended (else inflates it again from there itself), replaces its markers with the
-// bytes of the output before it, and checks the member's CRC-32 and length with its trailer.
+// before it ended (else inflates it again from there itself), gives it its window (the output
+// before it, made from the chunk before's last symbols), and a worker replaces its markers with
+// the window's bytes and takes its CRC-32; the reader combines the CRCs and checks them and the
+// length with the member's trailer.
 // What follows the member (padding, garbage, other members) is decoded by the gzip decoder as if
 // it had read the member itself. Any fault (corrupt or truncated data, a trailer that does not
 // match) sends the reader back to the member's start on one gzip decoder, which leaves out the
 // bytes handed out already: the bytes and the faults are those of the gzip decoder on the whole
-// file. Memory: at most ahead chunks are held ahead of the reader, each of chunk_bytes of
-// compressed data and its output.
+// file. Memory: at most ahead chunks (threads + 1) are held, each with its compressed bytes
+// (chunk_bytes and the block that ends past them) and its output's 16-bit symbols, which the
+// resolved bytes are written over; spent chunks' buffers serve the chunks after them.
 struct tagGzipChunks {
   std::string name;
   int fd = -1;
@@ -71,7 +74,8 @@ struct tagGzipChunks {
   std::size_t ahead = 0;
 
   std::mutex mutex;
-  // The reader waits on ready for its chunk, the workers on idle for room for one more.
+  // The reader waits on ready for its chunk, the workers on idle for a chunk to resolve or room
+  // for one more.
   std::condition_variable ready;
   std::condition_variable idle;
   // The chunks being inflated or waiting for the reader, in order; the first is the reader's.
