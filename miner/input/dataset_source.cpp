@@ -279,6 +279,24 @@ std::size_t default_decode_threads(DatasetCodec codec) {
   return std::min(threads, std::max<std::size_t>(2, count_cores() / 2));
 }
 
+// Starts the team that inflates the gzip member at byte first of a regular file in chunks; false,
+// with nothing changed, for a member whose header the gzip decoder is left to read, or when the
+// system refuses a thread.
+bool start_chunks(tagDatasetSource& source, std::uint64_t first) {
+  auto chunks = std::make_unique<tagGzipChunks>();
+  chunks->name = source.name;
+  chunks->chunk_bytes = source.gzip_chunk_bytes;
+  chunks->input_piece = source.input.capacity;
+  if (!gzip_chunks_open(*chunks, source.input.file.fd, source.total_bytes, first)) return false;
+  try {
+    gzip_chunks_start(*chunks, source.decode_threads);
+  } catch (const std::system_error&) {
+    return false;
+  }
+  source.chunks = std::move(chunks);
+  return true;
+}
+
 // Starts the team that decodes a regular file's gzip members, zstd frames or bzip2 blocks; false,
 // with nothing changed, for any other data, a small file, a gzip or zstd file of one unit
 // (several_units), on one thread, or when the system refuses a thread.
@@ -297,7 +315,7 @@ bool start_units(tagDatasetSource& source) {
   const auto first = static_cast<std::uint64_t>(now) - input.head_end;
   if (source.codec != DatasetCodec::bzip2 &&
       !several_units(source.codec, input.file.fd, source.total_bytes, first)) {
-    return false;
+    return source.codec == DatasetCodec::gzip && start_chunks(source, first);
   }
   auto units = std::make_unique<tagUnitDecode>();
   units->name = source.name;
@@ -326,6 +344,15 @@ tagStatus start_decoding(tagDatasetSource& source) {
     }
   }
   return status_ok();
+}
+
+// Fills buffer from the team that inflates the file's gzip member in chunks.
+tagStatus read_chunks(tagDatasetSource& source, std::span<char> buffer, std::size_t& got) {
+  std::uint64_t position = source.bytes_read;
+  tagStatus status = gzip_chunks_take(*source.chunks, buffer, got, position);
+  source.bytes_read = position;
+  count_live(source.input, buffer.first(got));
+  return status;
 }
 
 // Fills buffer from the team that decodes the file's units.
@@ -436,6 +463,8 @@ tagStatus read_dataset_block(tagDatasetSource& source, std::span<char> buffer, s
     // The decoder for the threads asked for could not be made.
   } else if (source.units) {
     status = read_units(source, buffer, got);
+  } else if (source.chunks) {
+    status = read_chunks(source, buffer, got);
   } else if (source.decode_here) {
     status = decode_on_reader(source, buffer, got);
   } else {
@@ -443,7 +472,7 @@ tagStatus read_dataset_block(tagDatasetSource& source, std::span<char> buffer, s
   }
   // On a failure got is the bytes before it: a member among them that does not match its trailer
   // is the first fault of the data.
-  if (source.input.gzip_check_deferred && !source.units) {
+  if (source.input.gzip_check_deferred && !source.units && !source.chunks) {
     if (tagStatus checked = check_gzip(source, buffer.first(got), status.ok && got < buffer.size());
         !checked.ok) {
       status = std::move(checked);

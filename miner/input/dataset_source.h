@@ -16,6 +16,7 @@
 #include "common/waiting_read.h"
 #include "miner/input/bzip2_decoder.h"
 #include "miner/input/dataset_codec.h"
+#include "miner/input/gzip_chunks.h"
 #include "miner/input/gzip_decoder.h"
 #include "miner/input/read_ahead.h"
 #include "miner/input/unit_decode.h"
@@ -142,11 +143,17 @@ struct tagDatasetSource {
   // A regular file shorter than this is decoded on the read-ahead thread whatever the threads:
   // a team would cost more to start than it saves. May be lowered before the first read.
   std::uint64_t units_from_bytes = kUnitsFromBytes;
+  // The compressed bytes of each chunk a single gzip member is inflated in by the team of
+  // chunks; may be changed before the first read.
+  std::size_t gzip_chunk_bytes = kGzipChunkBytes;
   // Set at the first read of compressed data.
   bool decoding_started = false;
   // The team that decodes a regular file's units, from the first read on; null without one.
   // Declared last, so that its threads end before anything they read goes away.
   std::unique_ptr<tagUnitDecode> units;
+  // The team that inflates a regular file's single gzip member in chunks, from the first read on;
+  // null without one.
+  std::unique_ptr<tagGzipChunks> chunks;
 };
 
 // How long opening a FIFO waits for its writer before it tells its caller so.

@@ -56,6 +56,12 @@ std::uint32_t gzip_crc32(std::uint32_t crc, std::span<const char> data) {
 #endif
 }
 
+std::uint32_t gzip_crc32_combine(std::uint32_t first, std::uint32_t second,
+                                 std::uint64_t second_size) {
+  return static_cast<std::uint32_t>(
+      crc32_combine(first, second, static_cast<z_off_t>(second_size)));
+}
+
 void gzip_check_add_log(tagGzipCheck& check, tagGzipMemberLog& log) {
   move_to_end(check.data_ends, log.data_ends);
   move_to_end(check.trailers, log.trailers);

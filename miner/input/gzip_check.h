@@ -56,6 +56,11 @@ void gzip_check_add_log(tagGzipCheck& check, tagGzipMemberLog& log);
 // data that finished cleanly.
 bool gzip_check_complete(const tagGzipCheck& check);
 
+// The CRC-32 of two pieces of data one after the other, from the CRC-32 of each and the length
+// of the second.
+std::uint32_t gzip_crc32_combine(std::uint32_t first, std::uint32_t second,
+                                 std::uint64_t second_size);
+
 // The CRC-32 of gzip (reflected, as zlib's crc32), continued from crc over data.
 std::uint32_t gzip_crc32(std::uint32_t crc, std::span<const char> data);
 

@@ -539,6 +539,10 @@ tagStatus fp_stream_mine_file(const std::string& name, const ItemList& classes,
       !opened.ok) {
     return opened;
   }
+  // The decoding threads (half the cores by default) are capped by the threads asked for.
+  if (options.threads != 0) {
+    source->decode_threads = std::min(source->decode_threads, options.threads);
+  }
   tagStreamOptions with_progress = options;
   if (source->codec == DatasetCodec::plain && !source->is_stream) {
     with_progress.expected_bytes = source->total_bytes;

@@ -122,8 +122,9 @@ tagStatus fp_stream_mine_transactions(const TransactionReader& read_batch, const
                                       const tagStreamOptions& options, tagStreamResult& result);
 
 // The same for the dataset called name, opened as open_dataset_source does (plain, pipe,
-// compressed); fails with its "cannot read '<name>': <reason>". The progress line, when shown,
-// is erased before this returns.
+// compressed); fails with its "cannot read '<name>': <reason>". Compressed data is decoded on
+// no more than options.threads threads when it asks for some. The progress line, when shown, is
+// erased before this returns.
 tagStatus fp_stream_mine_file(const std::string& name, const ItemList& classes,
                               const tagStreamOptions& options, tagStreamResult& result);
 

@@ -243,7 +243,8 @@ TEST_F(DatasetStreamsTest, CorruptCompressedFilesStopTheRunBeforeAnyRule) {
 
 // A file of many gzip members, zstd frames, bzip2 or xz blocks, large enough to be decoded by a
 // team of threads, gives the rules of its plain file on one decoding thread and on four, and so
-// does a single member or frame; a damaged or missing unit stops the run with the codec's message.
+// does a single member (inflated in chunks) or frame; a damaged or missing unit, or a damaged or
+// cut member, stops the run with the codec's message.
 TEST_F(DatasetStreamsTest, FilesOfManyUnitsGiveThePlainFilesRulesOnAnyThreads) {
   std::string big;
   for (int copy = 0; copy < 60; ++copy) big += make_dataset();
@@ -258,6 +259,14 @@ TEST_F(DatasetStreamsTest, FilesOfManyUnitsGiveThePlainFilesRulesOnAnyThreads) {
   const Case cases[] = {
       {"gzip members of 200 kB each", "split -b 200000 --filter='gzip -c' big.csv > u.bin", ""},
       {"one gzip member", "gzip -c big.csv > u.bin", ""},
+      {"one gzip member made by gzip -1", "gzip -1 -c big.csv > u.bin", ""},
+      {"one gzip member, damaged in the middle",
+       "gzip -c big.csv > u.bin && printf 'ZZZZ' | dd of=u.bin bs=1 "
+       "seek=$(($(stat -c %s u.bin) / 2)) conv=notrunc 2>/dev/null",
+       "lodeminer: cannot read 'u.bin': corrupt gzip data\n"},
+      {"one gzip member, cut in the middle",
+       "gzip -c big.csv > m.gz && head -c $(($(stat -c %s m.gz) / 2)) m.gz > u.bin",
+       "lodeminer: cannot read 'u.bin': unexpected end of gzip data\n"},
       {"zstd frames as pzstd writes them", "pzstd -q -p 4 -c big.csv > u.bin", ""},
       {"zstd frames of 200 kB each", "split -b 200000 --filter='zstd -q -c' big.csv > u.bin", ""},
       {"xz blocks of 200 kB each", "xz -T4 --block-size=200000 -c big.csv > u.bin", ""},

@@ -7,11 +7,12 @@
 #include <string>
 #include <string_view>
 
-// One gzip member of data, compressed by zlib at level; header, when given, fills the member's
-// optional header fields (name, comment, extra field, header CRC).
-inline std::string gzip_bytes(std::string_view data, int level = 6, gz_header* header = nullptr) {
+// One gzip member of data, compressed by zlib at level with strategy; header, when given, fills
+// the member's optional header fields (name, comment, extra field, header CRC).
+inline std::string gzip_bytes(std::string_view data, int level = 6, gz_header* header = nullptr,
+                              int strategy = Z_DEFAULT_STRATEGY) {
   z_stream stream{};
-  EXPECT_EQ(deflateInit2(&stream, level, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  EXPECT_EQ(deflateInit2(&stream, level, Z_DEFLATED, 16 + MAX_WBITS, 8, strategy), Z_OK);
   if (header != nullptr) {
     EXPECT_EQ(deflateSetHeader(&stream, header), Z_OK);
   }
