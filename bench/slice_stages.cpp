@@ -82,14 +82,9 @@ int main(int argc, char** argv) {
   for (int round = 0; round < rounds; ++round) {
     std::vector<double> spent(kStages, 0.0);
     for (const std::string_view slice : slices) {
-      // The two passes first, so that the one pass's ids are the ones the maker finds warm.
+      // The one pass first, on the text as cold as the run finds it; the two passes after the
+      // maker and the paths, so that the maker finds the one pass's ids warm.
       Clock::time_point start = Clock::now();
-      const ARL::tagSliceItems items = ARL::parse_slice_items(slice);
-      spent[3] += seconds_since(start);
-      start = Clock::now();
-      const ARL::tagItemIds apart = ARL::intern_items(items);
-      spent[4] += seconds_since(start);
-      start = Clock::now();
       ARL::tagItemIds ids = ARL::parse_slice_ids(slice);
       spent[0] += seconds_since(start);
       start = Clock::now();
@@ -101,6 +96,12 @@ int main(int argc, char** argv) {
         made += p.path.size();
       });
       spent[2] += seconds_since(start);
+      start = Clock::now();
+      const ARL::tagSliceItems items = ARL::parse_slice_items(slice);
+      spent[3] += seconds_since(start);
+      start = Clock::now();
+      const ARL::tagItemIds apart = ARL::intern_items(items);
+      spent[4] += seconds_since(start);
       checksum += made + apart.items.size();
     }
     for (std::size_t s = 0; s < kStages; ++s) least[s] = std::min(least[s], spent[s]);
