@@ -2,7 +2,9 @@
 # Where lodeminer's time goes, per function: perf's samples of the processor clock on 1,000,000
 # lines of bench/slice_cost.sh's baskets (about 30 items a line out of 300), on 1 thread and on the
 # default number of threads (OMP_NUM_THREADS when set, otherwise every core). Prints the processor
-# time sampled and each function's share of it, the largest first, down to 0.5 %.
+# time sampled and each function's share of it, the largest first, down to 0.5 %. Then, when the
+# release build has it, bench/slice_stages on the first 200,000 of those lines: each stage of a
+# slice's mining timed on one thread, the least of 5 rounds.
 #
 # Usage: bench/profile.sh [MINER]   (without MINER the release build is made and used, with its
 # lodeforge; the data lives in $BENCH_DIR when set, kept there for the next run, otherwise in a
@@ -37,3 +39,10 @@ echo "1 thread:"
 profile 1
 echo "default threads (${OMP_NUM_THREADS:-$(nproc)}):"
 profile ""
+stages=$root/build/release/bench/slice_stages
+if [[ -x $stages ]]; then
+  [[ -f $work/p200000.csv ]] || head -n 200000 "$work/p1000000.csv" >"$work/p200000.csv"
+  echo "one slice's stages on 1 thread (bench/slice_stages):"
+  # shellcheck disable=SC2046
+  "$stages" "$work/p200000.csv" $(seq -f 'c%g' 0 11) -r 5
+fi

@@ -2,171 +2,12 @@
 
 #include <algorithm>
 #include <bit>
-#include <exception>
+
+#include "miner/mining/first_ids.h"
 
 namespace ARL {
 
 namespace {
-
-std::uint64_t load8(const char* at) {
-  std::uint64_t word;
-  std::memcpy(&word, at, 8);
-  return word;
-}
-
-std::uint64_t load4(const char* at) {
-  std::uint32_t word;
-  std::memcpy(&word, at, 4);
-  return word;
-}
-
-constexpr std::size_t kShortName = 16;
-constexpr std::size_t kFirstSlots = 4096;
-
-// A name's length and two words of its bytes, loaded without reading past the name: a name of 8 to
-// 16 bytes as its first and its last 8 bytes (overlapping), one of 5 to 7 as its first and its
-// last 4 bytes, a shorter one byte by byte. With the length these words are the name itself when
-// it has at most 16 bytes; a longer one keeps its first 8 bytes and the next 8 mixed with a hash of
-// the rest, so equal words only say that the names may be equal.
-struct tagNameWords {
-  std::uint64_t first = 0;
-  std::uint64_t second = 0;
-  // The length, exact up to kShortName; a longer name's bytes are compared in full.
-  std::uint32_t size = 0;
-  // The name's id once the words are in a slot of tagFirstIds; kNoId marks an empty slot. Kept
-  // here so that a slot is 24 bytes.
-  std::uint32_t id = kNoId;
-
-  tagNameWords() = default;
-  explicit tagNameWords(std::string_view name) : size(static_cast<std::uint32_t>(name.size())) {
-    const std::size_t length = name.size();
-    const char* p = name.data();
-    if (length > kShortName) {
-      first = load8(p);
-      second = load8(p + 8) ^ tagNameHash {}(name.substr(kShortName));
-    } else if (length > 4) {
-      // Without a branch on the length, which varies from name to name: from 8 bytes on, the
-      // first and the last 8 bytes; below, the first and the last 4, with the first 4 again.
-      const std::size_t wide = length >= 8 ? 4 : 0;
-      const std::size_t back = length >= 8 ? length - 8 : 0;
-      first = load4(p) | load4(p + wide) << 32;
-      second = load4(p + back) | load4(p + length - 4) << 32;
-    } else if (length != 0) {
-      // Bytes 0, 1, length - 2 and length - 1, each index held to the name: for 1 to 4 bytes
-      // these four with the length are the name, again without a branch on the length.
-      const auto byte = [p](std::size_t k) {
-        return std::uint64_t{static_cast<unsigned char>(p[k])};
-      };
-      const std::size_t one = length > 1 ? 1 : 0;
-      const std::size_t two = length > 2 ? length - 2 : 0;
-      first = byte(0) | byte(one) << 8 | byte(two) << 16 | byte(length - 1) << 24;
-    }
-  }
-
-  bool same_words(const tagNameWords& other) const {
-    return first == other.first && second == other.second && size == other.size;
-  }
-
-  // A hash whose high bits are spread: three independent multiplies, so that the slot of a
-  // table (the top bits) is known a few cycles after the words.
-  std::uint64_t hash() const {
-    return (first * 0x9E3779B97F4A7C15ull) ^ (second * 0xbf58476d1ce4e5b9ull) ^
-           (std::uint64_t{size} * 0x94d049bb133111ebull);
-  }
-};
-
-// The ids of the names met so far, in order of first appearance: an open-addressing table whose
-// slots hold a name's words (tagNameWords) beside its id, so that a probe for a name of at most 16
-// bytes compares two words and reads neither the name list nor the bytes of the earlier
-// occurrence; a longer name compares its bytes once its words agree. It doubles when half full.
-// Each thread keeps one table from slice to slice, emptied by the slots it used.
-struct tagFirstIds {
-  std::vector<tagNameWords> slots;
-  std::vector<std::uint32_t> used;  // the slots that hold a name
-  std::size_t mask = 0;
-  int shift = 0;
-
-  // Makes the table empty, of capacity slots.
-  void reset(std::size_t capacity) {
-    slots.clear();
-    used.clear();
-    resize(capacity);
-  }
-
-  // Empties the slots that hold names; a table grown past capacity slots is given back whole
-  // instead, so that a slice of many names holds no memory beyond its interning. Allocates
-  // nothing, so that it can run as a scope ends.
-  void clear(std::size_t capacity) noexcept {
-    if (slots.size() > capacity) {
-      release();
-      return;
-    }
-    for (const std::uint32_t s : used) slots[s].id = kNoId;
-    used.clear();
-  }
-
-  // Gives the table's memory back; the next use makes it anew. After an interning that failed
-  // half-way (an allocation refused while growing), the slots and the list of used ones may
-  // disagree, so nothing of them is kept.
-  void release() noexcept {
-    std::vector<tagNameWords>().swap(slots);
-    std::vector<std::uint32_t>().swap(used);
-  }
-
-  std::size_t slot_of(const tagNameWords& words) const {
-    return static_cast<std::size_t>(words.hash() >> shift);
-  }
-
-  void resize(std::size_t capacity) {
-    std::vector<tagNameWords> old = std::move(slots);
-    slots.assign(capacity, tagNameWords{});
-    mask = capacity - 1;
-    shift = 64 - std::countr_zero(capacity);
-    used.clear();
-    for (const tagNameWords& slot : old) {
-      if (slot.id == kNoId) continue;
-      std::size_t s = slot_of(slot);
-      while (slots[s].id != kNoId) s = (s + 1) & mask;
-      slots[s] = slot;
-      used.push_back(static_cast<std::uint32_t>(s));
-    }
-  }
-
-  // Writes the id of every name of items to ids, in order, giving a new name the next id
-  // (names.size()) and adding it to names.
-  void intern(std::span<const std::string_view> items, std::uint32_t* ids,
-              std::vector<std::string_view>& names) {
-    // The table's shape in locals: stores through ids could otherwise alias it.
-    tagNameWords* table = slots.data();
-    std::size_t table_mask = mask;
-    int table_shift = shift;
-    for (const std::string_view name : items) {
-      tagNameWords words(name);
-      std::size_t s = static_cast<std::size_t>(words.hash() >> table_shift);
-      for (; table[s].id != kNoId; s = (s + 1) & table_mask) {
-        if (table[s].same_words(words) &&
-            (name.size() <= kShortName || names[table[s].id] == name)) {
-          break;
-        }
-      }
-      if (table[s].id == kNoId) {
-        words.id = static_cast<std::uint32_t>(names.size());
-        table[s] = words;
-        used.push_back(static_cast<std::uint32_t>(s));
-        names.push_back(name);
-        if (2 * names.size() > slots.size()) {
-          resize(2 * slots.size());
-          table = slots.data();
-          table_mask = mask;
-          table_shift = shift;
-        }
-        *ids++ = words.id;
-      } else {
-        *ids++ = table[s].id;
-      }
-    }
-  }
-};
 
 // Puts the names of ids, given in any order, into item order and sets null_id; returns, per id
 // of the given order, the id of its name in the new one. The items are left to the caller.
@@ -241,31 +82,20 @@ tagItemIds intern_items(std::span<const ItemList> transactions) {
 
 tagItemIds intern_items(const tagSliceItems& transactions) {
   tagItemIds ids;
-  const std::size_t total = transactions.items.size();
-  ids.items.resize(total);
+  ids.items.resize(transactions.items.size());
   ids.starts.assign(transactions.starts.begin(), transactions.starts.end());
-
   // First pass: ids in order of first appearance, later renumbered into item order.
-  // A slice mostly holds a few hundred distinct names: with ten times the slots most lookups take
-  // one probe, where every further probe is a branch mispredicted.
-  thread_local tagFirstIds first_ids;
-  if (first_ids.slots.size() != kFirstSlots) first_ids.reset(kFirstSlots);
-  struct tagEmptyAfter {
-    tagFirstIds& table;
-    int exceptions = std::uncaught_exceptions();
-    ~tagEmptyAfter() {
-      if (std::uncaught_exceptions() > exceptions) {
-        table.release();
-      } else {
-        table.clear(kFirstSlots);
-      }
-    }
-  } empty_after{first_ids};
-  first_ids.intern(transactions.items, ids.items.data(), ids.names);
-
-  renumber_and_check_sets(ids);
+  tagThreadFirstIds scope;
+  tagFirstIds& table = scope.table();
+  std::uint32_t* out = ids.items.data();
+  for (const std::string_view name : transactions.items) {
+    *out++ = table.id_of(tagNameWords::of(name), name, ids.names);
+  }
+  order_first_ids(ids);
   return ids;
 }
+
+void order_first_ids(tagItemIds& ids) { renumber_and_check_sets(ids); }
 
 void add_interned_piece(tagPiecewiseIds& all, const tagSliceItems& piece) {
   // The piece interned on its own, then its few distinct ids mapped to the run's: one lookup per

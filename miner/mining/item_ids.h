@@ -2,7 +2,6 @@
 #define LODE_MINER_MINING_ITEM_IDS_H_
 
 #include <cstdint>
-#include <cstring>
 #include <deque>
 #include <span>
 #include <string>
@@ -10,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "miner/mining/first_ids.h"
 #include "miner/mining/items.h"
 #include "miner/mining/slice_items.h"
 
@@ -17,32 +17,6 @@ namespace ARL {
 
 // The transactions of one mining call with their items replaced by small integers, so that the
 // mining compares, counts and indexes integers instead of strings.
-
-// Hashes an item name by 8-byte words: names are short, and this inlines where the library's
-// string hash is a call per name.
-struct tagNameHash {
-  std::size_t operator()(std::string_view name) const {
-    constexpr std::uint64_t kMix = 0xbf58476d1ce4e5b9ull;
-    std::uint64_t h = name.size();
-    std::size_t i = 0;
-    for (; i + 8 <= name.size(); i += 8) {
-      std::uint64_t word;
-      std::memcpy(&word, name.data() + i, 8);
-      h = (h ^ word) * kMix;
-      h ^= h >> 31;
-    }
-    if (i < name.size()) {
-      std::uint64_t word = 0;
-      std::memcpy(&word, name.data() + i, name.size() - i);
-      h = (h ^ word) * kMix;
-      h ^= h >> 31;
-    }
-    return static_cast<std::size_t>(h);
-  }
-};
-
-// Marks "no item" and "no node" wherever an id or a node index is expected.
-inline constexpr std::uint32_t kNoId = ~std::uint32_t{0};
 
 struct tagItemIds {
   // The distinct items, ascending in item order: id i names names[i], so ids compare like their
@@ -72,6 +46,11 @@ struct tagItemIds {
 // outlive the result and stay unchanged).
 // Called from several threads at once, on distinct or shared read-only transactions.
 tagItemIds intern_items(const tagSliceItems& transactions);
+
+// Gives ids, whose items hold ids in order of first appearance of their names (names in that
+// order, as tagFirstIds hands them out), what intern_items gives: the ids renumbered
+// to ascend in item order, null_id and repeat_free set.
+void order_first_ids(tagItemIds& ids);
 
 // The same for transactions held as strings; the result refers to those strings.
 tagItemIds intern_items(std::span<const ItemList> transactions);

@@ -193,20 +193,30 @@ void mine_ids(tagItemIds ids, const tagRunContext& run, std::size_t threads, tag
       fp_mine_slice(std::move(ids), run.index, threads, run.options.mining.support_ratio);
 }
 
-// The items of slice, whose separators mined counts: views of its text (put in one piece first,
-// which may copy it) or of its split transactions.
-tagSliceItems slice_items(tagSlice& slice, char delimiter, tagMinedSlice& mined) {
-  if (slice.is_split) return view_split_items(slice.split);
+// The text of slice, not split, put in one piece (which may copy it); mined counts its separators.
+std::string_view counted_text(tagSlice& slice, char delimiter, tagMinedSlice& mined) {
   const std::string_view text = slice_text(slice, delimiter);
   fold_separator_use(mined.separators, count_separator_use(text, delimiter));
-  return parse_slice_items(text, delimiter);
+  return text;
+}
+
+// The items of slice, whose separators mined counts: views of its text or of its split
+// transactions.
+tagSliceItems slice_items(tagSlice& slice, char delimiter, tagMinedSlice& mined) {
+  if (slice.is_split) return view_split_items(slice.split);
+  return parse_slice_items(counted_text(slice, delimiter, mined), delimiter);
 }
 
 // Mines slice into mined on a team of threads (1 when the slices are mined side by side).
 void mine_slice(tagSlice& slice, const tagRunContext& run, std::size_t threads,
                 tagMinedSlice& mined) {
   mined.line_count = slice.line_count;
-  tagItemIds ids = intern_items(slice_items(slice, run.options.delimiter, mined));
+  const char delimiter = run.options.delimiter;
+  // A text is parsed and interned in one pass.
+  // A text is parsed and interned in one pass.
+  tagItemIds ids = slice.is_split
+                       ? intern_items(view_split_items(slice.split))
+                       : parse_slice_ids(counted_text(slice, delimiter, mined), delimiter);
   fp_drop_repeated_items(ids);
   mine_ids(std::move(ids), run, threads, mined);
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,20 @@ Transactions parse_by_lines(std::string_view text, char separator) {
   return result;
 }
 
+// A text of length bytes of pieces drawn one after another by draw (a linear congruential
+// generator, advanced), the last one cut; its commas made separator.
+std::string draw_text(std::span<const std::string> pieces, std::size_t length, char separator,
+                      std::uint32_t& draw) {
+  std::string text;
+  while (text.size() < length) {
+    draw = draw * 1664525u + 1013904223u;
+    text += pieces[(draw >> 16) % pieces.size()];
+  }
+  text.resize(length);
+  if (separator != ',') std::replace(text.begin(), text.end(), ',', separator);
+  return text;
+}
+
 // Texts of every length around the 64-byte steps, made of short and long items, runs of
 // separators, empty lines and carriage returns, so that every kind of item end falls on, before
 // and after a step's edge.
@@ -99,15 +114,46 @@ TEST(SliceParse, ItemEndsOnEveryByteOfASearchStepReadAsTheLineRulesSay) {
   for (const char separator : {',', '\t'}) {
     std::uint32_t draw = 12345;
     for (std::size_t length = 0; length < 400; ++length) {
-      std::string text;
-      while (text.size() < length) {
-        draw = draw * 1664525u + 1013904223u;
-        text += pieces[(draw >> 16) % std::size(pieces)];
-      }
-      text.resize(length);
-      if (separator != ',') std::replace(text.begin(), text.end(), ',', separator);
+      const std::string text = draw_text(pieces, length, separator, draw);
       SCOPED_TRACE("length " + std::to_string(length));
       EXPECT_EQ(parse(text, separator), parse_by_lines(text, separator));
+    }
+  }
+}
+
+// The one pass of parsing and interning gives what the two passes give: the same ids, names
+// (views into the text at the same places), starts and the set check. The texts hold names of 1
+// to 24 bytes (the word loads of 1 to 8, 9 to 16 and longer, zero bytes among them), repeats,
+// carriage returns, runs of separators and empty lines, at every length around the 64-byte steps,
+// so that items end on every byte of a step and within the last 8 bytes of the text.
+TEST(SliceParse, InterningAsItParsesGivesTheIdsOfTheTwoPasses) {
+  std::vector<std::string> pieces = {
+      ",", ",,", "\n", "\r\n", "\r", "\n\n", "null", std::string("a\0", 2), std::string("\0", 1)};
+  const std::string letters = "abcdefghijklmnopqrstuvwxyz";
+  for (std::size_t size = 1; size <= 24; ++size) {
+    pieces.push_back(letters.substr(0, size));
+    pieces.push_back(letters.substr(26 - size));
+  }
+  for (const char separator : {',', ' '}) {
+    std::uint32_t draw = 2024;
+    for (std::size_t length = 0; length < 300; ++length) {
+      const std::string text = draw_text(pieces, length, separator, draw);
+      // Held in a buffer of its own size, so that a read past its end is a fault under the
+      // sanitizers.
+      const std::vector<char> held(text.begin(), text.end());
+      const std::string_view view(held.data(), held.size());
+      SCOPED_TRACE("length " + std::to_string(length));
+      const ARL::tagItemIds one = ARL::parse_slice_ids(view, separator);
+      const ARL::tagItemIds two = ARL::intern_items(ARL::parse_slice_items(view, separator));
+      EXPECT_EQ(one.items, two.items);
+      EXPECT_EQ(one.starts, two.starts);
+      ASSERT_EQ(one.names.size(), two.names.size());
+      for (std::size_t i = 0; i < one.names.size(); ++i) {
+        EXPECT_EQ(one.names[i].data(), two.names[i].data());
+        EXPECT_EQ(one.names[i].size(), two.names[i].size());
+      }
+      EXPECT_EQ(one.null_id, two.null_id);
+      EXPECT_EQ(one.repeat_free, two.repeat_free);
     }
   }
 }
