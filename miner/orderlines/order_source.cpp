@@ -21,7 +21,7 @@
 #include "miner/input/dataset_source.h"
 #include "miner/input/progress.h"
 #include "miner/mining/mining_params.h"
-#include "miner/orderlines/order_groups.h"
+#include "miner/orderlines/key_buckets.h"
 #include "miner/orderlines/piece_rows.h"
 #include "miner/orderlines/piece_stream.h"
 #include "miner/orderlines/row_cuts.h"
@@ -172,12 +172,12 @@ tagStatus read_pieces(tagOrderReading& reading,
   return reading.read_status;
 }
 
-// Transactions gathered shard by shard, each shard's in the order their keys first came with the
-// number of their first run, and handed out merged by those numbers: the order in which the keys
-// first came in the data.
+// Transactions gathered shard by shard, each shard's in buckets with the numbers of their first
+// runs, and handed out merged by those numbers: the order in which the keys first came in the
+// data.
 struct tagShardedGroups {
-  std::vector<tagSplitItems> splits;
-  std::vector<std::vector<std::uint64_t>> first_runs;
+  std::vector<tagKeyBuckets> shards;
+  // Per shard, its transactions handed out so far.
   std::vector<std::size_t> next;
 };
 
@@ -235,11 +235,12 @@ void queue_pieces(tagOrderReading& reading, tagPieceQueue& queue, std::size_t sh
   queue.changed.notify_all();
 }
 
-// A shard's part of gather_groups: the runs of shard s from every queued piece, in order, then
-// its transactions put in one piece.
+// A shard's part of gather_groups: the runs of shard s from every queued piece, in order, into
+// its buckets, then grouped bucket by bucket.
 void gather_shard(tagPieceQueue& queue, std::size_t s, std::size_t shards,
                   tagShardedGroups& sharded) {
-  tagOrderGroups groups;
+  tagKeyBuckets& buckets = sharded.shards[s];
+  key_buckets_start(buckets, std::max<std::size_t>(kKeyBuckets / shards, 1));
   const std::optional<std::uint8_t> shard =
       shards > 1 ? std::optional(static_cast<std::uint8_t>(s)) : std::nullopt;
   {
@@ -265,7 +266,7 @@ void gather_shard(tagPieceQueue& queue, std::size_t s, std::size_t shards,
       runs = queue.pieces[p].runs;
       first_run = queue.pieces[p].first_run;
     }
-    order_add_piece(groups, *runs, shard, first_run, &sharded.first_runs[s]);
+    key_buckets_add(buckets, *runs, shard, shards, first_run);
     const std::lock_guard lock(queue.mutex);
     if (--queue.pieces[p].shards_left == 0) {
       queue.pieces[p].runs.reset();
@@ -273,16 +274,15 @@ void gather_shard(tagPieceQueue& queue, std::size_t s, std::size_t shards,
       queue.changed.notify_all();
     }
   }
-  order_take_groups(groups, groups.transaction_count(), sharded.splits[s]);
+  key_buckets_group(buckets);
 }
 
 // Reads the whole data and gathers its runs into transactions, on a team whose members take the
 // reading (pieces parsed side by side) and the shards of keys, one at a time: each shard takes
 // its runs from every piece as the pieces come.
 tagStatus gather_groups(tagOrderReading& reading, tagShardedGroups& sharded) {
-  const std::size_t shards = std::max<std::size_t>(reading.shape.shards, 1);
-  sharded.splits.resize(shards);
-  sharded.first_runs.resize(shards);
+  const std::size_t shards = std::clamp<std::size_t>(reading.threads, 1, kMaxShards);
+  sharded.shards.resize(shards);
   sharded.next.assign(shards, 0);
   tagPieceQueue queue;
   // Part 0 is the reading, part s + 1 shard s; a member takes the next part left, so a team of
@@ -303,18 +303,26 @@ tagStatus gather_groups(tagOrderReading& reading, tagShardedGroups& sharded) {
 
 // Hands out the gathered transactions in the order their keys first came.
 void take_sharded(tagShardedGroups& sharded, std::size_t max_transactions, tagSplitItems& batch) {
-  const std::size_t shards = sharded.splits.size();
+  const std::size_t shards = sharded.shards.size();
+  // The first run of shard s's next transaction, or none when it has handed out all.
+  constexpr std::uint64_t kNone = std::numeric_limits<std::uint64_t>::max();
+  const auto next_run = [&sharded](std::size_t s) {
+    const tagKeyBuckets& buckets = sharded.shards[s];
+    const std::size_t n = sharded.next[s];
+    return n < buckets.order.size() ? buckets.first_runs[buckets.order[n]] : kNone;
+  };
   for (std::size_t n = 0; n < max_transactions; ++n) {
-    std::size_t first = shards;
-    for (std::size_t s = 0; s < shards; ++s) {
-      if (sharded.next[s] < sharded.first_runs[s].size() &&
-          (first == shards || sharded.first_runs[s][sharded.next[s]] <
-                                  sharded.first_runs[first][sharded.next[first]])) {
+    std::size_t first = 0;
+    std::uint64_t first_run = next_run(0);
+    for (std::size_t s = 1; s < shards; ++s) {
+      if (const std::uint64_t run = next_run(s); run < first_run) {
         first = s;
+        first_run = run;
       }
     }
-    if (first == shards) return;
-    split_append_transactions(sharded.splits[first], sharded.next[first]++, 1, batch);
+    if (first_run == kNone) return;
+    const tagKeyBuckets& buckets = sharded.shards[first];
+    split_append_transactions(buckets.transactions, buckets.order[sharded.next[first]++], 1, batch);
   }
 }
 
@@ -403,7 +411,7 @@ tagStatus open_order_source(const std::string& name, const tagOrderColumns& colu
   reading.shape.columns = &columns;
 
   if (!columns.sorted && !columns.transaction.empty()) {
-    reading.shape.shards = std::min(reading.threads, kMaxShards);
+    reading.shape.hashed = true;
     const tagStatus status = gather_groups(reading, state.sharded);
     progress_finish(reading.progress);
     if (!status.ok) return status;

@@ -46,10 +46,7 @@ struct tagRowReaderGuard {
 
 }  // namespace
 
-std::uint8_t piece_run_shard(std::string_view key, std::size_t shards) {
-  const std::uint64_t high = std::hash<std::string_view>{}(key) >> 32;
-  return static_cast<std::uint8_t>((high * shards) >> 32);
-}
+std::uint64_t piece_key_hash(std::string_view key) { return std::hash<std::string_view>{}(key); }
 
 std::string_view piece_run_key(const tagPieceRuns& runs, std::size_t r) {
   const std::size_t start = r == 0 ? 0 : runs.key_ends[r - 1];
@@ -117,7 +114,7 @@ void piece_clear_runs(tagPieceRuns& runs) {
   runs.open_classes.clear();
   runs.ascending = false;
   runs.segment = tagKeyLog{};
-  runs.shards.clear();
+  runs.hashes.clear();
   runs.status = status_ok();
 }
 
@@ -148,9 +145,10 @@ void parse_order_piece(tagPieceShape& shape, std::string_view piece, bool at_sta
   }
   piece_end_runs(runs);
   find_ascending(shape, runs);
-  if (shape.shards > 1 && runs.keyed) {
+  if (shape.hashed && runs.keyed) {
+    runs.hashes.resize(runs.run_count());
     for (std::size_t r = 0; r < runs.run_count(); ++r) {
-      runs.shards.push_back(piece_run_shard(piece_run_key(runs, r), shape.shards));
+      runs.hashes[r] = piece_key_hash(piece_run_key(runs, r));
     }
   }
 }

@@ -32,9 +32,8 @@ struct tagPieceShape {
   const tagOrderColumns* columns = nullptr;
   bool resolved = false;
   tagColumnPositions positions;
-  // Shards the runs' keys are spread over by their hash (piece_run_shard), for transactions
-  // gathered shard by shard; 0 or 1 for none.
-  std::size_t shards = 0;
+  // Whether the runs' keys are hashed (tagPieceRuns::hashes), for transactions gathered by key.
+  bool hashed = false;
   // The fields a row must have at least (every column) and at most (the header's; else any).
   std::size_t least_fields = 0;
   std::size_t most_fields = 0;
@@ -53,8 +52,8 @@ struct tagPieceRuns {
   // (key_log_splice) instead of appending them one at a time.
   bool ascending = false;
   tagKeyLog segment;
-  // With shape.shards > 1: per run, the shard of its key.
-  std::vector<std::uint8_t> shards;
+  // With shape.hashed and keys: per run, the hash of its key (piece_key_hash).
+  std::vector<std::uint64_t> hashes;
   // One transaction per run: its items, then, for every run but the first and the last, its
   // distinct class values; item_counts says where each run's items end in items.item_ends.
   tagSplitItems items;
@@ -83,9 +82,8 @@ std::string_view piece_run_key(const tagPieceRuns& runs, std::size_t r);
 // The most shards there may be.
 inline constexpr std::size_t kMaxShards = 256;
 
-// Returns the shard among shards (at most kMaxShards) of key: by the high half of its hash, as
-// a key index places keys by the low one.
-std::uint8_t piece_run_shard(std::string_view key, std::size_t shards);
+// Returns the hash of a run's key that spreads keys over shards and buckets (key_buckets.h).
+std::uint64_t piece_key_hash(std::string_view key);
 
 // Takes one row, found at line, into runs: the first row the shape sees resolves the columns
 // (resolve_columns; a header row is then not a row of items); then check_row_fields, and the
