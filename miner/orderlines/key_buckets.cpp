@@ -1,6 +1,8 @@
 #include "miner/orderlines/key_buckets.h"
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
 #include <string_view>
 #include <utility>
 
@@ -13,12 +15,13 @@ namespace {
 // A run's record in its bucket: numbers as 7 bits a byte, the high bit set on every byte but the
 // last; the run's number less the bucket's last one, its key's length and bytes, its items' count
 // and each one's length and bytes, then the same for its distinct class values.
-void put_number(std::string& out, std::uint64_t value) {
+char* put_number(char* out, std::uint64_t value) {
   while (value >= 0x80) {
-    out.push_back(static_cast<char>(0x80 | (value & 0x7f)));
+    *out++ = static_cast<char>(0x80 | (value & 0x7f));
     value >>= 7;
   }
-  out.push_back(static_cast<char>(value));
+  *out++ = static_cast<char>(value);
+  return out;
 }
 
 std::uint64_t get_number(const char*& at) {
@@ -30,9 +33,10 @@ std::uint64_t get_number(const char*& at) {
   }
 }
 
-void put_bytes(std::string& out, std::string_view bytes) {
-  put_number(out, bytes.size());
-  out.append(bytes);
+char* put_bytes(char* out, std::string_view bytes) {
+  out = put_number(out, bytes.size());
+  if (!bytes.empty()) std::memcpy(out, bytes.data(), bytes.size());
+  return out + bytes.size();
 }
 
 std::string_view get_bytes(const char*& at) {
@@ -42,11 +46,19 @@ std::string_view get_bytes(const char*& at) {
   return bytes;
 }
 
-// Makes room in out for about more bytes, growing by half rather than doubling: the buckets
-// grow together, so what a doubling leaves unused would be a third of them all.
-void make_room(std::string& out, std::size_t more) {
-  if (out.size() + more <= out.capacity()) return;
-  out.reserve(std::max(out.size() + more, out.capacity() + out.capacity() / 2));
+// The most bytes a number takes.
+constexpr std::size_t kNumberBytes = 10;
+
+// Makes room in bucket for more bytes, growing by half rather than doubling: the buckets grow
+// together, so what a doubling leaves unused would be a third of them all.
+void make_room(tagKeyBuckets::tagBucket& bucket, std::size_t more) {
+  if (bucket.size + more <= bucket.capacity) return;
+  const std::size_t capacity =
+      std::max({bucket.size + more, bucket.capacity + bucket.capacity / 2, std::size_t{256}});
+  auto bytes = std::make_unique_for_overwrite<char[]>(capacity);
+  if (bucket.size > 0) std::memcpy(bytes.get(), bucket.bytes.get(), bucket.size);
+  bucket.bytes = std::move(bytes);
+  bucket.capacity = capacity;
 }
 
 std::string_view item_at(const tagSplitItems& items, std::size_t i) {
@@ -54,33 +66,39 @@ std::string_view item_at(const tagSplitItems& items, std::size_t i) {
   return std::string_view(items.bytes).substr(start, items.item_ends[i] - start);
 }
 
-// Appends run r of runs, numbered run, to bucket b.
-void add_run(tagKeyBuckets& buckets, std::size_t b, const tagPieceRuns& runs, std::size_t r,
+// Appends run r of runs, numbered run, to bucket.
+void add_run(tagKeyBuckets::tagBucket& bucket, const tagPieceRuns& runs, std::size_t r,
              std::uint64_t run) {
-  std::string& out = buckets.records[b];
   const std::string_view key = piece_run_key(runs, r);
-  const std::size_t first = r == 0 ? 0 : runs.items.transaction_ends[r - 1];
+  const tagSplitItems& items = runs.items;
+  const std::size_t first = r == 0 ? 0 : items.transaction_ends[r - 1];
   const std::size_t items_end = runs.item_counts[r];
-  const std::size_t classes_end = runs.items.transaction_ends[r];
-  const std::size_t item_bytes =
-      (items_end == 0 ? 0 : runs.items.item_ends[items_end - 1]) -
-      (first == 0 ? 0 : runs.items.item_ends[first - 1]);
-  make_room(out, 32 + key.size() + item_bytes + 10 * (items_end - first));
-  put_number(out, run - buckets.last_run[b]);
-  buckets.last_run[b] = run;
-  put_bytes(out, key);
-  put_number(out, items_end - first);
-  for (std::size_t i = first; i < items_end; ++i) put_bytes(out, item_at(runs.items, i));
+  const std::size_t end = items.transaction_ends[r];
   // The first and the last run keep their class values apart, as they may go on in the next
   // piece; the others hold theirs after their items.
-  if (r == 0 || r + 1 == runs.run_count()) {
-    const std::vector<std::string>& values = r == 0 ? runs.first_classes : runs.last_classes;
-    put_number(out, values.size());
-    for (const std::string& value : values) put_bytes(out, value);
-  } else {
-    put_number(out, classes_end - items_end);
-    for (std::size_t i = items_end; i < classes_end; ++i) put_bytes(out, item_at(runs.items, i));
+  const std::vector<std::string>* const apart =
+      r == 0 ? &runs.first_classes : (r + 1 == runs.run_count() ? &runs.last_classes : nullptr);
+  std::size_t most = (first == 0 ? 0 : items.item_ends[first - 1]);
+  most = (end == 0 ? 0 : items.item_ends[end - 1]) - most + key.size() +
+         kNumberBytes * (5 + end - first);
+  if (apart != nullptr) {
+    for (const std::string& value : *apart) most += kNumberBytes + value.size();
   }
+  make_room(bucket, most);
+  char* out = bucket.bytes.get() + bucket.size;
+  out = put_number(out, run - bucket.last_run);
+  bucket.last_run = run;
+  out = put_bytes(out, key);
+  out = put_number(out, items_end - first);
+  for (std::size_t i = first; i < items_end; ++i) out = put_bytes(out, item_at(items, i));
+  if (apart != nullptr) {
+    out = put_number(out, apart->size());
+    for (const std::string& value : *apart) out = put_bytes(out, value);
+  } else {
+    out = put_number(out, end - items_end);
+    for (std::size_t i = items_end; i < end; ++i) out = put_bytes(out, item_at(items, i));
+  }
+  bucket.size = static_cast<std::size_t>(out - bucket.bytes.get());
 }
 
 // What grouping a bucket reuses from one bucket to the next.
@@ -98,15 +116,15 @@ struct tagGroupScratch {
 // Groups the records of bucket b into transactions appended to buckets.transactions, and frees
 // them.
 void group_bucket(tagKeyBuckets& buckets, std::size_t b, tagGroupScratch& scratch) {
-  std::string records = std::move(buckets.records[b]);
-  buckets.records[b] = std::string();
-  if (records.empty()) return;
+  const tagKeyBuckets::tagBucket bucket = std::move(buckets.buckets[b]);
+  buckets.buckets[b] = {};
+  if (bucket.size == 0) return;
   key_index_clear(scratch.keys);
   scratch.offsets.clear();
   scratch.owners.clear();
   scratch.starts.clear();
-  const char* const begin = records.data();
-  const char* const end = begin + records.size();
+  const char* const begin = bucket.bytes.get();
+  const char* const end = begin + bucket.size;
   std::uint64_t run = 0;
   // The records' keys, numbered in the order they first came, and their transactions counted.
   for (const char* at = begin; at < end;) {
@@ -161,11 +179,6 @@ void group_bucket(tagKeyBuckets& buckets, std::size_t b, tagGroupScratch& scratc
 
 }  // namespace
 
-std::uint8_t key_shard(std::uint64_t hash, std::size_t shards) {
-  const std::uint64_t high = hash >> 32;
-  return static_cast<std::uint8_t>((high * shards) >> 32);
-}
-
 std::size_t key_bucket(std::uint64_t hash, std::size_t shards, std::size_t buckets) {
   const std::uint64_t left = ((hash >> 32) * shards) & 0xffffffffu;
   return static_cast<std::size_t>((left * buckets) >> 32);
@@ -173,24 +186,23 @@ std::size_t key_bucket(std::uint64_t hash, std::size_t shards, std::size_t bucke
 
 void key_buckets_start(tagKeyBuckets& buckets, std::size_t count) {
   buckets = tagKeyBuckets{};
-  buckets.records.resize(std::max<std::size_t>(count, 1));
-  buckets.last_run.assign(buckets.records.size(), 0);
+  buckets.buckets.resize(std::max<std::size_t>(count, 1));
 }
 
-void key_buckets_add(tagKeyBuckets& buckets, const tagPieceRuns& runs,
-                     std::optional<std::uint8_t> shard, std::size_t shards,
-                     std::uint64_t first_run) {
-  const std::size_t count = buckets.records.size();
-  for (std::size_t r = 0; r < runs.run_count(); ++r) {
-    const std::uint64_t hash = runs.hashes[r];
-    if (shard && key_shard(hash, shards) != *shard) continue;
-    add_run(buckets, key_bucket(hash, shards, count), runs, r, first_run + r);
+void key_buckets_add(tagKeyBuckets& buckets, const tagPieceRuns& runs, std::size_t shard,
+                     std::size_t shards, std::uint64_t first_run) {
+  // A piece without rows has no runs to spread.
+  if (runs.shard_starts.empty()) return;
+  const std::size_t count = buckets.buckets.size();
+  for (std::size_t k = runs.shard_starts[shard]; k < runs.shard_starts[shard + 1]; ++k) {
+    const std::uint32_t r = runs.shard_runs[k];
+    add_run(buckets.buckets[key_bucket(runs.hashes[r], shards, count)], runs, r, first_run + r);
   }
 }
 
 void key_buckets_group(tagKeyBuckets& buckets) {
   tagGroupScratch scratch;
-  for (std::size_t b = 0; b < buckets.records.size(); ++b) group_bucket(buckets, b, scratch);
+  for (std::size_t b = 0; b < buckets.buckets.size(); ++b) group_bucket(buckets, b, scratch);
   // Within a bucket the transactions are in the order of their first runs already; across the
   // buckets they are sorted by them.
   std::vector<std::pair<std::uint64_t, std::size_t>> firsts(buckets.first_runs.size());
@@ -198,6 +210,58 @@ void key_buckets_group(tagKeyBuckets& buckets) {
   std::sort(firsts.begin(), firsts.end());
   buckets.order.resize(firsts.size());
   for (std::size_t t = 0; t < firsts.size(); ++t) buckets.order[t] = firsts[t].second;
+}
+
+std::vector<std::uint64_t> key_buckets_merge(std::span<const tagKeyBuckets> shards) {
+  std::size_t total = 0;
+  for (const tagKeyBuckets& shard : shards) total += shard.order.size();
+  std::vector<std::uint64_t> places;
+  places.reserve(total);
+  std::vector<std::size_t> next(shards.size(), 0);
+  // The first run of shard s's next transaction, or none when every one has its place.
+  constexpr std::uint64_t kNone = std::numeric_limits<std::uint64_t>::max();
+  const auto next_run = [&](std::size_t s) {
+    const tagKeyBuckets& shard = shards[s];
+    return next[s] < shard.order.size() ? shard.first_runs[shard.order[next[s]]] : kNone;
+  };
+  while (places.size() < total) {
+    std::size_t first = 0;
+    std::uint64_t first_run = next_run(0);
+    for (std::size_t s = 1; s < shards.size(); ++s) {
+      if (const std::uint64_t run = next_run(s); run < first_run) {
+        first = s;
+        first_run = run;
+      }
+    }
+    places.push_back(std::uint64_t{shards[first].order[next[first]++]} << 8 | first);
+  }
+  return places;
+}
+
+void key_buckets_lay_out(std::span<const tagKeyBuckets> shards,
+                         std::span<const std::uint64_t> places, tagSplitItems& out) {
+  const auto transaction = [&](std::uint64_t place) {
+    return std::pair<const tagSplitItems&, std::size_t>(shards[place & 0xff].transactions,
+                                                        static_cast<std::size_t>(place >> 8));
+  };
+  // Sized first, so that the appends make no room as they go.
+  std::size_t bytes = 0;
+  std::size_t items = 0;
+  for (const std::uint64_t place : places) {
+    const auto [from, t] = transaction(place);
+    const std::size_t item_begin = t == 0 ? 0 : from.transaction_ends[t - 1];
+    const std::size_t item_end = from.transaction_ends[t];
+    items += item_end - item_begin;
+    bytes += (item_end == 0 ? 0 : from.item_ends[item_end - 1]) -
+             (item_begin == 0 ? 0 : from.item_ends[item_begin - 1]);
+  }
+  out.bytes.reserve(out.bytes.size() + bytes);
+  out.item_ends.reserve(out.item_ends.size() + items);
+  out.transaction_ends.reserve(out.transaction_ends.size() + places.size());
+  for (const std::uint64_t place : places) {
+    const auto [from, t] = transaction(place);
+    split_append_transactions(from, t, 1, out);
+  }
 }
 
 }  // namespace ARL

@@ -3,8 +3,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
-#include <string>
+#include <memory>
+#include <span>
 #include <vector>
 
 #include "miner/orderlines/piece_rows.h"
@@ -25,10 +25,15 @@ namespace ARL {
 inline constexpr std::size_t kKeyBuckets = 4096;
 
 struct tagKeyBuckets {
-  // Per bucket, its runs back to back, each as the number of its first row's run (after the last
-  // one of the bucket), its key, its items and its distinct class values; and that last number.
-  std::vector<std::string> records;
-  std::vector<std::uint64_t> last_run;
+  // A bucket's runs back to back, each as its number (after the bucket's last one), its key, its
+  // items and its distinct class values; and that last number.
+  struct tagBucket {
+    std::unique_ptr<char[]> bytes;
+    std::size_t size = 0;
+    std::size_t capacity = 0;
+    std::uint64_t last_run = 0;
+  };
+  std::vector<tagBucket> buckets;
   // The transactions, bucket after bucket, each bucket's in the order its keys first came; per
   // transaction the number of the run its key first came in.
   tagSplitItems transactions;
@@ -37,9 +42,6 @@ struct tagKeyBuckets {
   std::vector<std::size_t> order;
 };
 
-// Returns the shard among shards (at most kMaxShards) of a key whose hash is hash.
-std::uint8_t key_shard(std::uint64_t hash, std::size_t shards);
-
 // Returns the bucket among buckets of a key whose hash is hash, within its shard among shards:
 // by the bits of the hash that the shard leaves.
 std::size_t key_bucket(std::uint64_t hash, std::size_t shards, std::size_t buckets);
@@ -47,16 +49,23 @@ std::size_t key_bucket(std::uint64_t hash, std::size_t shards, std::size_t bucke
 // Empties buckets and makes them count buckets (at least 1).
 void key_buckets_start(tagKeyBuckets& buckets, std::size_t count);
 
-// Appends the runs of a parsed piece whose keys were hashed (runs.hashes), numbered from
-// first_run on, to their buckets; with shard set, only the runs of that shard among shards.
-// REQUIRES: runs.keyed, and no run numbered below those appended before.
-void key_buckets_add(tagKeyBuckets& buckets, const tagPieceRuns& runs,
-                     std::optional<std::uint8_t> shard, std::size_t shards,
-                     std::uint64_t first_run);
+// Appends the runs of shard among shards of a parsed piece whose keys were hashed and sharded
+// (runs.hashes, runs.shard_runs, with shards shards), numbered from first_run on, to their
+// buckets. REQUIRES: no run numbered below those appended before.
+void key_buckets_add(tagKeyBuckets& buckets, const tagPieceRuns& runs, std::size_t shard,
+                     std::size_t shards, std::uint64_t first_run);
 
 // Groups every bucket's runs into transactions (their memory given back bucket by bucket) and
 // puts them in the order of their first runs.
 void key_buckets_group(tagKeyBuckets& buckets);
+
+// Returns the places of the transactions of every shard (shards[s].order grouped), in the order
+// of their first runs: each as its number within its shard, shifted up by 8 bits, and its shard.
+std::vector<std::uint64_t> key_buckets_merge(std::span<const tagKeyBuckets> shards);
+
+// Appends the transactions at places (as key_buckets_merge gives them) to out, in that order.
+void key_buckets_lay_out(std::span<const tagKeyBuckets> shards,
+                         std::span<const std::uint64_t> places, tagSplitItems& out);
 
 }  // namespace ARL
 

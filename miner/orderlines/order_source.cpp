@@ -173,12 +173,15 @@ tagStatus read_pieces(tagOrderReading& reading,
 }
 
 // Transactions gathered shard by shard, each shard's in buckets with the numbers of their first
-// runs, and handed out merged by those numbers: the order in which the keys first came in the
-// data.
+// runs, then laid out merged by those numbers (the order in which the keys first came in the
+// data) in chunks of the run's slice size, which the run takes whole.
 struct tagShardedGroups {
   std::vector<tagKeyBuckets> shards;
-  // Per shard, its transactions handed out so far.
-  std::vector<std::size_t> next;
+  std::size_t chunk_size = 1;
+  std::vector<tagSplitItems> chunks;
+  // The chunk handed out next, and its transactions handed out already.
+  std::size_t next_chunk = 0;
+  std::size_t taken = 0;
 };
 
 // Pieces held per shard at most while every shard is at work.
@@ -241,8 +244,7 @@ void gather_shard(tagPieceQueue& queue, std::size_t s, std::size_t shards,
                   tagShardedGroups& sharded) {
   tagKeyBuckets& buckets = sharded.shards[s];
   key_buckets_start(buckets, std::max<std::size_t>(kKeyBuckets / shards, 1));
-  const std::optional<std::uint8_t> shard =
-      shards > 1 ? std::optional(static_cast<std::uint8_t>(s)) : std::nullopt;
+
   {
     const std::lock_guard lock(queue.mutex);
     ++queue.shards_working;
@@ -256,23 +258,30 @@ void gather_shard(tagPieceQueue& queue, std::size_t s, std::size_t shards,
       queue.changed.notify_all();
     }
   } const leave{queue};
-  for (std::size_t p = 0;; ++p) {
-    std::shared_ptr<const tagPieceRuns> runs;
-    std::uint64_t first_run = 0;
+  // Every piece queued since the last look is taken at once, so that the queue's lock is taken
+  // twice per look rather than per piece; a piece is freed outside it.
+  std::vector<tagPieceQueue::tagQueued> taken;
+  std::vector<std::shared_ptr<const tagPieceRuns>> done;
+  for (std::size_t p = 0;; p += taken.size()) {
+    taken.clear();
+    done.clear();
     {
       std::unique_lock lock(queue.mutex);
       queue.changed.wait(lock, [&] { return queue.done || p < queue.pieces.size(); });
       if (p == queue.pieces.size() || !queue.status.ok || queue.thrown) break;
-      runs = queue.pieces[p].runs;
-      first_run = queue.pieces[p].first_run;
+      taken.assign(queue.pieces.begin() + static_cast<std::ptrdiff_t>(p), queue.pieces.end());
     }
-    key_buckets_add(buckets, *runs, shard, shards, first_run);
+    for (const tagPieceQueue::tagQueued& piece : taken) {
+      key_buckets_add(buckets, *piece.runs, s, shards, piece.first_run);
+    }
     const std::lock_guard lock(queue.mutex);
-    if (--queue.pieces[p].shards_left == 0) {
-      queue.pieces[p].runs.reset();
-      --queue.held;
-      queue.changed.notify_all();
+    for (std::size_t q = p; q < p + taken.size(); ++q) {
+      if (--queue.pieces[q].shards_left == 0) {
+        done.push_back(std::move(queue.pieces[q].runs));
+        --queue.held;
+      }
     }
+    if (!done.empty()) queue.changed.notify_all();
   }
   key_buckets_group(buckets);
 }
@@ -281,9 +290,8 @@ void gather_shard(tagPieceQueue& queue, std::size_t s, std::size_t shards,
 // reading (pieces parsed side by side) and the shards of keys, one at a time: each shard takes
 // its runs from every piece as the pieces come.
 tagStatus gather_groups(tagOrderReading& reading, tagShardedGroups& sharded) {
-  const std::size_t shards = std::clamp<std::size_t>(reading.threads, 1, kMaxShards);
+  const std::size_t shards = reading.shape.shards;
   sharded.shards.resize(shards);
-  sharded.next.assign(shards, 0);
   tagPieceQueue queue;
   // Part 0 is the reading, part s + 1 shard s; a member takes the next part left, so a team of
   // one reads first and gathers after.
@@ -298,31 +306,45 @@ tagStatus gather_groups(tagOrderReading& reading, tagShardedGroups& sharded) {
     }
   });
   if (queue.thrown) std::rethrow_exception(queue.thrown);
-  return queue.status;
+  if (!queue.status.ok) return queue.status;
+  // The transactions laid out in the order they are handed out, a chunk per member at a time.
+  const std::vector<std::uint64_t> places = key_buckets_merge(sharded.shards);
+  const std::size_t chunk = sharded.chunk_size;
+  sharded.chunks.resize(places.size() / chunk + (places.size() % chunk != 0 ? 1 : 0));
+  std::atomic<std::size_t> next_chunk{0};
+  run_team(reading.threads, [&](std::size_t) {
+    for (std::size_t c = next_chunk++; c < sharded.chunks.size(); c = next_chunk++) {
+      const std::size_t first = c * chunk;
+      key_buckets_lay_out(sharded.shards,
+                          std::span<const std::uint64_t>(places).subspan(
+                              first, std::min(chunk, places.size() - first)),
+                          sharded.chunks[c]);
+    }
+  });
+  sharded.shards.clear();
+  return status_ok();
 }
 
-// Hands out the gathered transactions in the order their keys first came.
+// Hands out the gathered transactions in the order their keys first came: a chunk whole when the
+// batch wants all of it.
 void take_sharded(tagShardedGroups& sharded, std::size_t max_transactions, tagSplitItems& batch) {
-  const std::size_t shards = sharded.shards.size();
-  // The first run of shard s's next transaction, or none when it has handed out all.
-  constexpr std::uint64_t kNone = std::numeric_limits<std::uint64_t>::max();
-  const auto next_run = [&sharded](std::size_t s) {
-    const tagKeyBuckets& buckets = sharded.shards[s];
-    const std::size_t n = sharded.next[s];
-    return n < buckets.order.size() ? buckets.first_runs[buckets.order[n]] : kNone;
-  };
-  for (std::size_t n = 0; n < max_transactions; ++n) {
-    std::size_t first = 0;
-    std::uint64_t first_run = next_run(0);
-    for (std::size_t s = 1; s < shards; ++s) {
-      if (const std::uint64_t run = next_run(s); run < first_run) {
-        first = s;
-        first_run = run;
-      }
+  std::size_t wanted = max_transactions;
+  while (wanted > 0 && sharded.next_chunk < sharded.chunks.size()) {
+    tagSplitItems& chunk = sharded.chunks[sharded.next_chunk];
+    const std::size_t size = chunk.transaction_count();
+    const std::size_t count = std::min(wanted, size - sharded.taken);
+    if (sharded.taken == 0 && count == size && batch.transaction_count() == 0) {
+      batch = std::move(chunk);
+    } else {
+      split_append_transactions(chunk, sharded.taken, count, batch);
     }
-    if (first_run == kNone) return;
-    const tagKeyBuckets& buckets = sharded.shards[first];
-    split_append_transactions(buckets.transactions, buckets.order[sharded.next[first]++], 1, batch);
+    wanted -= count;
+    sharded.taken += count;
+    if (sharded.taken == size) {
+      chunk = tagSplitItems{};
+      ++sharded.next_chunk;
+      sharded.taken = 0;
+    }
   }
 }
 
@@ -411,7 +433,10 @@ tagStatus open_order_source(const std::string& name, const tagOrderColumns& colu
   reading.shape.columns = &columns;
 
   if (!columns.sorted && !columns.transaction.empty()) {
-    reading.shape.hashed = true;
+    reading.shape.shards = std::min(reading.threads, kMaxShards);
+    state.sharded.chunk_size = options.slice_size == kWholeDataset
+                                   ? std::numeric_limits<std::size_t>::max()
+                                   : options.slice_size;
     const tagStatus status = gather_groups(reading, state.sharded);
     progress_finish(reading.progress);
     if (!status.ok) return status;
