@@ -51,10 +51,11 @@ constexpr std::size_t kNumberBytes = 10;
 
 // Makes room in bucket for more bytes, growing by half rather than doubling: the buckets grow
 // together, so what a doubling leaves unused would be a third of them all.
-void make_room(tagKeyBuckets::tagBucket& bucket, std::size_t more) {
+void make_room(tagKeyBuckets::tagBucket& bucket, std::size_t more, std::size_t first_room) {
   if (bucket.size + more <= bucket.capacity) return;
   const std::size_t capacity =
-      std::max({bucket.size + more, bucket.capacity + bucket.capacity / 2, std::size_t{256}});
+      std::max({bucket.size + more, bucket.capacity + bucket.capacity / 2,
+                bucket.capacity == 0 ? first_room : std::size_t{0}, std::size_t{256}});
   auto bytes = std::make_unique_for_overwrite<char[]>(capacity);
   if (bucket.size > 0) std::memcpy(bytes.get(), bucket.bytes.get(), bucket.size);
   bucket.bytes = std::move(bytes);
@@ -67,8 +68,8 @@ std::string_view item_at(const tagSplitItems& items, std::size_t i) {
 }
 
 // Appends run r of runs, numbered run, to bucket.
-void add_run(tagKeyBuckets::tagBucket& bucket, const tagPieceRuns& runs, std::size_t r,
-             std::uint64_t run) {
+void add_run(tagKeyBuckets::tagBucket& bucket, std::size_t first_room, const tagPieceRuns& runs,
+             std::size_t r, std::uint64_t run) {
   const std::string_view key = piece_run_key(runs, r);
   const tagSplitItems& items = runs.items;
   const std::size_t first = r == 0 ? 0 : items.transaction_ends[r - 1];
@@ -84,7 +85,7 @@ void add_run(tagKeyBuckets::tagBucket& bucket, const tagPieceRuns& runs, std::si
   if (apart != nullptr) {
     for (const std::string& value : *apart) most += kNumberBytes + value.size();
   }
-  make_room(bucket, most);
+  make_room(bucket, most, first_room);
   char* out = bucket.bytes.get() + bucket.size;
   out = put_number(out, run - bucket.last_run);
   bucket.last_run = run;
@@ -184,9 +185,11 @@ std::size_t key_bucket(std::uint64_t hash, std::size_t shards, std::size_t bucke
   return static_cast<std::size_t>((left * buckets) >> 32);
 }
 
-void key_buckets_start(tagKeyBuckets& buckets, std::size_t count) {
+void key_buckets_start(tagKeyBuckets& buckets, std::size_t count, std::uint64_t expected_bytes) {
   buckets = tagKeyBuckets{};
   buckets.buckets.resize(std::max<std::size_t>(count, 1));
+  // A run's record takes about the bytes of its row, and a little more for its numbers.
+  buckets.first_room = static_cast<std::size_t>(expected_bytes / buckets.buckets.size() / 4 * 5);
 }
 
 void key_buckets_add(tagKeyBuckets& buckets, const tagPieceRuns& runs, std::size_t shard,
@@ -196,7 +199,8 @@ void key_buckets_add(tagKeyBuckets& buckets, const tagPieceRuns& runs, std::size
   const std::size_t count = buckets.buckets.size();
   for (std::size_t k = runs.shard_starts[shard]; k < runs.shard_starts[shard + 1]; ++k) {
     const std::uint32_t r = runs.shard_runs[k];
-    add_run(buckets.buckets[key_bucket(runs.hashes[r], shards, count)], runs, r, first_run + r);
+    add_run(buckets.buckets[key_bucket(runs.hashes[r], shards, count)], buckets.first_room, runs, r,
+            first_run + r);
   }
 }
 
@@ -212,19 +216,29 @@ void key_buckets_group(tagKeyBuckets& buckets) {
   for (std::size_t t = 0; t < firsts.size(); ++t) buckets.order[t] = firsts[t].second;
 }
 
-std::vector<std::uint64_t> key_buckets_merge(std::span<const tagKeyBuckets> shards) {
-  std::size_t total = 0;
-  for (const tagKeyBuckets& shard : shards) total += shard.order.size();
-  std::vector<std::uint64_t> places;
-  places.reserve(total);
-  std::vector<std::size_t> next(shards.size(), 0);
+std::vector<std::size_t> key_buckets_below(std::span<const tagKeyBuckets> shards,
+                                           std::uint64_t run) {
+  std::vector<std::size_t> below;
+  below.reserve(shards.size());
+  for (const tagKeyBuckets& shard : shards) {
+    below.push_back(static_cast<std::size_t>(
+        std::partition_point(shard.order.begin(), shard.order.end(),
+                             [&](std::size_t t) { return shard.first_runs[t] < run; }) -
+        shard.order.begin()));
+  }
+  return below;
+}
+
+void key_buckets_merge(std::span<const tagKeyBuckets> shards, std::span<const std::size_t> from,
+                       std::span<const std::size_t> to, std::uint64_t* places) {
+  std::vector<std::size_t> next(from.begin(), from.end());
   // The first run of shard s's next transaction, or none when every one has its place.
   constexpr std::uint64_t kNone = std::numeric_limits<std::uint64_t>::max();
   const auto next_run = [&](std::size_t s) {
     const tagKeyBuckets& shard = shards[s];
-    return next[s] < shard.order.size() ? shard.first_runs[shard.order[next[s]]] : kNone;
+    return next[s] < to[s] ? shard.first_runs[shard.order[next[s]]] : kNone;
   };
-  while (places.size() < total) {
+  for (;;) {
     std::size_t first = 0;
     std::uint64_t first_run = next_run(0);
     for (std::size_t s = 1; s < shards.size(); ++s) {
@@ -233,9 +247,9 @@ std::vector<std::uint64_t> key_buckets_merge(std::span<const tagKeyBuckets> shar
         first_run = run;
       }
     }
-    places.push_back(std::uint64_t{shards[first].order[next[first]++]} << 8 | first);
+    if (first_run == kNone) return;
+    *places++ = std::uint64_t{shards[first].order[next[first]++]} << 8 | first;
   }
-  return places;
 }
 
 void key_buckets_lay_out(std::span<const tagKeyBuckets> shards,

@@ -34,6 +34,9 @@ struct tagKeyBuckets {
     std::uint64_t last_run = 0;
   };
   std::vector<tagBucket> buckets;
+  // The room a bucket takes at its first run: what it is expected to hold in all, so that it
+  // seldom grows (a copy of all it holds).
+  std::size_t first_room = 0;
   // The transactions, bucket after bucket, each bucket's in the order its keys first came; per
   // transaction the number of the run its key first came in.
   tagSplitItems transactions;
@@ -46,8 +49,9 @@ struct tagKeyBuckets {
 // by the bits of the hash that the shard leaves.
 std::size_t key_bucket(std::uint64_t hash, std::size_t shards, std::size_t buckets);
 
-// Empties buckets and makes them count buckets (at least 1).
-void key_buckets_start(tagKeyBuckets& buckets, std::size_t count);
+// Empties buckets and makes them count buckets (at least 1), which are to hold about
+// expected_bytes of runs between them (0 when not known): the data's bytes, say.
+void key_buckets_start(tagKeyBuckets& buckets, std::size_t count, std::uint64_t expected_bytes = 0);
 
 // Appends the runs of shard among shards of a parsed piece whose keys were hashed and sharded
 // (runs.hashes, runs.shard_runs, with shards shards), numbered from first_run on, to their
@@ -59,9 +63,17 @@ void key_buckets_add(tagKeyBuckets& buckets, const tagPieceRuns& runs, std::size
 // puts them in the order of their first runs.
 void key_buckets_group(tagKeyBuckets& buckets);
 
-// Returns the places of the transactions of every shard (shards[s].order grouped), in the order
-// of their first runs: each as its number within its shard, shifted up by 8 bits, and its shard.
-std::vector<std::uint64_t> key_buckets_merge(std::span<const tagKeyBuckets> shards);
+// Returns, per shard (shards[s].order grouped), how many of its transactions have a first run
+// below run.
+std::vector<std::size_t> key_buckets_below(std::span<const tagKeyBuckets> shards,
+                                           std::uint64_t run);
+
+// Writes the places of the transactions of every shard s from from[s] to to[s] in its order
+// (key_buckets_below) to places, merged in the order of their first runs: each as its number
+// within its shard, shifted up by 8 bits, and its shard.
+// REQUIRES: places has room for them all.
+void key_buckets_merge(std::span<const tagKeyBuckets> shards, std::span<const std::size_t> from,
+                       std::span<const std::size_t> to, std::uint64_t* places);
 
 // Appends the transactions at places (as key_buckets_merge gives them) to out, in that order.
 void key_buckets_lay_out(std::span<const tagKeyBuckets> shards,

@@ -241,9 +241,10 @@ void queue_pieces(tagOrderReading& reading, tagPieceQueue& queue, std::size_t sh
 // A shard's part of gather_groups: the runs of shard s from every queued piece, in order, into
 // its buckets, then grouped bucket by bucket.
 void gather_shard(tagPieceQueue& queue, std::size_t s, std::size_t shards,
-                  tagShardedGroups& sharded) {
+                  std::uint64_t expected_bytes, tagShardedGroups& sharded) {
   tagKeyBuckets& buckets = sharded.shards[s];
-  key_buckets_start(buckets, std::max<std::size_t>(kKeyBuckets / shards, 1));
+  key_buckets_start(buckets, std::max<std::size_t>(kKeyBuckets / shards, 1),
+                    expected_bytes / shards);
 
   {
     const std::lock_guard lock(queue.mutex);
@@ -293,6 +294,9 @@ tagStatus gather_groups(tagOrderReading& reading, tagShardedGroups& sharded) {
   const std::size_t shards = reading.shape.shards;
   sharded.shards.resize(shards);
   tagPieceQueue queue;
+  // The bytes of a plain file are about those its runs take in the buckets; those of a compressed
+  // one fewer, so that its buckets grow as they fill.
+  const std::uint64_t expected_bytes = reading.source->total_bytes;
   // Part 0 is the reading, part s + 1 shard s; a member takes the next part left, so a team of
   // one reads first and gathers after.
   std::atomic<std::size_t> next{0};
@@ -301,26 +305,46 @@ tagStatus gather_groups(tagOrderReading& reading, tagShardedGroups& sharded) {
       if (part == 0) {
         queue_pieces(reading, queue, shards);
       } else {
-        gather_shard(queue, part - 1, shards, sharded);
+        gather_shard(queue, part - 1, shards, expected_bytes, sharded);
       }
     }
   });
   if (queue.thrown) std::rethrow_exception(queue.thrown);
   if (!queue.status.ok) return queue.status;
-  // The transactions laid out in the order they are handed out, a chunk per member at a time.
-  const std::vector<std::uint64_t> places = key_buckets_merge(sharded.shards);
+  // The transactions merged by their first runs, a range of run numbers per part; then laid out
+  // in the order they are handed out, a chunk per member at a time; then the shards freed.
+  const std::size_t parts = reading.threads * 4;
+  std::vector<std::vector<std::size_t>> cuts(parts + 1);
+  std::vector<std::size_t> offsets(parts + 1, 0);
+  for (std::size_t k = 0; k <= parts; ++k) {
+    cuts[k] = key_buckets_below(sharded.shards,
+                                k == parts ? reading.runs_joined : reading.runs_joined / parts * k);
+    for (const std::size_t below : cuts[k]) offsets[k] += below;
+  }
+  std::vector<std::uint64_t> places(offsets[parts]);
   const std::size_t chunk = sharded.chunk_size;
   sharded.chunks.resize(places.size() / chunk + (places.size() % chunk != 0 ? 1 : 0));
-  std::atomic<std::size_t> next_chunk{0};
-  run_team(reading.threads, [&](std::size_t) {
-    for (std::size_t c = next_chunk++; c < sharded.chunks.size(); c = next_chunk++) {
-      const std::size_t first = c * chunk;
-      key_buckets_lay_out(sharded.shards,
-                          std::span<const std::uint64_t>(places).subspan(
-                              first, std::min(chunk, places.size() - first)),
-                          sharded.chunks[c]);
-    }
-  });
+  const auto share = [&reading](const auto& work, std::size_t count) {
+    std::atomic<std::size_t> claimed{0};
+    run_team(reading.threads, [&](std::size_t) {
+      for (std::size_t n = claimed++; n < count; n = claimed++) work(n);
+    });
+  };
+  share(
+      [&](std::size_t k) {
+        key_buckets_merge(sharded.shards, cuts[k], cuts[k + 1], places.data() + offsets[k]);
+      },
+      parts);
+  share(
+      [&](std::size_t c) {
+        const std::size_t first = c * chunk;
+        key_buckets_lay_out(sharded.shards,
+                            std::span<const std::uint64_t>(places).subspan(
+                                first, std::min(chunk, places.size() - first)),
+                            sharded.chunks[c]);
+      },
+      sharded.chunks.size());
+  share([&](std::size_t s) { sharded.shards[s] = tagKeyBuckets{}; }, sharded.shards.size());
   sharded.shards.clear();
   return status_ok();
 }
