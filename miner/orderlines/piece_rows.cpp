@@ -38,23 +38,6 @@ void find_ascending(const tagPieceShape& shape, tagPieceRuns& runs) {
   for (std::size_t r = 1; r + 1 < count; ++r) key_log_append(runs.segment, piece_run_key(runs, r));
 }
 
-// Sets the runs' hashes and groups their numbers by shard among shards, by counting.
-void shard_runs(std::size_t shards, tagPieceRuns& runs) {
-  const std::size_t count = runs.run_count();
-  runs.hashes.resize(count);
-  runs.shard_starts.assign(shards + 1, 0);
-  for (std::size_t r = 0; r < count; ++r) {
-    runs.hashes[r] = piece_key_hash(piece_run_key(runs, r));
-    ++runs.shard_starts[key_shard(runs.hashes[r], shards) + 1];
-  }
-  for (std::size_t s = 0; s < shards; ++s) runs.shard_starts[s + 1] += runs.shard_starts[s];
-  runs.shard_runs.resize(count);
-  std::vector<std::size_t> at(runs.shard_starts.begin(), runs.shard_starts.end() - 1);
-  for (std::size_t r = 0; r < count; ++r) {
-    runs.shard_runs[at[key_shard(runs.hashes[r], shards)]++] = static_cast<std::uint32_t>(r);
-  }
-}
-
 // Frees a libcsv parser however its parse ends.
 struct tagRowReaderGuard {
   tagRowReader& rows;
@@ -64,6 +47,19 @@ struct tagRowReaderGuard {
 }  // namespace
 
 std::uint64_t piece_key_hash(std::string_view key) { return std::hash<std::string_view>{}(key); }
+
+void piece_group_shards(std::size_t shards, tagPieceRuns& runs) {
+  const std::size_t count = runs.run_count();
+  runs.shard_starts.assign(shards + 1, 0);
+  for (std::size_t r = 0; r < count; ++r)
+    ++runs.shard_starts[key_shard(runs.hashes[r], shards) + 1];
+  for (std::size_t s = 0; s < shards; ++s) runs.shard_starts[s + 1] += runs.shard_starts[s];
+  runs.shard_runs.resize(count);
+  std::vector<std::size_t> at(runs.shard_starts.begin(), runs.shard_starts.end() - 1);
+  for (std::size_t r = 0; r < count; ++r) {
+    runs.shard_runs[at[key_shard(runs.hashes[r], shards)]++] = static_cast<std::uint32_t>(r);
+  }
+}
 
 bool piece_take_row(tagPieceShape& shape, tagPieceRuns& runs,
                     std::span<const std::string_view> fields, std::uint64_t line) {
@@ -159,7 +155,13 @@ void parse_order_piece(tagPieceShape& shape, std::string_view piece, bool at_sta
   }
   piece_end_runs(runs);
   find_ascending(shape, runs);
-  if (shape.shards > 0 && runs.keyed) shard_runs(shape.shards, runs);
+  if (shape.shards > 0 && runs.keyed) {
+    runs.hashes.resize(runs.run_count());
+    for (std::size_t r = 0; r < runs.run_count(); ++r) {
+      runs.hashes[r] = piece_key_hash(piece_run_key(runs, r));
+    }
+    piece_group_shards(shape.shards, runs);
+  }
 }
 
 }  // namespace ARL

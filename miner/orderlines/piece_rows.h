@@ -99,6 +99,10 @@ inline std::uint8_t key_shard(std::uint64_t hash, std::size_t shards) {
   return static_cast<std::uint8_t>(((hash >> 32) * shards) >> 32);
 }
 
+// Groups the numbers of the runs by the shard among shards of their hashes (runs.hashes, set),
+// into runs.shard_runs and runs.shard_starts.
+void piece_group_shards(std::size_t shards, tagPieceRuns& runs);
+
 // Takes one row, found at line, into runs: the first row the shape sees resolves the columns
 // (resolve_columns; a header row is then not a row of items); then check_row_fields, and the
 // row's item and class value join the open run or start the next one. Returns false on a failure,
