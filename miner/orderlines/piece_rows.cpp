@@ -38,6 +38,20 @@ void find_ascending(const tagPieceShape& shape, tagPieceRuns& runs) {
   for (std::size_t r = 1; r + 1 < count; ++r) key_log_append(runs.segment, piece_run_key(runs, r));
 }
 
+// Whether keys a and b are the same bytes: compared here, byte by byte while they are as short
+// as order numbers are, as each row's key is compared with the run's and most are equal.
+bool same_key(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  constexpr std::size_t kShort = 16;
+  if (a.size() > kShort) return a == b;
+  unsigned differ = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    differ |=
+        static_cast<unsigned>(static_cast<unsigned char>(a[i]) ^ static_cast<unsigned char>(b[i]));
+  }
+  return differ == 0;
+}
+
 // Frees a libcsv parser however its parse ends.
 struct tagRowReaderGuard {
   tagRowReader& rows;
@@ -90,7 +104,7 @@ bool piece_take_row(tagPieceShape& shape, tagPieceRuns& runs,
     key = runs.key_scratch;
   }
   const std::size_t count = runs.run_count();
-  if (!keyed || count == 0 || piece_run_key(runs, count - 1) != key) {
+  if (!keyed || count == 0 || !same_key(piece_run_key(runs, count - 1), key)) {
     if (count > 0) end_run(runs, count - 1, false);
     runs.keys.append(key);
     runs.key_ends.push_back(runs.keys.size());

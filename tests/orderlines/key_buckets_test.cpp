@@ -194,8 +194,8 @@ TEST(KeyBuckets, GiveTheTransactionsOfRowsAddedOneAtATime) {
     const Transactions want = one_at_a_time(rows);
     for (const tagHashing& hashing : hashings()) {
       SCOPED_TRACE(std::string(c.name) + "; " + hashing.name);
-      EXPECT_EQ(through_buckets(csv, c.piece_bytes, hashing, c.shards, c.buckets,
-                                c.expected_bytes, c.parts),
+      EXPECT_EQ(through_buckets(csv, c.piece_bytes, hashing, c.shards, c.buckets, c.expected_bytes,
+                                c.parts),
                 want);
     }
   }
@@ -213,8 +213,8 @@ TEST(KeyBuckets, TheSourceHandsOutTheTransactionsInTheOrderTheirKeysFirstCame) {
   columns.transaction = {"id"};
   columns.class_column = "cls";
   for (const std::size_t threads : {std::size_t{1}, std::size_t{4}}) {
-    for (const std::size_t slice : {std::size_t{1}, std::size_t{7}, std::size_t{1000},
-                                    ARL::kWholeDataset}) {
+    for (const std::size_t slice :
+         {std::size_t{1}, std::size_t{7}, std::size_t{1000}, ARL::kWholeDataset}) {
       for (const std::size_t asked : {slice, slice + 3}) {
         if (slice == ARL::kWholeDataset && asked != slice) continue;
         SCOPED_TRACE(std::to_string(threads) + " threads, slices of " + std::to_string(slice) +
