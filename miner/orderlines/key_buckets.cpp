@@ -46,6 +46,13 @@ std::string_view get_bytes(const char*& at) {
   return bytes;
 }
 
+// The bytes that put_number takes for value.
+std::size_t number_bytes(std::uint64_t value) {
+  std::size_t bytes = 1;
+  for (; value >= 0x80; value >>= 7) ++bytes;
+  return bytes;
+}
+
 // The most bytes a number takes.
 constexpr std::size_t kNumberBytes = 10;
 
@@ -111,7 +118,8 @@ struct tagGroupScratch {
   // Per transaction of the bucket, where its records start in sorted; then its records.
   std::vector<std::size_t> starts;
   std::vector<std::size_t> sorted;
-  std::vector<std::string_view> classes;
+  // The items and then the distinct class values of a transaction.
+  std::vector<std::string_view> items;
 };
 
 // Groups the records of bucket b into transactions appended to buckets.transactions, and frees
@@ -152,28 +160,35 @@ void group_bucket(tagKeyBuckets& buckets, std::size_t b, tagGroupScratch& scratc
     scratch.sorted[scratch.starts[scratch.owners[i]]++] = scratch.offsets[i];
   }
   // Each start moved to the next transaction's: the first starts at 0 again.
-  tagSplitItems& out = buckets.transactions;
+  std::string& out = buckets.packed;
+  std::vector<std::string_view>& items = scratch.items;
   std::size_t from = 0;
   for (std::size_t t = 0; t + 1 < scratch.starts.size(); ++t) {
     const std::size_t to = scratch.starts[t];
+    items.clear();
     for (std::size_t k = from; k < to; ++k) {
       const char* at = begin + scratch.sorted[k];
-      for (std::uint64_t n = get_number(at); n > 0; --n) split_add_item(out, get_bytes(at));
+      for (std::uint64_t n = get_number(at); n > 0; --n) items.push_back(get_bytes(at));
     }
-    scratch.classes.clear();
+    const std::size_t item_count = items.size();
     for (std::size_t k = from; k < to; ++k) {
       const char* at = begin + scratch.sorted[k];
       for (std::uint64_t n = get_number(at); n > 0; --n) get_bytes(at);
       for (std::uint64_t n = get_number(at); n > 0; --n) {
         const std::string_view value = get_bytes(at);
-        if (std::find(scratch.classes.begin(), scratch.classes.end(), value) ==
-            scratch.classes.end()) {
-          scratch.classes.push_back(value);
-          split_add_item(out, value);
+        if (std::find(items.begin() + static_cast<std::ptrdiff_t>(item_count), items.end(),
+                      value) == items.end()) {
+          items.push_back(value);
         }
       }
     }
-    split_end_transaction(out);
+    std::size_t bytes = number_bytes(items.size());
+    for (const std::string_view item : items) bytes += number_bytes(item.size()) + item.size();
+    buckets.starts.push_back(out.size());
+    const std::size_t size = out.size();
+    out.resize(size + bytes);
+    char* write = put_number(out.data() + size, items.size());
+    for (const std::string_view item : items) write = put_bytes(write, item);
     from = to;
   }
 }
@@ -205,6 +220,11 @@ void key_buckets_add(tagKeyBuckets& buckets, const tagPieceRuns& runs, std::size
 }
 
 void key_buckets_group(tagKeyBuckets& buckets) {
+  // The transactions take fewer bytes than the records they come from: room for them all is made
+  // at once, as growing the string would copy it, and what is left unused is never touched.
+  std::size_t records = 0;
+  for (const tagKeyBuckets::tagBucket& bucket : buckets.buckets) records += bucket.size;
+  buckets.packed.reserve(records);
   tagGroupScratch scratch;
   for (std::size_t b = 0; b < buckets.buckets.size(); ++b) group_bucket(buckets, b, scratch);
   // Within a bucket the transactions are in the order of their first runs already; across the
@@ -255,26 +275,28 @@ void key_buckets_merge(std::span<const tagKeyBuckets> shards, std::span<const st
 void key_buckets_lay_out(std::span<const tagKeyBuckets> shards,
                          std::span<const std::uint64_t> places, tagSplitItems& out) {
   const auto transaction = [&](std::uint64_t place) {
-    return std::pair<const tagSplitItems&, std::size_t>(shards[place & 0xff].transactions,
-                                                        static_cast<std::size_t>(place >> 8));
+    const tagKeyBuckets& shard = shards[place & 0xff];
+    return shard.packed.data() + shard.starts[static_cast<std::size_t>(place >> 8)];
   };
-  // Sized first, so that the appends make no room as they go.
+  // Sized first, so that the appends make no room as they go: the bytes are at most those
+  // packed.
   std::size_t bytes = 0;
   std::size_t items = 0;
   for (const std::uint64_t place : places) {
-    const auto [from, t] = transaction(place);
-    const std::size_t item_begin = t == 0 ? 0 : from.transaction_ends[t - 1];
-    const std::size_t item_end = from.transaction_ends[t];
-    items += item_end - item_begin;
-    bytes += (item_end == 0 ? 0 : from.item_ends[item_end - 1]) -
-             (item_begin == 0 ? 0 : from.item_ends[item_begin - 1]);
+    const tagKeyBuckets& shard = shards[place & 0xff];
+    const auto t = static_cast<std::size_t>(place >> 8);
+    const char* at = transaction(place);
+    items += static_cast<std::size_t>(get_number(at));
+    bytes +=
+        (t + 1 < shard.starts.size() ? shard.starts[t + 1] : shard.packed.size()) - shard.starts[t];
   }
   out.bytes.reserve(out.bytes.size() + bytes);
   out.item_ends.reserve(out.item_ends.size() + items);
   out.transaction_ends.reserve(out.transaction_ends.size() + places.size());
   for (const std::uint64_t place : places) {
-    const auto [from, t] = transaction(place);
-    split_append_transactions(from, t, 1, out);
+    const char* at = transaction(place);
+    for (std::uint64_t n = get_number(at); n > 0; --n) split_add_item(out, get_bytes(at));
+    split_end_transaction(out);
   }
 }
 

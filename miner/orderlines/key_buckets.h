@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "miner/orderlines/piece_rows.h"
@@ -37,9 +38,12 @@ struct tagKeyBuckets {
   // The room a bucket takes at its first run: what it is expected to hold in all, so that it
   // seldom grows (a copy of all it holds).
   std::size_t first_room = 0;
-  // The transactions, bucket after bucket, each bucket's in the order its keys first came; per
-  // transaction the number of the run its key first came in.
-  tagSplitItems transactions;
+  // The transactions, bucket after bucket, each bucket's in the order its keys first came: each
+  // as the count of its items and each item's length and bytes (numbers as in a run's record),
+  // back to back in packed, starting where starts says; per transaction the number of the run
+  // its key first came in.
+  std::string packed;
+  std::vector<std::size_t> starts;
   std::vector<std::uint64_t> first_runs;
   // The transactions' numbers in the order of their first runs: the order they are handed out in.
   std::vector<std::size_t> order;
