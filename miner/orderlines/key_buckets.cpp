@@ -74,39 +74,43 @@ std::string_view item_at(const tagSplitItems& items, std::size_t i) {
   return std::string_view(items.bytes).substr(start, items.item_ends[i] - start);
 }
 
-// Appends run r of runs, numbered run, to bucket.
-void add_run(tagKeyBuckets::tagBucket& bucket, std::size_t first_room, const tagPieceRuns& runs,
-             std::size_t r, std::uint64_t run) {
-  const std::string_view key = piece_run_key(runs, r);
+// Writes run r of runs as a record's body (all but its number) at out, which has room for it
+// (body_bytes), and returns where it ends.
+char* put_body(char* out, const tagPieceRuns& runs, std::size_t r) {
   const tagSplitItems& items = runs.items;
   const std::size_t first = r == 0 ? 0 : items.transaction_ends[r - 1];
   const std::size_t items_end = runs.item_counts[r];
   const std::size_t end = items.transaction_ends[r];
-  // The first and the last run keep their class values apart, as they may go on in the next
-  // piece; the others hold theirs after their items.
-  const std::vector<std::string>* const apart =
-      r == 0 ? &runs.first_classes : (r + 1 == runs.run_count() ? &runs.last_classes : nullptr);
-  std::size_t most = (first == 0 ? 0 : items.item_ends[first - 1]);
-  most = (end == 0 ? 0 : items.item_ends[end - 1]) - most + key.size() +
-         kNumberBytes * (5 + end - first);
-  if (apart != nullptr) {
-    for (const std::string& value : *apart) most += kNumberBytes + value.size();
-  }
-  make_room(bucket, most, first_room);
-  char* out = bucket.bytes.get() + bucket.size;
-  out = put_number(out, run - bucket.last_run);
-  bucket.last_run = run;
-  out = put_bytes(out, key);
+  out = put_bytes(out, piece_run_key(runs, r));
   out = put_number(out, items_end - first);
   for (std::size_t i = first; i < items_end; ++i) out = put_bytes(out, item_at(items, i));
-  if (apart != nullptr) {
-    out = put_number(out, apart->size());
-    for (const std::string& value : *apart) out = put_bytes(out, value);
+  // The first and the last run keep their class values apart, as they may go on in the next
+  // piece; the others hold theirs after their items.
+  if (r == 0 || r + 1 == runs.run_count()) {
+    const std::vector<std::string>& apart = r == 0 ? runs.first_classes : runs.last_classes;
+    out = put_number(out, apart.size());
+    for (const std::string& value : apart) out = put_bytes(out, value);
   } else {
     out = put_number(out, end - items_end);
     for (std::size_t i = items_end; i < end; ++i) out = put_bytes(out, item_at(items, i));
   }
-  bucket.size = static_cast<std::size_t>(out - bucket.bytes.get());
+  return out;
+}
+
+// The most bytes that put_body writes for run r of runs.
+std::size_t body_bytes(const tagPieceRuns& runs, std::size_t r) {
+  const tagSplitItems& items = runs.items;
+  const std::size_t first = r == 0 ? 0 : items.transaction_ends[r - 1];
+  const std::size_t end = items.transaction_ends[r];
+  std::size_t most = (end == 0 ? 0 : items.item_ends[end - 1]) -
+                     (first == 0 ? 0 : items.item_ends[first - 1]) + piece_run_key(runs, r).size() +
+                     kNumberBytes * (3 + end - first);
+  if (r == 0 || r + 1 == runs.run_count()) {
+    for (const std::string& value : r == 0 ? runs.first_classes : runs.last_classes) {
+      most += kNumberBytes + value.size();
+    }
+  }
+  return most;
 }
 
 // What grouping a bucket reuses from one bucket to the next.
@@ -207,15 +211,49 @@ void key_buckets_start(tagKeyBuckets& buckets, std::size_t count, std::uint64_t 
   buckets.first_room = static_cast<std::size_t>(expected_bytes / buckets.buckets.size() / 4 * 5);
 }
 
-void key_buckets_add(tagKeyBuckets& buckets, const tagPieceRuns& runs, std::size_t shard,
-                     std::size_t shards, std::uint64_t first_run) {
+void key_buckets_spread(tagPieceRuns& runs, std::size_t shards, std::size_t buckets) {
+  runs.shard_records.resize(shards);
+  for (std::string& records : runs.shard_records) records.clear();
   // A piece without rows has no runs to spread.
   if (runs.shard_starts.empty()) return;
-  const std::size_t count = buckets.buckets.size();
-  for (std::size_t k = runs.shard_starts[shard]; k < runs.shard_starts[shard + 1]; ++k) {
-    const std::uint32_t r = runs.shard_runs[k];
-    add_run(buckets.buckets[key_bucket(runs.hashes[r], shards, count)], buckets.first_room, runs, r,
-            first_run + r);
+  for (std::size_t s = 0; s < shards; ++s) {
+    std::string& out = runs.shard_records[s];
+    for (std::size_t k = runs.shard_starts[s]; k < runs.shard_starts[s + 1]; ++k) {
+      const std::uint32_t r = runs.shard_runs[k];
+      const std::size_t most = body_bytes(runs, r);
+      const std::size_t size = out.size();
+      out.resize(size + 3 * kNumberBytes + most);
+      char* write = put_number(out.data() + size, key_bucket(runs.hashes[r], shards, buckets));
+      write = put_number(write, r);
+      // The body's length first, at its most bytes' width, so that it is known before it is
+      // written.
+      char* const length = write;
+      write += number_bytes(most);
+      char* const body = write;
+      write = put_body(write, runs, r);
+      const auto written = static_cast<std::size_t>(write - body);
+      for (std::size_t n = number_bytes(most), value = written; n > 0; --n, value >>= 7) {
+        length[number_bytes(most) - n] = static_cast<char>((value & 0x7f) | (n > 1 ? 0x80 : 0x00));
+      }
+      out.resize(static_cast<std::size_t>(write - out.data()));
+    }
+  }
+}
+
+void key_buckets_add(tagKeyBuckets& buckets, const tagPieceRuns& runs, std::size_t shard,
+                     std::uint64_t first_run) {
+  if (shard >= runs.shard_records.size()) return;
+  const std::string& records = runs.shard_records[shard];
+  for (const char* at = records.data(); at < records.data() + records.size();) {
+    tagKeyBuckets::tagBucket& bucket = buckets.buckets[static_cast<std::size_t>(get_number(at))];
+    const std::uint64_t run = first_run + get_number(at);
+    const auto size = static_cast<std::size_t>(get_number(at));
+    make_room(bucket, kNumberBytes + size, buckets.first_room);
+    char* out = put_number(bucket.bytes.get() + bucket.size, run - bucket.last_run);
+    bucket.last_run = run;
+    std::memcpy(out, at, size);
+    at += size;
+    bucket.size = static_cast<std::size_t>(out + size - bucket.bytes.get());
   }
 }
 

@@ -57,11 +57,17 @@ std::size_t key_bucket(std::uint64_t hash, std::size_t shards, std::size_t bucke
 // expected_bytes of runs between them (0 when not known): the data's bytes, say.
 void key_buckets_start(tagKeyBuckets& buckets, std::size_t count, std::uint64_t expected_bytes = 0);
 
-// Appends the runs of shard among shards of a parsed piece whose keys were hashed and sharded
-// (runs.hashes, runs.shard_runs, with shards shards), numbered from first_run on, to their
-// buckets. REQUIRES: no run numbered below those appended before.
+// Writes the runs of a parsed piece whose keys were hashed and sharded (runs.hashes,
+// runs.shard_runs, with shards shards) into runs.shard_records, each shard's back to back with
+// the bucket among buckets of the run's key, so that a shard takes its runs in one pass over
+// bytes the piece's parse wrote. Runs on the piece's thread, before the shards take it.
+void key_buckets_spread(tagPieceRuns& runs, std::size_t shards, std::size_t buckets);
+
+// Appends the runs of shard of a spread piece (key_buckets_spread, with as many buckets as
+// buckets has), numbered from first_run on, to their buckets.
+// REQUIRES: no run numbered below those appended before.
 void key_buckets_add(tagKeyBuckets& buckets, const tagPieceRuns& runs, std::size_t shard,
-                     std::size_t shards, std::uint64_t first_run);
+                     std::uint64_t first_run);
 
 // Groups every bucket's runs into transactions (their memory given back bucket by bucket) and
 // puts them in the order of their first runs.

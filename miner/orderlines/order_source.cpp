@@ -96,8 +96,16 @@ tagStatus cut_piece(tagOrderReading& reading, std::string& piece, bool& got) {
   }
 }
 
+// The buckets each of shards spreads its keys over.
+std::size_t buckets_per_shard(std::size_t shards) {
+  return std::max<std::size_t>(kKeyBuckets / shards, 1);
+}
+
 void parse_slot(tagOrderReading& reading, tagPieceSlot& slot, std::uint64_t line_ends) {
   parse_order_piece(reading.shape, slot.bytes, slot.at_start, line_ends, slot.runs);
+  if (const std::size_t shards = reading.shape.shards; shards > 0) {
+    key_buckets_spread(slot.runs, shards, buckets_per_shard(shards));
+  }
   slot.parsed = true;
 }
 
@@ -243,8 +251,7 @@ void queue_pieces(tagOrderReading& reading, tagPieceQueue& queue, std::size_t sh
 void gather_shard(tagPieceQueue& queue, std::size_t s, std::size_t shards,
                   std::uint64_t expected_bytes, tagShardedGroups& sharded) {
   tagKeyBuckets& buckets = sharded.shards[s];
-  key_buckets_start(buckets, std::max<std::size_t>(kKeyBuckets / shards, 1),
-                    expected_bytes / shards);
+  key_buckets_start(buckets, buckets_per_shard(shards), expected_bytes / shards);
 
   {
     const std::lock_guard lock(queue.mutex);
@@ -273,7 +280,7 @@ void gather_shard(tagPieceQueue& queue, std::size_t s, std::size_t shards,
       taken.assign(queue.pieces.begin() + static_cast<std::ptrdiff_t>(p), queue.pieces.end());
     }
     for (const tagPieceQueue::tagQueued& piece : taken) {
-      key_buckets_add(buckets, *piece.runs, s, shards, piece.first_run);
+      key_buckets_add(buckets, *piece.runs, s, piece.first_run);
     }
     const std::lock_guard lock(queue.mutex);
     for (std::size_t q = p; q < p + taken.size(); ++q) {

@@ -139,6 +139,7 @@ void piece_clear_runs(tagPieceRuns& runs) {
   runs.hashes.clear();
   runs.shard_runs.clear();
   runs.shard_starts.clear();
+  for (std::string& records : runs.shard_records) records.clear();
   runs.status = status_ok();
 }
 

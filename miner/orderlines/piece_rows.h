@@ -59,6 +59,8 @@ struct tagPieceRuns {
   std::vector<std::uint64_t> hashes;
   std::vector<std::uint32_t> shard_runs;
   std::vector<std::size_t> shard_starts;
+  // Per shard, its runs as the buckets take them (key_buckets_spread).
+  std::vector<std::string> shard_records;
   // One transaction per run: its items, then, for every run but the first and the last, its
   // distinct class values; item_counts says where each run's items end in items.item_ends.
   tagSplitItems items;

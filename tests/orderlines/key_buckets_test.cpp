@@ -147,9 +147,8 @@ Transactions through_buckets(const std::string& csv, std::size_t piece_bytes,
       parsed.hashes[r] = hashing.hash(ARL::piece_run_key(parsed, r));
     }
     ARL::piece_group_shards(shards, parsed);
-    for (std::size_t s = 0; s < shards; ++s) {
-      ARL::key_buckets_add(gathered[s], parsed, s, shards, runs);
-    }
+    ARL::key_buckets_spread(parsed, shards, buckets);
+    for (std::size_t s = 0; s < shards; ++s) ARL::key_buckets_add(gathered[s], parsed, s, runs);
     runs += parsed.run_count();
   }
   for (ARL::tagKeyBuckets& shard : gathered) ARL::key_buckets_group(shard);
