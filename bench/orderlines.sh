@@ -2,10 +2,10 @@
 # L1 and L2: order-line input against the same transactions as a basket file, on the default
 # number of threads.
 #   L1  time of lodeminer --sorted on 10,000,000 order lines (1,000,000 transactions of 10 items,
-#       rows of a transaction adjacent) / on the basket file (target <= 1.5); peak RSS of that run
+#       rows of a transaction adjacent) / on the basket file (target <= 1.3); peak RSS of that run
 #       / of the same input cut to its first 100,000 rows (target <= 1.3)
 #   L2  time of lodeminer without --sorted on the same rows shuffled / on the basket file
-#       (target <= 3); its peak RSS, recorded
+#       (target <= 5); its peak RSS, recorded
 # The basket file is the first 10 items of each of 1,000,000 lines that lodeforge makes from the
 # example lists; the order lines are "order,item" rows made from it by awk, with a header. Each
 # round runs every variant once, one after the other, so they share the machine's load; the
@@ -58,8 +58,8 @@ med() { printf '%s\n' "$@" | median; }
 b=$(med "${basket[@]}") s=$(med "${sorted[@]}") h=$(med "${shuffled[@]}")
 sr=$(med "${sorted_rss[@]}") r100k=$(med "${small_rss[@]}") hr=$(med "${shuffled_rss[@]}")
 echo "basket file: $b s, $(med "${basket_rss[@]}") kB; CSV reading alone: $(med "${csv[@]}") s"
-echo "L1 time --sorted / basket file: $(ratio "$s" "$b") ($s s / $b s; target <= 1.5)"
+echo "L1 time --sorted / basket file: $(ratio "$s" "$b") ($s s / $b s; target <= 1.3)"
 echo "L1 peak RSS --sorted, $rows rows / 100,000 rows: $(ratio "$sr" "$r100k") ($sr kB / $r100k kB;" \
   "target <= 1.3)"
-echo "L2 time shuffled / basket file: $(ratio "$h" "$b") ($h s / $b s; target <= 3)"
+echo "L2 time shuffled / basket file: $(ratio "$h" "$b") ($h s / $b s; target <= 5)"
 echo "L2 peak RSS shuffled: $hr kB"

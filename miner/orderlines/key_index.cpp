@@ -61,6 +61,12 @@ std::size_t probe(const tagKeyIndex& index, std::string_view key, std::uint64_t 
 
 }  // namespace
 
+void key_index_clear(tagKeyIndex& index) {
+  index.bytes.clear();
+  index.ends.clear();
+  std::fill(index.slots.begin(), index.slots.end(), tagKeyIndex::tagSlot{});
+}
+
 bool key_index_contains(const tagKeyIndex& index, std::string_view key) {
   if (index.slots.empty()) return false;
   return index.slots[probe(index, key, hash_of(key), short_key_of(key))].number != 0;

@@ -38,6 +38,9 @@ inline constexpr std::size_t kMaxKeys = 0xfffffffe;
 // is set. Throws std::length_error past kMaxKeys keys.
 std::uint32_t key_index_find_or_add(tagKeyIndex& index, std::string_view key, bool& added);
 
+// Empties index, keeping its memory for the next keys.
+void key_index_clear(tagKeyIndex& index);
+
 // Returns whether key is in index.
 bool key_index_contains(const tagKeyIndex& index, std::string_view key);
 

@@ -118,38 +118,6 @@ void order_add_row(tagOrderGroups& groups, std::span<const std::string_view> key
   add_class(groups, t, class_value);
 }
 
-void order_add_piece(tagOrderGroups& groups, const tagPieceRuns& runs,
-                     std::optional<std::uint8_t> shard, std::uint64_t first_run,
-                     std::vector<std::uint64_t>* first_runs) {
-  const std::size_t count = runs.run_count();
-  const std::vector<std::size_t>& item_ends = runs.items.item_ends;
-  const std::string_view bytes = runs.items.bytes;
-  const auto item = [&](std::size_t i) {
-    const std::size_t start = i == 0 ? 0 : item_ends[i - 1];
-    return bytes.substr(start, item_ends[i] - start);
-  };
-  for (std::size_t r = 0; r < count; ++r) {
-    if (shard && runs.shards[r] != *shard) continue;
-    const std::size_t before = groups.transaction_count();
-    const std::uint32_t t = transaction_of_key(
-        groups, runs.keyed ? std::optional(piece_run_key(runs, r)) : std::nullopt);
-    if (first_runs != nullptr && groups.transaction_count() > before) {
-      first_runs->push_back(first_run + r);
-    }
-    const std::size_t first = r == 0 ? 0 : runs.items.transaction_ends[r - 1];
-    for (std::size_t i = first; i < runs.item_counts[r]; ++i) add_item(groups, t, item(i));
-    if (r == 0 || (r + 1 == count)) {
-      for (const std::string& value : r == 0 ? runs.first_classes : runs.last_classes) {
-        add_class(groups, t, value);
-      }
-    } else {
-      for (std::size_t i = runs.item_counts[r]; i < runs.items.transaction_ends[r]; ++i) {
-        add_class(groups, t, item(i));
-      }
-    }
-  }
-}
-
 void order_take_groups(tagOrderGroups& groups, std::size_t max_transactions, tagSplitItems& batch) {
   const std::size_t end =
       groups.handed_out +

@@ -3,7 +3,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -12,7 +11,6 @@
 #include "common/status.h"
 #include "miner/orderlines/key_index.h"
 #include "miner/orderlines/key_log.h"
-#include "miner/orderlines/piece_rows.h"
 #include "miner/slicing/dataset_readers.h"
 #include "miner/slicing/split_items.h"
 
@@ -55,13 +53,6 @@ inline constexpr std::uint32_t kNoRow = ~std::uint32_t{0};
 // std::length_error past 2^32 - 1 transactions, items or class values.
 void order_add_row(tagOrderGroups& groups, std::span<const std::string_view> key,
                    std::string_view item, std::string_view class_value);
-
-// Adds the rows of a parsed piece, run by run, as order_add_row adds them one at a time; with
-// shard set, only the runs of that shard (runs.shards). A transaction new to groups appends the
-// number of its first run, first_run + r, to *first_runs when that is set.
-void order_add_piece(tagOrderGroups& groups, const tagPieceRuns& runs,
-                     std::optional<std::uint8_t> shard = std::nullopt, std::uint64_t first_run = 0,
-                     std::vector<std::uint64_t>* first_runs = nullptr);
 
 // Appends the transactions of groups from the first not handed out yet to batch, at most
 // max_transactions of them, and counts them as handed out.

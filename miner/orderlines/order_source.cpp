@@ -21,7 +21,7 @@
 #include "miner/input/dataset_source.h"
 #include "miner/input/progress.h"
 #include "miner/mining/mining_params.h"
-#include "miner/orderlines/order_groups.h"
+#include "miner/orderlines/key_buckets.h"
 #include "miner/orderlines/piece_rows.h"
 #include "miner/orderlines/piece_stream.h"
 #include "miner/orderlines/row_cuts.h"
@@ -96,8 +96,16 @@ tagStatus cut_piece(tagOrderReading& reading, std::string& piece, bool& got) {
   }
 }
 
+// The buckets each of shards spreads its keys over.
+std::size_t buckets_per_shard(std::size_t shards) {
+  return std::max<std::size_t>(kKeyBuckets / shards, 1);
+}
+
 void parse_slot(tagOrderReading& reading, tagPieceSlot& slot, std::uint64_t line_ends) {
   parse_order_piece(reading.shape, slot.bytes, slot.at_start, line_ends, slot.runs);
+  if (const std::size_t shards = reading.shape.shards; shards > 0) {
+    key_buckets_spread(slot.runs, shards, buckets_per_shard(shards));
+  }
   slot.parsed = true;
 }
 
@@ -172,13 +180,16 @@ tagStatus read_pieces(tagOrderReading& reading,
   return reading.read_status;
 }
 
-// Transactions gathered shard by shard, each shard's in the order their keys first came with the
-// number of their first run, and handed out merged by those numbers: the order in which the keys
-// first came in the data.
+// Transactions gathered shard by shard, each shard's in buckets with the numbers of their first
+// runs, then laid out merged by those numbers (the order in which the keys first came in the
+// data) in chunks of the run's slice size, which the run takes whole.
 struct tagShardedGroups {
-  std::vector<tagSplitItems> splits;
-  std::vector<std::vector<std::uint64_t>> first_runs;
-  std::vector<std::size_t> next;
+  std::vector<tagKeyBuckets> shards;
+  std::size_t chunk_size = 1;
+  std::vector<tagSplitItems> chunks;
+  // The chunk handed out next, and its transactions handed out already.
+  std::size_t next_chunk = 0;
+  std::size_t taken = 0;
 };
 
 // Pieces held per shard at most while every shard is at work.
@@ -235,13 +246,13 @@ void queue_pieces(tagOrderReading& reading, tagPieceQueue& queue, std::size_t sh
   queue.changed.notify_all();
 }
 
-// A shard's part of gather_groups: the runs of shard s from every queued piece, in order, then
-// its transactions put in one piece.
+// A shard's part of gather_groups: the runs of shard s from every queued piece, in order, into
+// its buckets, then grouped bucket by bucket.
 void gather_shard(tagPieceQueue& queue, std::size_t s, std::size_t shards,
-                  tagShardedGroups& sharded) {
-  tagOrderGroups groups;
-  const std::optional<std::uint8_t> shard =
-      shards > 1 ? std::optional(static_cast<std::uint8_t>(s)) : std::nullopt;
+                  std::uint64_t expected_bytes, tagShardedGroups& sharded) {
+  tagKeyBuckets& buckets = sharded.shards[s];
+  key_buckets_start(buckets, buckets_per_shard(shards), expected_bytes / shards);
+
   {
     const std::lock_guard lock(queue.mutex);
     ++queue.shards_working;
@@ -255,36 +266,44 @@ void gather_shard(tagPieceQueue& queue, std::size_t s, std::size_t shards,
       queue.changed.notify_all();
     }
   } const leave{queue};
-  for (std::size_t p = 0;; ++p) {
-    std::shared_ptr<const tagPieceRuns> runs;
-    std::uint64_t first_run = 0;
+  // Every piece queued since the last look is taken at once, so that the queue's lock is taken
+  // twice per look rather than per piece; a piece is freed outside it.
+  std::vector<tagPieceQueue::tagQueued> taken;
+  std::vector<std::shared_ptr<const tagPieceRuns>> done;
+  for (std::size_t p = 0;; p += taken.size()) {
+    taken.clear();
+    done.clear();
     {
       std::unique_lock lock(queue.mutex);
       queue.changed.wait(lock, [&] { return queue.done || p < queue.pieces.size(); });
       if (p == queue.pieces.size() || !queue.status.ok || queue.thrown) break;
-      runs = queue.pieces[p].runs;
-      first_run = queue.pieces[p].first_run;
+      taken.assign(queue.pieces.begin() + static_cast<std::ptrdiff_t>(p), queue.pieces.end());
     }
-    order_add_piece(groups, *runs, shard, first_run, &sharded.first_runs[s]);
+    for (const tagPieceQueue::tagQueued& piece : taken) {
+      key_buckets_add(buckets, *piece.runs, s, piece.first_run);
+    }
     const std::lock_guard lock(queue.mutex);
-    if (--queue.pieces[p].shards_left == 0) {
-      queue.pieces[p].runs.reset();
-      --queue.held;
-      queue.changed.notify_all();
+    for (std::size_t q = p; q < p + taken.size(); ++q) {
+      if (--queue.pieces[q].shards_left == 0) {
+        done.push_back(std::move(queue.pieces[q].runs));
+        --queue.held;
+      }
     }
+    if (!done.empty()) queue.changed.notify_all();
   }
-  order_take_groups(groups, groups.transaction_count(), sharded.splits[s]);
+  key_buckets_group(buckets);
 }
 
 // Reads the whole data and gathers its runs into transactions, on a team whose members take the
 // reading (pieces parsed side by side) and the shards of keys, one at a time: each shard takes
 // its runs from every piece as the pieces come.
 tagStatus gather_groups(tagOrderReading& reading, tagShardedGroups& sharded) {
-  const std::size_t shards = std::max<std::size_t>(reading.shape.shards, 1);
-  sharded.splits.resize(shards);
-  sharded.first_runs.resize(shards);
-  sharded.next.assign(shards, 0);
+  const std::size_t shards = reading.shape.shards;
+  sharded.shards.resize(shards);
   tagPieceQueue queue;
+  // The bytes of a plain file are about those its runs take in the buckets; those of a compressed
+  // one fewer, so that its buckets grow as they fill.
+  const std::uint64_t expected_bytes = reading.source->total_bytes;
   // Part 0 is the reading, part s + 1 shard s; a member takes the next part left, so a team of
   // one reads first and gathers after.
   std::atomic<std::size_t> next{0};
@@ -293,28 +312,70 @@ tagStatus gather_groups(tagOrderReading& reading, tagShardedGroups& sharded) {
       if (part == 0) {
         queue_pieces(reading, queue, shards);
       } else {
-        gather_shard(queue, part - 1, shards, sharded);
+        gather_shard(queue, part - 1, shards, expected_bytes, sharded);
       }
     }
   });
   if (queue.thrown) std::rethrow_exception(queue.thrown);
-  return queue.status;
+  if (!queue.status.ok) return queue.status;
+  // The transactions merged by their first runs, a range of run numbers per part; then laid out
+  // in the order they are handed out, a chunk per member at a time; then the shards freed.
+  const std::size_t parts = reading.threads * 4;
+  std::vector<std::vector<std::size_t>> cuts(parts + 1);
+  std::vector<std::size_t> offsets(parts + 1, 0);
+  for (std::size_t k = 0; k <= parts; ++k) {
+    cuts[k] = key_buckets_below(sharded.shards,
+                                k == parts ? reading.runs_joined : reading.runs_joined / parts * k);
+    for (const std::size_t below : cuts[k]) offsets[k] += below;
+  }
+  std::vector<std::uint64_t> places(offsets[parts]);
+  const std::size_t chunk = sharded.chunk_size;
+  sharded.chunks.resize(places.size() / chunk + (places.size() % chunk != 0 ? 1 : 0));
+  const auto share = [&reading](const auto& work, std::size_t count) {
+    std::atomic<std::size_t> claimed{0};
+    run_team(reading.threads, [&](std::size_t) {
+      for (std::size_t n = claimed++; n < count; n = claimed++) work(n);
+    });
+  };
+  share(
+      [&](std::size_t k) {
+        key_buckets_merge(sharded.shards, cuts[k], cuts[k + 1], places.data() + offsets[k]);
+      },
+      parts);
+  share(
+      [&](std::size_t c) {
+        const std::size_t first = c * chunk;
+        key_buckets_lay_out(sharded.shards,
+                            std::span<const std::uint64_t>(places).subspan(
+                                first, std::min(chunk, places.size() - first)),
+                            sharded.chunks[c]);
+      },
+      sharded.chunks.size());
+  share([&](std::size_t s) { sharded.shards[s] = tagKeyBuckets{}; }, sharded.shards.size());
+  sharded.shards.clear();
+  return status_ok();
 }
 
-// Hands out the gathered transactions in the order their keys first came.
+// Hands out the gathered transactions in the order their keys first came: a chunk whole when the
+// batch wants all of it.
 void take_sharded(tagShardedGroups& sharded, std::size_t max_transactions, tagSplitItems& batch) {
-  const std::size_t shards = sharded.splits.size();
-  for (std::size_t n = 0; n < max_transactions; ++n) {
-    std::size_t first = shards;
-    for (std::size_t s = 0; s < shards; ++s) {
-      if (sharded.next[s] < sharded.first_runs[s].size() &&
-          (first == shards || sharded.first_runs[s][sharded.next[s]] <
-                                  sharded.first_runs[first][sharded.next[first]])) {
-        first = s;
-      }
+  std::size_t wanted = max_transactions;
+  while (wanted > 0 && sharded.next_chunk < sharded.chunks.size()) {
+    tagSplitItems& chunk = sharded.chunks[sharded.next_chunk];
+    const std::size_t size = chunk.transaction_count();
+    const std::size_t count = std::min(wanted, size - sharded.taken);
+    if (sharded.taken == 0 && count == size && batch.transaction_count() == 0) {
+      batch = std::move(chunk);
+    } else {
+      split_append_transactions(chunk, sharded.taken, count, batch);
     }
-    if (first == shards) return;
-    split_append_transactions(sharded.splits[first], sharded.next[first]++, 1, batch);
+    wanted -= count;
+    sharded.taken += count;
+    if (sharded.taken == size) {
+      chunk = tagSplitItems{};
+      ++sharded.next_chunk;
+      sharded.taken = 0;
+    }
   }
 }
 
@@ -404,6 +465,9 @@ tagStatus open_order_source(const std::string& name, const tagOrderColumns& colu
 
   if (!columns.sorted && !columns.transaction.empty()) {
     reading.shape.shards = std::min(reading.threads, kMaxShards);
+    state.sharded.chunk_size = options.slice_size == kWholeDataset
+                                   ? std::numeric_limits<std::size_t>::max()
+                                   : options.slice_size;
     const tagStatus status = gather_groups(reading, state.sharded);
     progress_finish(reading.progress);
     if (!status.ok) return status;

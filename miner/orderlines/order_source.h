@@ -76,8 +76,10 @@ struct tagOrderSource {
 // reads the pieces into a stream (piece_stream.h) from the opening on, while the run takes its
 // batches from it; the reading's failure is then the failure of the batch that meets it.
 // Otherwise the whole data is read here, its runs of rows gathered by key, one shard of keys per
-// thread, as the pieces come, and the transactions are handed out in the order their keys first
-// came; the progress line is erased once that reading ends.
+// thread, each in buckets by the key's hash as the pieces come (key_buckets.h), and the
+// transactions are laid out on all threads in the order their keys first came, in chunks of
+// options.slice_size that the run takes whole; the progress line is erased once that reading
+// ends.
 //
 // Memory: when rows stream, only the keys seen are kept (to find one that comes back), with the
 // pieces in flight and at most kReadySlices slices of ended transactions; otherwise every row is

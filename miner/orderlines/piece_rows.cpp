@@ -38,6 +38,20 @@ void find_ascending(const tagPieceShape& shape, tagPieceRuns& runs) {
   for (std::size_t r = 1; r + 1 < count; ++r) key_log_append(runs.segment, piece_run_key(runs, r));
 }
 
+// Whether keys a and b are the same bytes: compared here, byte by byte while they are as short
+// as order numbers are, as each row's key is compared with the run's and most are equal.
+bool same_key(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  constexpr std::size_t kShort = 16;
+  if (a.size() > kShort) return a == b;
+  unsigned differ = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    differ |=
+        static_cast<unsigned>(static_cast<unsigned char>(a[i]) ^ static_cast<unsigned char>(b[i]));
+  }
+  return differ == 0;
+}
+
 // Frees a libcsv parser however its parse ends.
 struct tagRowReaderGuard {
   tagRowReader& rows;
@@ -46,14 +60,19 @@ struct tagRowReaderGuard {
 
 }  // namespace
 
-std::uint8_t piece_run_shard(std::string_view key, std::size_t shards) {
-  const std::uint64_t high = std::hash<std::string_view>{}(key) >> 32;
-  return static_cast<std::uint8_t>((high * shards) >> 32);
-}
+std::uint64_t piece_key_hash(std::string_view key) { return std::hash<std::string_view>{}(key); }
 
-std::string_view piece_run_key(const tagPieceRuns& runs, std::size_t r) {
-  const std::size_t start = r == 0 ? 0 : runs.key_ends[r - 1];
-  return std::string_view(runs.keys).substr(start, runs.key_ends[r] - start);
+void piece_group_shards(std::size_t shards, tagPieceRuns& runs) {
+  const std::size_t count = runs.run_count();
+  runs.shard_starts.assign(shards + 1, 0);
+  for (std::size_t r = 0; r < count; ++r)
+    ++runs.shard_starts[key_shard(runs.hashes[r], shards) + 1];
+  for (std::size_t s = 0; s < shards; ++s) runs.shard_starts[s + 1] += runs.shard_starts[s];
+  runs.shard_runs.resize(count);
+  std::vector<std::size_t> at(runs.shard_starts.begin(), runs.shard_starts.end() - 1);
+  for (std::size_t r = 0; r < count; ++r) {
+    runs.shard_runs[at[key_shard(runs.hashes[r], shards)]++] = static_cast<std::uint32_t>(r);
+  }
 }
 
 bool piece_take_row(tagPieceShape& shape, tagPieceRuns& runs,
@@ -85,7 +104,7 @@ bool piece_take_row(tagPieceShape& shape, tagPieceRuns& runs,
     key = runs.key_scratch;
   }
   const std::size_t count = runs.run_count();
-  if (!keyed || count == 0 || piece_run_key(runs, count - 1) != key) {
+  if (!keyed || count == 0 || !same_key(piece_run_key(runs, count - 1), key)) {
     if (count > 0) end_run(runs, count - 1, false);
     runs.keys.append(key);
     runs.key_ends.push_back(runs.keys.size());
@@ -117,7 +136,10 @@ void piece_clear_runs(tagPieceRuns& runs) {
   runs.open_classes.clear();
   runs.ascending = false;
   runs.segment = tagKeyLog{};
-  runs.shards.clear();
+  runs.hashes.clear();
+  runs.shard_runs.clear();
+  runs.shard_starts.clear();
+  for (std::string& records : runs.shard_records) records.clear();
   runs.status = status_ok();
 }
 
@@ -148,10 +170,12 @@ void parse_order_piece(tagPieceShape& shape, std::string_view piece, bool at_sta
   }
   piece_end_runs(runs);
   find_ascending(shape, runs);
-  if (shape.shards > 1 && runs.keyed) {
+  if (shape.shards > 0 && runs.keyed) {
+    runs.hashes.resize(runs.run_count());
     for (std::size_t r = 0; r < runs.run_count(); ++r) {
-      runs.shards.push_back(piece_run_shard(piece_run_key(runs, r), shape.shards));
+      runs.hashes[r] = piece_key_hash(piece_run_key(runs, r));
     }
+    piece_group_shards(shape.shards, runs);
   }
 }
 

@@ -32,8 +32,8 @@ struct tagPieceShape {
   const tagOrderColumns* columns = nullptr;
   bool resolved = false;
   tagColumnPositions positions;
-  // Shards the runs' keys are spread over by their hash (piece_run_shard), for transactions
-  // gathered shard by shard; 0 or 1 for none.
+  // Shards of keys the runs are gathered in by their hash (tagPieceRuns::hashes), for
+  // transactions gathered by key; 0 for rows that stream.
   std::size_t shards = 0;
   // The fields a row must have at least (every column) and at most (the header's; else any).
   std::size_t least_fields = 0;
@@ -53,8 +53,14 @@ struct tagPieceRuns {
   // (key_log_splice) instead of appending them one at a time.
   bool ascending = false;
   tagKeyLog segment;
-  // With shape.shards > 1: per run, the shard of its key.
-  std::vector<std::uint8_t> shards;
+  // With shape.shards and keys: per run, the hash of its key (piece_key_hash); and the runs'
+  // numbers grouped by the shard of their keys (key_shard), shard s's from shard_starts[s] to
+  // shard_starts[s + 1], each shard's in order.
+  std::vector<std::uint64_t> hashes;
+  std::vector<std::uint32_t> shard_runs;
+  std::vector<std::size_t> shard_starts;
+  // Per shard, its runs as the buckets take them (key_buckets_spread).
+  std::vector<std::string> shard_records;
   // One transaction per run: its items, then, for every run but the first and the last, its
   // distinct class values; item_counts says where each run's items end in items.item_ends.
   tagSplitItems items;
@@ -78,14 +84,26 @@ struct tagPieceRuns {
 };
 
 // Returns the key of run r.
-std::string_view piece_run_key(const tagPieceRuns& runs, std::size_t r);
+inline std::string_view piece_run_key(const tagPieceRuns& runs, std::size_t r) {
+  const std::size_t start = r == 0 ? 0 : runs.key_ends[r - 1];
+  return {runs.keys.data() + start, runs.key_ends[r] - start};
+}
 
 // The most shards there may be.
 inline constexpr std::size_t kMaxShards = 256;
 
-// Returns the shard among shards (at most kMaxShards) of key: by the high half of its hash, as
-// a key index places keys by the low one.
-std::uint8_t piece_run_shard(std::string_view key, std::size_t shards);
+// Returns the hash of a run's key that spreads keys over shards and buckets.
+std::uint64_t piece_key_hash(std::string_view key);
+
+// Returns the shard among shards (at most kMaxShards) of a key whose hash is hash: by the high
+// half of the hash, as a key index places keys by the low one.
+inline std::uint8_t key_shard(std::uint64_t hash, std::size_t shards) {
+  return static_cast<std::uint8_t>(((hash >> 32) * shards) >> 32);
+}
+
+// Groups the numbers of the runs by the shard among shards of their hashes (runs.hashes, set),
+// into runs.shard_runs and runs.shard_starts.
+void piece_group_shards(std::size_t shards, tagPieceRuns& runs);
 
 // Takes one row, found at line, into runs: the first row the shape sees resolves the columns
 // (resolve_columns; a header row is then not a row of items); then check_row_fields, and the

@@ -210,6 +210,34 @@ TEST_F(OrderLinesTest, OrderLinesGiveTheRulesOfTheirBasketFile) {
   }
 }
 
+// Rows gathered by key give the basket file's rules at every slice size, on one thread and on
+// several: the transactions come in the same order, so the slices are the same.
+TEST_F(OrderLinesTest, ScatteredRowsGiveTheBasketFilesRulesAtEverySliceAndThreadCount) {
+  const tagBaskets baskets = make_baskets(5);
+  dir_.write("baskets.csv", basket_file(baskets));
+  dir_.write("orders.csv", order_file(baskets, {.scattered = true, .crlf = true, .bom = true}, 9));
+  for (const char* threads : {"1", "4"}) {
+    for (const std::vector<std::string>& slice :
+         {std::vector<std::string>{}, {"--slice", "7"}, {"--slice", "all"}}) {
+      std::vector<std::string> args = {"--threads", threads, "--format", "tsv"};
+      args.insert(args.end(), slice.begin(), slice.end());
+      SCOPED_TRACE(testing::PrintToString(args));
+      std::vector<std::string> basket_args = args;
+      basket_args.push_back("baskets.csv");
+      const tagRunResult want = mine(basket_args);
+      ASSERT_EQ(want.status, 0) << want.err;
+      args.insert(args.end(), {"--item-column", "item", "--transaction-column", "id",
+                               "--class-column", "country", "orders.csv"});
+      for (const std::vector<std::string>& env : kPieceSizes) {
+        const tagRunResult got = mine(args, "", env);
+        EXPECT_EQ(got.out, want.out) << testing::PrintToString(env);
+        EXPECT_EQ(got.err, want.err) << testing::PrintToString(env);
+        EXPECT_EQ(got.status, 0) << testing::PrintToString(env);
+      }
+    }
+  }
+}
+
 // Without a transaction column each row is a transaction. The basket file of one item per line
 // with blanks in its names draws the warning about another separator; order lines do not.
 TEST_F(OrderLinesTest, EachRowItsOwnTransactionWithoutTheLinesWarning) {
