@@ -3,6 +3,9 @@
 
 #include <signal.h>
 
+#include <thread>
+#include <utility>
+
 // The signals that a person or another process sends to the whole process (SIGINT, SIGTERM,
 // SIGHUP, SIGQUIT, SIGALRM, SIGUSR1, ...), blocked on the calling thread for the guard's life.
 // A thread started meanwhile starts with them blocked, and so do the threads it starts: the
@@ -19,5 +22,13 @@ struct tagProcessSignalsBlocked {
 
   sigset_t previous;
 };
+
+// Starts a thread that runs body with the process's signals blocked, as every thread it starts
+// then is too; the calling thread's mask is as it was on return.
+template <typename Body>
+std::thread start_thread_without_process_signals(Body&& body) {
+  const tagProcessSignalsBlocked blocked;
+  return std::thread(std::forward<Body>(body));
+}
 
 #endif  // LODE_COMMON_SIGNAL_MASK_H_

@@ -15,19 +15,16 @@ tagStatus run_watched(const std::function<tagStatus()>& job, std::chrono::millis
   std::condition_variable ended;
   bool done = false;
   // The job's threads leave the process's signals to the calling thread, which watches for them.
-  std::thread worker = [&] {
-    const tagProcessSignalsBlocked blocked;
-    return std::thread([&] {
-      try {
-        status = job();
-      } catch (...) {
-        thrown = std::current_exception();
-      }
-      const std::lock_guard lock(mutex);
-      done = true;
-      ended.notify_all();
-    });
-  }();
+  std::thread worker = start_thread_without_process_signals([&] {
+    try {
+      status = job();
+    } catch (...) {
+      thrown = std::current_exception();
+    }
+    const std::lock_guard lock(mutex);
+    done = true;
+    ended.notify_all();
+  });
   std::exception_ptr watch_thrown;
   for (;;) {
     {

@@ -63,19 +63,16 @@ tagStatus run_interruptible(const std::function<tagStatus()>& job, std::atomic<b
   std::exception_ptr thrown;
   // The job's threads leave Ctrl-C to this thread: delivered to one of them, it would set Python's
   // flag but not end a wait of this thread inside the user's code (a lock, a queue's get).
-  std::thread worker = [&] {
-    const tagProcessSignalsBlocked blocked;
-    return std::thread([&] {
-      try {
-        status = job();
-      } catch (...) {
-        thrown = std::current_exception();
-      }
-      const std::lock_guard lock(caller.mutex);
-      caller.job_done = true;
-      caller.changed.notify_all();
-    });
-  }();
+  std::thread worker = start_thread_without_process_signals([&] {
+    try {
+      status = job();
+    } catch (...) {
+      thrown = std::current_exception();
+    }
+    const std::lock_guard lock(caller.mutex);
+    caller.job_done = true;
+    caller.changed.notify_all();
+  });
   std::optional<py::error_already_set> interrupt;
   const auto wants_piece = [&] {
     return !caller.interrupted && caller.ahead.wanted && caller.ahead.wanted();

@@ -170,18 +170,8 @@ std::uint32_t decode_entry(tagBits& bits, const tagHuffman& code) {
 
 // Decodes one symbol; false for bits that are no code. The buffer holds at least 15 bits.
 bool decode_symbol(tagBits& bits, const tagHuffman& code, unsigned& symbol) {
-  const std::uint32_t* table = code.table.data();
-  std::uint32_t entry = table[bits.buffer & ((1u << code.primary) - 1)];
-  if ((entry & kLink) != 0) {
-    bits.buffer >>= code.primary;
-    bits.count -= code.primary;
-    const unsigned sub_bits = entry >> 16 & 0xff;
-    entry = table[(entry & 0xffff) + (bits.buffer & ((1u << sub_bits) - 1))];
-  }
-  const unsigned length = entry >> 16 & 0xff;
-  if (length == 0) return false;
-  bits.buffer >>= length;
-  bits.count -= length;
+  const std::uint32_t entry = decode_entry(bits, code);
+  if (entry == 0) return false;
   symbol = entry & 0xffff;
   return true;
 }
